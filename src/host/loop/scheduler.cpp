@@ -1,0 +1,221 @@
+#include "host/loop/scheduler.h"
+
+#include "host/meta/class_info.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/world.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+// Game time is a sum of frame times; a deadline this close to the clock counts as reached, so that
+// waits of whole multiples of the frame time end on the frame they should.
+constexpr double kDeadlineTolerance = 1e-6;
+} // namespace
+
+void WaitSeconds::await_suspend(Routine::Handle routine) const {
+    routine.promise().scheduler->suspendFor(routine.promise().slot, seconds);
+}
+
+void WaitFrame::await_suspend(Routine::Handle routine) const {
+    routine.promise().scheduler->suspendUntilNextFrame(routine.promise().slot);
+}
+
+Scheduler::Scheduler(World& world) : world_(world) {}
+
+Scheduler::~Scheduler() {
+    for (RoutineSlot& slot : routines_)
+        if (slot.frame) slot.frame.destroy();
+}
+
+void Scheduler::push(double deadline, std::uint32_t slot, std::uint32_t generation, bool isCall) {
+    heap_.push_back({deadline, sequence_++, slot, generation, isCall});
+    std::push_heap(heap_.begin(), heap_.end(), Later{});
+}
+
+void Scheduler::start(Component& owner, Routine routine) {
+    if (!routine.valid()) return;
+    if (owner.destroyed() || !owner.object().activeInHierarchy()) {
+        world_.log().write("routine not started: '" + owner.object().path() + "' is inactive");
+        return;
+    }
+    std::uint32_t index;
+    if (!freeRoutines_.empty()) {
+        index = freeRoutines_.back();
+        freeRoutines_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+    }
+    RoutineSlot& slot = routines_[index];
+    slot.frame = routine.release();
+    slot.owner = &owner;
+    slot.running = false;
+    slot.stopRequested = false;
+    slot.prev = kNone;
+    slot.next = owner.firstRoutine_;
+    if (slot.next != kNone) routines_[slot.next].prev = index;
+    owner.firstRoutine_ = index;
+    slot.frame.promise().scheduler = this;
+    slot.frame.promise().slot = index;
+    ++liveRoutines_;
+    resume(index);
+}
+
+void Scheduler::resume(std::uint32_t index) {
+    Routine::Handle frame = routines_[index].frame;
+    Component& owner = *routines_[index].owner;
+    routines_[index].running = true;
+    world_.runAs(owner, [frame] { frame.resume(); });
+    // The routine may have started others, so the slot is looked up again.
+    RoutineSlot& slot = routines_[index];
+    slot.running = false;
+    if (frame.done()) {
+        if (std::exception_ptr error = frame.promise().error) world_.reportError(owner, error);
+        finishRoutine(index);
+    } else if (slot.stopRequested) {
+        finishRoutine(index);
+    }
+}
+
+void Scheduler::finishRoutine(std::uint32_t index) {
+    RoutineSlot& slot = routines_[index];
+    if (slot.prev != kNone)
+        routines_[slot.prev].next = slot.next;
+    else
+        slot.owner->firstRoutine_ = slot.next;
+    if (slot.next != kNone) routines_[slot.next].prev = slot.prev;
+    Routine::Handle frame = slot.frame;
+    slot.frame = {};
+    slot.owner = nullptr;
+    slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    freeRoutines_.push_back(index);
+    --liveRoutines_;
+    frame.destroy();
+}
+
+void Scheduler::stopRoutines(Component& owner) {
+    std::uint32_t index = owner.firstRoutine_;
+    while (index != kNone) {
+        std::uint32_t next = routines_[index].next;
+        if (routines_[index].running)
+            routines_[index].stopRequested = true; // ends when it next suspends
+        else
+            finishRoutine(index);
+        index = next;
+    }
+}
+
+void Scheduler::suspendFor(std::uint32_t slot, double seconds) {
+    push(world_.time().time() + std::max(0.0, seconds), slot, routines_[slot].generation, false);
+}
+
+void Scheduler::suspendUntilNextFrame(std::uint32_t slot) {
+    frameWaitersNext_.emplace_back(slot, routines_[slot].generation);
+}
+
+void Scheduler::schedule(Component& owner, const OperationInfo& op, double delay, double interval) {
+    std::uint32_t index;
+    if (!freeCalls_.empty()) {
+        index = freeCalls_.back();
+        freeCalls_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(calls_.size());
+        calls_.emplace_back();
+    }
+    CallSlot& call = calls_[index];
+    call.op = &op;
+    call.owner = &owner;
+    call.interval = interval;
+    call.prev = kNone;
+    call.next = owner.firstCall_;
+    if (call.next != kNone) calls_[call.next].prev = index;
+    owner.firstCall_ = index;
+    ++liveCalls_;
+    push(world_.time().time() + std::max(0.0, delay), index, call.generation, true);
+}
+
+void Scheduler::callLater(Component& owner, const OperationInfo& op, double delay) { schedule(owner, op, delay, -1); }
+
+void Scheduler::callRepeating(Component& owner, const OperationInfo& op, double delay, double interval) {
+    schedule(owner, op, delay, std::max(0.0, interval));
+}
+
+void Scheduler::releaseCall(std::uint32_t index) {
+    CallSlot& call = calls_[index];
+    if (call.prev != kNone)
+        calls_[call.prev].next = call.next;
+    else
+        call.owner->firstCall_ = call.next;
+    if (call.next != kNone) calls_[call.next].prev = call.prev;
+    call.owner = nullptr;
+    call.op = nullptr;
+    call.generation = call.generation == UINT32_MAX ? 1 : call.generation + 1;
+    freeCalls_.push_back(index);
+    --liveCalls_;
+}
+
+void Scheduler::cancelCalls(Component& owner, const OperationInfo* op) {
+    std::uint32_t index = owner.firstCall_;
+    while (index != kNone) {
+        std::uint32_t next = calls_[index].next;
+        if (!op || calls_[index].op == op) releaseCall(index);
+        index = next;
+    }
+}
+
+bool Scheduler::isCallPending(const Component& owner, const OperationInfo& op) const {
+    for (std::uint32_t index = owner.firstCall_; index != kNone; index = calls_[index].next)
+        if (calls_[index].op == &op) return true;
+    return false;
+}
+
+void Scheduler::fireCall(const Timer& timer) {
+    CallSlot& call = calls_[timer.slot];
+    Component& owner = *call.owner;
+    const OperationInfo& op = *call.op;
+    if (owner.destroyed()) {
+        releaseCall(timer.slot);
+        return;
+    }
+    // The next repetition is queued (or the slot freed) before the call, so that the operation may cancel
+    // its own name or ask whether it is still pending.
+    if (call.interval >= 0)
+        push(timer.deadline + call.interval, timer.slot, timer.generation, true);
+    else
+        releaseCall(timer.slot);
+    world_.invoke(owner, op, Arg{});
+}
+
+void Scheduler::runDue() {
+    frameWaiters_.swap(frameWaitersNext_);
+    for (auto [slot, generation] : frameWaiters_)
+        if (routines_[slot].generation == generation && routines_[slot].frame) resume(slot);
+    frameWaiters_.clear();
+
+    if (world_.time().timeScale() <= 0) return;
+    const double now = world_.time().time() + kDeadlineTolerance;
+    const std::uint64_t passStart = sequence_;
+    while (!heap_.empty() && heap_.front().deadline <= now) {
+        std::pop_heap(heap_.begin(), heap_.end(), Later{});
+        Timer timer = heap_.back();
+        heap_.pop_back();
+        if (timer.sequence >= passStart) {
+            deferred_.push_back(timer);
+            continue;
+        }
+        if (timer.isCall) {
+            if (calls_[timer.slot].generation == timer.generation && calls_[timer.slot].owner) fireCall(timer);
+        } else if (routines_[timer.slot].generation == timer.generation && routines_[timer.slot].frame) {
+            resume(timer.slot);
+        }
+    }
+    for (const Timer& timer : deferred_) {
+        heap_.push_back(timer);
+        std::push_heap(heap_.begin(), heap_.end(), Later{});
+    }
+    deferred_.clear();
+}
+
+} // namespace host

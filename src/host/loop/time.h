@@ -1,0 +1,55 @@
+#pragma once
+
+namespace host {
+
+/// Frame time and game time. Game time is scaled time since the run started: it stands still at time
+/// scale 0, and so does every wait and deferred call that counts it.
+class Time {
+public:
+    static constexpr double kFixedStep = 0.02;
+
+    /// Scaled seconds of this frame; the fixed step while physics steps run.
+    [[nodiscard]] float deltaTime() const { return static_cast<float>(inPhysicsStep_ ? kFixedStep : delta_); }
+    [[nodiscard]] float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    [[nodiscard]] float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
+    [[nodiscard]] float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    /// Scaled game time since the run started.
+    [[nodiscard]] double time() const { return time_; }
+    /// Unscaled seconds since the run started.
+    [[nodiscard]] double unscaledTime() const { return unscaledTime_; }
+    [[nodiscard]] int frameCount() const { return frame_; }
+    /// Frame times are capped here before scaling, so one long stall does not fling the simulation.
+    [[nodiscard]] double maximumDeltaTime() const { return maxDelta_; }
+    void setMaximumDeltaTime(double seconds) { maxDelta_ = seconds; }
+    [[nodiscard]] bool inPhysicsStep() const { return inPhysicsStep_; }
+
+    // The frame loop's side.
+    void beginFrame(double unscaledSeconds) {
+        double capped = unscaledSeconds < maxDelta_ ? unscaledSeconds : maxDelta_;
+        if (capped < 0) capped = 0;
+        unscaledDelta_ = capped;
+        unscaledTime_ += unscaledSeconds;
+        delta_ = capped * timeScale_;
+        time_ += delta_;
+        accumulator_ += delta_;
+    }
+    /// True while another fixed step is due; consumes it.
+    [[nodiscard]] bool takeFixedStep() {
+        // A small tolerance keeps steps whole when frame times are sums of fractions (1/60 s).
+        if (accumulator_ + 1e-9 < kFixedStep) return false;
+        accumulator_ -= kFixedStep;
+        return true;
+    }
+    void setInPhysicsStep(bool on) { inPhysicsStep_ = on; }
+    void endFrame() { ++frame_; }
+
+private:
+    double delta_ = 0, unscaledDelta_ = 0, time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
+    double maxDelta_ = 1.0 / 3.0;
+    float timeScale_ = 1;
+    int frame_ = 0;
+    bool inPhysicsStep_ = false;
+};
+
+} // namespace host

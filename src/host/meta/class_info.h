@@ -1,0 +1,61 @@
+#pragma once
+
+#include "host/meta/arg.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class Component;
+class FieldReader;
+class Routine;
+struct RefRemap;
+
+/// One field of a component class, reachable by name: scene loading, the session runner's `set` and
+/// `dump`, and copies of templates (which remap the references a field holds).
+struct FieldInfo {
+    std::string name;
+    bool isPublic = true;
+    void* (*access)(Component&) = nullptr;
+    bool (*read)(FieldReader&, void* member) = nullptr;
+    nlohmann::json (*dump)(const void* member) = nullptr;
+    /// Remaps references that point into a copied hierarchy; null when the type holds none.
+    void (*remap)(void* member, const RefRemap&) = nullptr;
+    /// Where a reference lives inside the member ("" for the member itself, "[k]" in a list); false when
+    /// the address is not part of it. Names the field of a missing reference.
+    bool (*locate)(const void* member, const void* address, std::string& where) = nullptr;
+    /// Runs after the scene data or the runner wrote the field (the enabled flag takes effect here).
+    void (*afterWrite)(Component&) = nullptr;
+};
+
+/// A public operation with zero or one argument, callable by name. Operations that return a Routine start
+/// it on the component when called by name.
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    bool isRoutine = false;
+    void (*invoke)(Component&, const Arg&) = nullptr;
+    Routine (*make)(Component&, const Arg&) = nullptr;
+};
+
+/// The description of one component class, declared once beside the class.
+struct ClassInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    std::unique_ptr<Component> (*create)() = nullptr;
+    std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
+    bool (*isInstance)(const Component&) = nullptr;
+    bool hasFrame = false;       // overrides onFrame
+    bool hasPhysicsStep = false; // overrides onPhysicsStep
+
+    [[nodiscard]] const FieldInfo* findField(std::string_view fieldName) const;
+    [[nodiscard]] const OperationInfo* findOperation(std::string_view operationName) const;
+};
+
+} // namespace host

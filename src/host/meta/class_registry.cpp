@@ -1,0 +1,32 @@
+#include "host/meta/class_registry.h"
+
+namespace host {
+
+ClassRegistry& ClassRegistry::instance() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+const ClassInfo* ClassRegistry::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const ClassInfo* ClassRegistry::find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+const FieldInfo* ClassInfo::findField(std::string_view fieldName) const {
+    for (const FieldInfo& f : fields)
+        if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+const OperationInfo* ClassInfo::findOperation(std::string_view operationName) const {
+    for (const OperationInfo& op : operations)
+        if (op.name == operationName) return &op;
+    return nullptr;
+}
+
+} // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/meta/class_builder.h"
+#include "host/meta/class_info.h"
+
+#include <map>
+#include <memory>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+namespace host {
+
+/// Every component class by name. Classes register themselves at start-up with HOST_COMPONENT; the
+/// registry is read-only once main() runs.
+class ClassRegistry {
+public:
+    static ClassRegistry& instance();
+
+    [[nodiscard]] const ClassInfo* find(std::string_view name) const;
+    template <class T> [[nodiscard]] const ClassInfo* find() const { return find(std::type_index(typeid(T))); }
+    [[nodiscard]] const ClassInfo* find(std::type_index type) const;
+    [[nodiscard]] const std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>>& all() const {
+        return byName_;
+    }
+
+    template <class T> bool add(std::string name) {
+        auto info = std::make_unique<ClassInfo>();
+        info->name = std::move(name);
+        ClassBuilder builder(*info);
+        builder.setClass<T>();
+        T::describe(builder);
+        byType_[std::type_index(typeid(T))] = info.get();
+        byName_[info->name] = std::move(info);
+        return true;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
+    std::unordered_map<std::type_index, const ClassInfo*> byType_;
+};
+
+/// The registered description of T; asserts that T was registered.
+template <class T> const ClassInfo& classOf() {
+    static const ClassInfo* info = ClassRegistry::instance().find<T>();
+    return *info;
+}
+
+} // namespace host
+
+/// Registers a component class under its own name; place once in the class's .cpp file.
+#define HOST_COMPONENT(Type)                                                                                  \
+    namespace {                                                                                               \
+    [[maybe_unused]] const bool registered_##Type = ::host::ClassRegistry::instance().add<Type>(#Type);       \
+    }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "host/scene/ref.h"
+
+#include <simdjson.h>
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace host {
+
+struct AudioClip;
+struct Binding;
+struct ClassInfo;
+
+/// What a field type needs from the scene loader to read one JSON value: the value, errors at its JSON
+/// path, and the resolution of references, clips and bindings.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    [[nodiscard]] virtual simdjson::dom::element value() const = 0;
+    /// Records "expected WHAT" at the current path; returns false so that readers can `return fail(...)`.
+    virtual bool fail(std::string_view expected) = 0;
+    /// Reads `element` as the index-th item of the current value (its path gains "[index]").
+    virtual bool readItem(std::size_t index, simdjson::dom::element element, const std::function<bool()>& read) = 0;
+    virtual bool readObjectRef(HandleTable*& table, HandleId& id) = 0;
+    /// `type` null: a component of any class.
+    virtual bool readComponentRef(const ClassInfo* type, HandleTable*& table, HandleId& id) = 0;
+    virtual bool readClip(AudioClip& clip) = 0;
+    virtual bool readBinding(Binding& binding) = 0;
+};
+
+/// Maps handles inside a copied hierarchy to their counterparts in the copy.
+struct RefRemap {
+    std::function<HandleId(HandleId)> map; // returns the id itself when it is outside the copy
+};
+
+} // namespace host

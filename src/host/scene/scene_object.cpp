@@ -1,0 +1,52 @@
+#include "host/scene/scene_object.h"
+
+#include "host/meta/class_info.h"
+#include "host/scene/world.h"
+
+namespace host {
+
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {
+    handle_ = world.handles().add(this);
+}
+
+SceneObject::~SceneObject() { world_->handles().release(handle_); }
+
+HandleTable& SceneObject::handleTable() const { return world_->handles(); }
+
+void SceneObject::setActive(bool active) { world_->setActive(*this, active); }
+
+Component* SceneObject::findComponent(const ClassInfo& type) const {
+    for (const auto& c : components_)
+        if (!c->destroyed() && type.isInstance(*c)) return c.get();
+    return nullptr;
+}
+
+Component& SceneObject::addComponent(const ClassInfo& type) { return world_->addComponent(*this, type); }
+
+void SceneObject::destroy() { world_->destroy(*this); }
+
+void SceneObject::keepAcrossLoads() {
+    // Only roots travel between scenes; a child is carried with its root.
+    if (transform_.parent()) transform_.detach();
+    keptAcrossLoads_ = true;
+}
+
+std::string SceneObject::path() const {
+    std::string result;
+    for (const SceneObject* o = this; o; o = o->transform_.parent()) {
+        const std::vector<SceneObject*>& siblings =
+            o->transform_.parent() ? o->transform_.parent()->transform_.children()
+                                   : (o->isTemplate_ ? world_->templates() : world_->roots());
+        int index = 0;
+        for (const SceneObject* s : siblings) {
+            if (s == o) break;
+            if (s->name_ == o->name_) ++index;
+        }
+        std::string part = o->name_;
+        if (index > 0) part += "[" + std::to_string(index) + "]";
+        result = (o->transform_.parent() ? "/" : "") + part + result;
+    }
+    return (isTemplate_ ? "template:" : "/") + result;
+}
+
+} // namespace host

@@ -1,0 +1,578 @@
+#include "host/scene/world.h"
+
+#include "host/audio/audio_system.h"
+#include "host/data/scene_manager.h"
+#include "host/input/input.h"
+#include "host/loop/main_loop_queue.h"
+#include "host/meta/class_info.h"
+#include "host/physics/physics_world.h"
+#include "host/platform/platform.h"
+#include "host/ui/ui_system.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+namespace host {
+
+World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
+    : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
+      ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
+      mainLoop_(std::make_unique<MainLoopQueue>()) {}
+
+World::~World() {
+    // Objects go first, while every service they may reach in their destructors is still here; no
+    // handler runs at teardown.
+    physics_.reset();
+    for (auto& object : objects_)
+        for (auto& c : object->components_) scheduler_.cancelAll(*c);
+    objects_.clear();
+}
+
+Log& World::log() const { return platform_.log; }
+
+void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) { physics_ = std::move(physics); }
+
+// ---- objects -------------------------------------------------------------------------------------------
+
+SceneObject& World::createDetached(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *object;
+    ref.storageIndex_ = objects_.size();
+    objects_.push_back(std::move(object));
+    if (parent) {
+        ref.transform_.parent_ = parent;
+        parent->transform_.children_.push_back(&ref);
+        ref.isTemplate_ = parent->isTemplate_;
+    }
+    return ref;
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    SceneObject& object = createDetached(std::move(name), nullptr);
+    attach(object, parent);
+    return object;
+}
+
+Component& World::addComponent(SceneObject& object, const ClassInfo& type) {
+    std::unique_ptr<Component> made = type.create();
+    Component& c = *made;
+    c.object_ = &object;
+    c.class_ = &type;
+    c.handle_ = handles_.add(&c);
+    object.components_.push_back(std::move(made));
+    if (object.attached_ && !object.isTemplate_) {
+        addToFrameLists(c);
+        frameOrderDirty_ = true;
+        refreshComponent(c);
+    }
+    return c;
+}
+
+void World::addToFrameLists(Component& c) {
+    if (c.class_->hasFrame) frameList_.push_back(&c);
+    if (c.class_->hasPhysicsStep) physicsList_.push_back(&c);
+}
+
+void World::attach(SceneObject& root, SceneObject* parent) {
+    if (parent) {
+        root.transform_.parent_ = parent;
+        parent->transform_.children_.push_back(&root);
+        frameOrderDirty_ = true;
+    } else {
+        roots_.push_back(&root);
+    }
+    // A new root's components come last in scene order, so they are appended; anything else re-sorts.
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->attached_ = true;
+        o->isTemplate_ = false;
+        for (auto& c : o->components_) addToFrameLists(*c);
+        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
+            stack.push_back(*it);
+    }
+    refreshHierarchy(root);
+}
+
+void World::attachTemplate(SceneObject& root) {
+    templateRoots_.push_back(&root);
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->attached_ = true;
+        o->isTemplate_ = true;
+        for (SceneObject* child : o->transform_.children_) stack.push_back(child);
+    }
+}
+
+void World::discardDetached(SceneObject& root) {
+    for (SceneObject* child : std::vector<SceneObject*>(root.transform_.children_)) discardDetached(*child);
+    for (auto& c : root.components_) handles_.release(c->handle_);
+    freeObject(root);
+}
+
+void World::freeObject(SceneObject& object) {
+    std::size_t index = object.storageIndex_;
+    if (index + 1 != objects_.size()) {
+        std::swap(objects_[index], objects_.back());
+        objects_[index]->storageIndex_ = index;
+    }
+    objects_.pop_back(); // destroys the object and its components
+}
+
+namespace {
+struct CopyMap {
+    std::unordered_map<std::uint64_t, HandleId> ids;
+    static std::uint64_t key(HandleId id) { return (std::uint64_t(id.index) << 32) | id.generation; }
+    void add(HandleId from, HandleId to) { ids[key(from)] = to; }
+    [[nodiscard]] HandleId map(HandleId id) const {
+        auto it = ids.find(key(id));
+        return it == ids.end() ? id : it->second;
+    }
+};
+} // namespace
+
+SceneObject& World::copy(const SceneObject& source, Vector3 position, Quaternion rotation, SceneObject* parent) {
+    CopyMap map;
+    std::vector<Component*> made;
+    auto clone = [&](auto& self, const SceneObject& from, SceneObject* into) -> SceneObject& {
+        SceneObject& to = createDetached(from.name_, into);
+        to.isTemplate_ = false;
+        to.tag_ = from.tag_;
+        to.activeSelf_ = from.activeSelf_;
+        to.transform_.localPosition_ = from.transform_.localPosition_;
+        to.transform_.localRotation_ = from.transform_.localRotation_;
+        to.transform_.localScale_ = from.transform_.localScale_;
+        map.add(from.handle_, to.handle_);
+        for (const auto& c : from.components_) {
+            if (c->destroyed_) continue;
+            std::unique_ptr<Component> copied = c->class_->clone(*c);
+            copied->object_ = &to;
+            copied->class_ = c->class_;
+            copied->handle_ = handles_.add(copied.get());
+            map.add(c->handle_, copied->handle_);
+            made.push_back(copied.get());
+            to.components_.push_back(std::move(copied));
+        }
+        for (const SceneObject* child : from.transform_.children_)
+            if (!child->destroyed_) self(self, *child, &to);
+        return to;
+    };
+    SceneObject& root = clone(clone, source, nullptr);
+
+    RefRemap remap{[&map](HandleId id) { return map.map(id); }};
+    for (Component* c : made)
+        for (const FieldInfo& f : c->class_->fields)
+            if (f.remap) f.remap(f.access(*c), remap);
+
+    // The pose is in place before any handler of the copy runs.
+    if (parent) {
+        root.transform_.localPosition_ = parent->transform_.inverseTransformPoint(position);
+        root.transform_.localRotation_ = (parent->transform_.rotation().inverse() * rotation).normalized();
+    } else {
+        root.transform_.localPosition_ = position;
+        root.transform_.localRotation_ = rotation.normalized();
+    }
+    root.transform_.markMoved();
+    attach(root, parent);
+    return root;
+}
+
+SceneObject& World::copy(const SceneObject& source) {
+    return copy(source, source.transform_.position(), source.transform_.rotation());
+}
+
+Component& World::copyComponentOwner(const Component& component, Vector3 position, Quaternion rotation) {
+    // The copy's matching component sits at the same place in the same tree.
+    std::vector<std::size_t> route;
+    const SceneObject* o = component.object_;
+    std::size_t componentIndex = 0;
+    while (o->components_[componentIndex].get() != &component) ++componentIndex;
+    const SceneObject* root = o;
+    while (root->transform_.parent_) {
+        const auto& siblings = root->transform_.parent_->transform_.children_;
+        route.push_back(std::size_t(std::find(siblings.begin(), siblings.end(), root) - siblings.begin()));
+        root = root->transform_.parent_;
+    }
+    SceneObject* target = &copy(*root, position, rotation);
+    for (auto it = route.rbegin(); it != route.rend(); ++it) target = target->transform_.children_[*it];
+    return *target->components_[componentIndex];
+}
+
+void World::setParent(SceneObject& object, SceneObject* parent) {
+    SceneObject* old = object.transform_.parent_;
+    auto& from = old ? old->transform_.children_ : (object.isTemplate_ ? templateRoots_ : roots_);
+    from.erase(std::remove(from.begin(), from.end(), &object), from.end());
+    object.transform_.parent_ = parent;
+    if (parent)
+        parent->transform_.children_.push_back(&object);
+    else
+        (object.isTemplate_ ? templateRoots_ : roots_).push_back(&object);
+    frameOrderDirty_ = true;
+    if (object.attached_ && !object.isTemplate_) refreshHierarchy(object);
+}
+
+// ---- activation ----------------------------------------------------------------------------------------
+
+void World::setActive(SceneObject& object, bool active) {
+    if (object.activeSelf_ == active) return;
+    object.activeSelf_ = active;
+    if (object.attached_ && !object.isTemplate_) refreshHierarchy(object);
+}
+
+void World::setEnabled(Component& component, bool enabled) {
+    component.enabled_ = enabled;
+    if (component.object_->attached_ && !component.object_->isTemplate_) refreshComponent(component);
+}
+
+void World::refreshHierarchy(SceneObject& object) {
+    SceneObject* parent = object.transform_.parent_;
+    const bool active = object.activeSelf_ && !object.destroyed_ && (!parent || parent->activeInHierarchy_);
+    if (active == object.activeInHierarchy_) return;
+    object.activeInHierarchy_ = active;
+    // Handlers may add components, re-parent or toggle objects; every step re-reads the current state.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        refreshComponent(c);
+        if (!object.activeInHierarchy_) scheduler_.cancelAll(c);
+    }
+    const std::vector<SceneObject*> children = object.transform_.children_;
+    for (SceneObject* child : children)
+        if (child->transform_.parent_ == &object) refreshHierarchy(*child);
+}
+
+void World::refreshComponent(Component& c) {
+    SceneObject& object = *c.object_;
+    if (object.activeInHierarchy_ && !c.destroyed_ && !c.created_) {
+        c.created_ = true;
+        runAs(c, [&c] { c.onCreate(); });
+    }
+    const bool active = c.enabled_ && object.activeInHierarchy_ && !c.destroyed_;
+    if (active == c.active_) return;
+    c.active_ = active;
+    if (active) {
+        runAs(c, [&c] { c.onActivate(); });
+        if (c.active_ && !c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.emplace_back(&c, c.handle_);
+        }
+    } else {
+        runAs(c, [&c] { c.onDeactivate(); });
+    }
+}
+
+// ---- destruction ---------------------------------------------------------------------------------------
+
+void World::markDestroyed(SceneObject& object) {
+    object.destroyed_ = true;
+    handles_.release(object.handle_);
+    for (auto& c : object.components_) {
+        c->destroyed_ = true;
+        handles_.release(c->handle_);
+        scheduler_.cancelAll(*c);
+    }
+    for (SceneObject* child : object.transform_.children_) markDestroyed(*child);
+}
+
+void World::destroy(SceneObject& object) {
+    if (object.destroyed_) return;
+    markDestroyed(object);
+    destroyQueue_.push_back(&object);
+}
+
+void World::destroy(Component& component) {
+    if (component.destroyed_) return;
+    component.destroyed_ = true;
+    handles_.release(component.handle_);
+    scheduler_.cancelAll(component);
+    componentDestroyQueue_.push_back(&component);
+}
+
+void World::flushDestroyed() {
+    // Handlers that run here may destroy more; repeat until nothing is left.
+    std::vector<Component*> finishedComponents;
+    std::vector<SceneObject*> finishedObjects;
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Component*> components;
+        components.swap(componentDestroyQueue_);
+        for (Component* c : components) {
+            if (c->active_) {
+                c->active_ = false;
+                runAs(*c, [c] { c->onDeactivate(); });
+            }
+            if (c->created_) runAs(*c, [c] { c->onDestroy(); });
+            scheduler_.cancelAll(*c);
+            finishedComponents.push_back(c);
+        }
+        std::vector<SceneObject*> objects;
+        objects.swap(destroyQueue_);
+        for (SceneObject* root : objects) {
+            std::vector<SceneObject*> tree;
+            std::vector<SceneObject*> stack{root};
+            while (!stack.empty()) {
+                SceneObject* o = stack.back();
+                stack.pop_back();
+                tree.push_back(o);
+                for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
+                    stack.push_back(*it);
+            }
+            for (SceneObject* o : tree) {
+                o->activeInHierarchy_ = false;
+                for (auto& c : o->components_)
+                    if (c->active_) {
+                        c->active_ = false;
+                        runAs(*c, [&c] { c->onDeactivate(); });
+                    }
+            }
+            for (SceneObject* o : tree)
+                for (auto& c : o->components_) {
+                    if (c->created_) runAs(*c, [&c] { c->onDestroy(); });
+                    scheduler_.cancelAll(*c);
+                }
+            finishedObjects.push_back(root);
+        }
+    }
+    if (finishedComponents.empty() && finishedObjects.empty()) return;
+
+    auto gone = [](Component* c) { return c->destroyed_; };
+    frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(), gone), frameList_.end());
+    physicsList_.erase(std::remove_if(physicsList_.begin(), physicsList_.end(), gone), physicsList_.end());
+
+    for (Component* c : finishedComponents) {
+        if (c->object_->destroyed_) continue; // freed with its object below
+        auto& list = c->object_->components_;
+        list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+    }
+    for (SceneObject* root : finishedObjects) {
+        SceneObject* parent = root->transform_.parent_;
+        auto& siblings = parent ? parent->transform_.children_ : (root->isTemplate_ ? templateRoots_ : roots_);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+        std::vector<SceneObject*> stack{root};
+        std::vector<SceneObject*> tree;
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            tree.push_back(o);
+            for (SceneObject* child : o->transform_.children_) stack.push_back(child);
+        }
+        for (SceneObject* o : tree) freeObject(*o);
+    }
+}
+
+void World::destroy(SceneObject& object, double delay) {
+    Ref<SceneObject> target(&object);
+    timedDestroys_.push_back({time_.time() + std::max(0.0, delay), target});
+}
+
+void World::clearScene() {
+    for (SceneObject* root : std::vector<SceneObject*>(roots_))
+        if (!root->keptAcrossLoads_) destroy(*root);
+    flushDestroyed();
+    for (SceneObject* root : std::vector<SceneObject*>(templateRoots_)) discardDetached(*root);
+    templateRoots_.clear();
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                     [this](const auto& e) { return handles_.get(e.second) != e.first; }),
+                      startQueue_.end());
+    timedDestroys_.clear();
+}
+
+// ---- lookup --------------------------------------------------------------------------------------------
+
+namespace {
+// "Name" or "Name[k]": the k-th sibling of that name.
+SceneObject* pick(const std::vector<SceneObject*>& siblings, std::string_view part) {
+    std::size_t k = 0;
+    if (!part.empty() && part.back() == ']') {
+        std::size_t open = part.rfind('[');
+        if (open == std::string_view::npos) return nullptr;
+        std::string_view digits = part.substr(open + 1, part.size() - open - 2);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return nullptr;
+        part = part.substr(0, open);
+    }
+    for (SceneObject* s : siblings)
+        if (!s->destroyed() && s->name() == part && k-- == 0) return s;
+    return nullptr;
+}
+
+template <class Step> SceneObject* walk(std::string_view path, SceneObject* start, Step&& step) {
+    SceneObject* at = start;
+    bool first = true;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        at = step(at, part, first);
+        first = false;
+        if (!at) return nullptr;
+    }
+    return at;
+}
+} // namespace
+
+SceneObject* World::find(std::string_view path) const {
+    if (path.empty() || path.front() != '/') return nullptr;
+    return walk(path.substr(1), nullptr, [this](SceneObject* at, std::string_view part, bool) -> SceneObject* {
+        return pick(at ? at->transform().children() : roots_, part);
+    });
+}
+
+SceneObject* World::findRelative(const SceneObject& from, std::string_view path) const {
+    if (!path.empty() && path.front() == '/') return find(path);
+    SceneObject* start = const_cast<SceneObject*>(&from);
+    return walk(path, start, [](SceneObject* at, std::string_view part, bool) -> SceneObject* {
+        if (part == "..") return at->transform().parent();
+        return pick(at->transform().children(), part);
+    });
+}
+
+SceneObject* World::findTemplate(std::string_view name) const { return pick(templateRoots_, name); }
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    forEachObject([&](SceneObject& o) {
+        if (!found && o.tag() == tag) found = &o;
+    });
+    return found;
+}
+
+void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed_) continue;
+        f(*o);
+        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
+// ---- the frame -----------------------------------------------------------------------------------------
+
+void World::runFrame(double unscaledSeconds) {
+    time_.beginFrame(unscaledSeconds);
+    ui_->processInput();
+    mainLoop_->drain();
+    runStarts();
+    runPhysicsSteps();
+    runFrames();
+    scheduler_.runDue();
+    runTimedDestroys();
+    flushDestroyed();
+    scenes_->performPendingLoad();
+    input_->endFrame();
+    time_.endFrame();
+}
+
+void World::runStarts() {
+    // Components started here may activate others; they start in the same pass.
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        auto [c, id] = startQueue_[i];
+        if (handles_.get(id) != c) continue;
+        c->startQueued_ = false;
+        if (!c->active_ || c->started_) continue;
+        c->started_ = true;
+        runAs(*c, [c] { c->onStart(); });
+    }
+    startQueue_.clear();
+}
+
+void World::runPhysicsSteps() {
+    while (time_.takeFixedStep()) {
+        time_.setInPhysicsStep(true);
+        const std::size_t n = physicsList_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = physicsList_[i];
+            if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onPhysicsStep(); });
+        }
+        if (physics_) physics_->fixedStep(Time::kFixedStep);
+        time_.setInPhysicsStep(false);
+    }
+}
+
+void World::rebuildFrameLists() {
+    frameList_.clear();
+    physicsList_.clear();
+    forEachObject([this](SceneObject& o) {
+        for (auto& c : o.components_)
+            if (!c->destroyed_) addToFrameLists(*c);
+    });
+    frameOrderDirty_ = false;
+}
+
+void World::runFrames() {
+    if (frameOrderDirty_) rebuildFrameLists();
+    // Components added during the pass run from the next frame.
+    const std::size_t n = frameList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = frameList_[i];
+        if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onFrame(); });
+    }
+}
+
+void World::runTimedDestroys() {
+    if (timedDestroys_.empty() || time_.timeScale() <= 0) return;
+    const double now = time_.time() + 1e-6;
+    std::vector<TimedDestroy> due;
+    auto split = std::stable_partition(timedDestroys_.begin(), timedDestroys_.end(),
+                                       [now](const TimedDestroy& t) { return t.deadline > now; });
+    due.assign(split, timedDestroys_.end());
+    timedDestroys_.erase(split, timedDestroys_.end());
+    for (const TimedDestroy& t : due)
+        if (SceneObject* o = t.target.get()) destroy(*o);
+}
+
+// ---- calls and faults ----------------------------------------------------------------------------------
+
+void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+    if (op.isRoutine) {
+        Routine routine;
+        runAs(component, [&] { routine = op.make(component, arg); });
+        component.startRoutine(std::move(routine));
+    } else {
+        runAs(component, [&] { op.invoke(component, arg); });
+    }
+}
+
+void World::reportError(Component& component, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MissingReference& missing) {
+        reportMissing(component, missing.ref, missing.targetKind);
+    } catch (const std::exception& e) {
+        log().write("error in " + component.classInfo().name + " on '" + component.object().name() + "': " + e.what());
+    } catch (...) {
+        log().write("error in " + component.classInfo().name + " on '" + component.object().name() + "'");
+    }
+}
+
+void World::reportMissing(Component& component, const void* ref, const char* kind) {
+    // Name the field that holds the reference: first the running component's, then anyone's.
+    auto locate = [ref](Component& c, std::string& name) {
+        for (const FieldInfo& f : c.class_->fields) {
+            std::string where;
+            if (f.locate && f.locate(f.access(c), ref, where)) {
+                name = c.class_->name + "." + f.name + where + " on '" + c.object_->name() + "'";
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string name;
+    if (!locate(component, name))
+        for (auto& object : objects_) {
+            for (auto& c : object->components_)
+                if (locate(*c, name)) break;
+            if (!name.empty()) break;
+        }
+    if (name.empty())
+        name = component.classInfo().name + " (" + kind + ") on '" + component.object().name() + "'";
+    log().write("missing reference: " + name);
+}
+
+} // namespace host
