@@ -1,0 +1,271 @@
+#include "host/prefs/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+class PreferencesTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) / ("prefs_test_" + std::to_string(getpid()) + "_" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "prefs.json";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+    fs::path file_;
+    Log log_;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveIntoAnotherInstance) {
+    const std::string nul("nul\0inside", 10);
+    const fs::path file = dir_ / "created" / "on" / "demand" / "prefs.json";
+    Preferences writer(file, log_);
+    EXPECT_EQ(writer.getInt("volume"), 0);
+    EXPECT_EQ(writer.getInt("volume", 7), 7);
+    EXPECT_FALSE(writer.hasKey("volume"));
+
+    writer.setInt("volume", 80);
+    writer.setInt("min", INT_MIN);
+    writer.setInt("max", INT_MAX);
+    writer.setInt("", -1);
+    writer.setInt("with \"quotes\",\nand newline", 3);
+    writer.setInt("ünïcödé", 4);
+    writer.setInt(nul, 5);
+    writer.setInt("doomed", 6);
+    writer.deleteKey("doomed");
+    writer.deleteKey("never there");
+
+    // Written through at once: a second instance sees everything while the first is still alive.
+    const Preferences reader(file, log_);
+    EXPECT_EQ(reader.values(), writer.values());
+    EXPECT_EQ(reader.values().size(), 7u);
+    EXPECT_EQ(reader.getInt("min"), INT_MIN);
+    EXPECT_EQ(reader.getInt("max"), INT_MAX);
+    EXPECT_EQ(reader.getInt(nul), 5);
+    EXPECT_TRUE(reader.hasKey(""));
+    EXPECT_FALSE(reader.hasKey("doomed"));
+    EXPECT_EQ(reader.file(), file);
+    EXPECT_TRUE(log_.lines().empty());
+
+    const auto onDisk = nlohmann::json::parse(readFile(file));
+    ASSERT_TRUE(onDisk.is_object());
+    EXPECT_EQ(onDisk.at("volume"), 80);
+}
+
+TEST_F(PreferencesTest, KeyThatIsNotUtf8IsRefusedWithoutSpoilingLaterWrites) {
+    Preferences prefs(file_, log_);
+    prefs.setInt("bad\xff", 1);
+    EXPECT_FALSE(prefs.hasKey("bad\xff"));
+    EXPECT_EQ(log_.lines().size(), 1u);
+    prefs.setInt("good", 2);
+    EXPECT_EQ(log_.lines().size(), 1u);
+    EXPECT_EQ(Preferences(file_, log_).getInt("good"), 2);
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string text;
+};
+
+TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const std::vector<DamagedCase> cases = {
+        {"garbage", "this is not json"},
+        {"empty", ""},
+        {"array", "[1, 2, 3]"},
+        {"string value", R"({"a": 1, "b": "2"})"},
+        {"float value", R"({"a": 1.5})"},
+        {"bool value", R"({"a": true})"},
+        {"too large", R"({"a": 2147483648})"},
+        {"too small", R"({"a": -2147483649})"},
+        {"truncated", R"({"a": 1, "b)"},
+    };
+    fs::path damaged = file_;
+    damaged += ".damaged";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        writeFile(damaged, "an older damaged file");
+        writeFile(file_, c.text);
+
+        Preferences prefs(file_, log_);
+        EXPECT_TRUE(prefs.values().empty());
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_NE(log_.lines()[0].find("damaged"), std::string::npos) << log_.lines()[0];
+        EXPECT_NE(log_.lines()[0].find(damaged.string()), std::string::npos) << log_.lines()[0];
+        EXPECT_FALSE(fs::exists(file_));
+        EXPECT_EQ(readFile(damaged), c.text);
+
+        prefs.setInt("fresh", 9);
+        EXPECT_EQ(log_.lines().size(), 1u);
+        EXPECT_EQ(Preferences(file_, log_).values(), (std::map<std::string, int, std::less<>>{{"fresh", 9}}));
+        EXPECT_EQ(log_.lines().size(), 1u);
+    }
+}
+
+TEST_F(PreferencesTest, WriteFailureIsLoggedAndTheValueKept) {
+    // A regular file where a directory should be: fails for root too, unlike permission bits.
+    const fs::path blocker = dir_ / "blocker";
+    writeFile(blocker, "");
+    const fs::path file = blocker / "sandbox" / "prefs.json";
+
+    Preferences prefs(file, log_);
+    prefs.setInt("level", 12);
+    EXPECT_EQ(prefs.getInt("level"), 12);
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_NE(log_.lines()[0].find(file.string()), std::string::npos) << log_.lines()[0];
+
+    // Setting the same value again must retry rather than assume it is already saved.
+    fs::remove(blocker);
+    prefs.setInt("level", 12);
+    EXPECT_EQ(log_.lines().size(), 1u);
+    EXPECT_EQ(Preferences(file, log_).getInt("level"), 12);
+}
+
+TEST(PreferencesDefaultPath, FollowsXdgDataHomeElseHome) {
+    const ScopedEnv home("HOME", "/home/tester");
+    {
+        const ScopedEnv xdg("XDG_DATA_HOME", "/data/xdg");
+        EXPECT_EQ(Preferences::defaultPath(), fs::path("/data/xdg/sandbox/prefs.json"));
+    }
+    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/dir"}) {
+        SCOPED_TRACE(ignored ? ignored : "(unset)");
+        const ScopedEnv xdg("XDG_DATA_HOME", ignored);
+        EXPECT_EQ(Preferences::defaultPath(), fs::path("/home/tester/.local/share/sandbox/prefs.json"));
+    }
+}
+
+// Writes ever larger values to one key until killed. Even rounds use one instance, odd rounds a fresh
+// instance per write. Never returns.
+[[noreturn]] void runWriter(const fs::path& file, int readyFd, bool freshEachWrite) {
+    try {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        Log log;
+        std::optional<Preferences> prefs(std::in_place, file, log);
+        int value = prefs->getInt("counter");
+        const char ready = 'r';
+        if (write(readyFd, &ready, 1) != 1) _exit(2);
+        for (;;) {
+            if (freshEachWrite) prefs.emplace(file, log);
+            prefs->setInt("counter", ++value);
+            if (!log.lines().empty()) _exit(3);
+        }
+    } catch (...) {
+        _exit(4);
+    }
+}
+
+TEST_F(PreferencesTest, KilledWriterNeverLeavesATornFile) {
+    unsigned seed = std::random_device{}();
+    if (const char* fixed = std::getenv("SANDBOX_CRASH_SEED"))
+        seed = static_cast<unsigned>(std::stoul(fixed));
+    std::cout << "crash test seed " << seed << " (set SANDBOX_CRASH_SEED to repeat)" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> sleepMicros(0, 3000);
+
+    Preferences(file_, log_).setInt("counter", 1);
+    fs::path damaged = file_;
+    damaged += ".damaged";
+
+    int last = 1;
+    int advanced = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            runWriter(file_, ready[1], round % 2 == 1);
+        }
+        close(ready[1]);
+        char byte = 0;
+        const bool started = read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        if (started) std::this_thread::sleep_for(std::chrono::microseconds(sleepMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer exited by itself with " << WEXITSTATUS(status);
+
+        Log log;
+        const Preferences prefs(file_, log);
+        ASSERT_TRUE(log.lines().empty()) << log.lines()[0];
+        ASSERT_FALSE(fs::exists(damaged));
+        ASSERT_EQ(prefs.values().size(), 1u);
+        const int value = prefs.getInt("counter");
+        ASSERT_GE(value, last);
+        if (value > last) ++advanced;
+        last = value;
+    }
+    std::cout << "rounds in which the value advanced: " << advanced << ", last value " << last << std::endl;
+    // Each load clears the temporaries of writers that died mid-write.
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path(), file_);
+}
+
+} // namespace
+} // namespace host
