@@ -18,12 +18,11 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()) {}
+      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(std::make_unique<PhysicsWorld>()) {}
 
 World::~World() {
     // Objects go first, while every service they may reach in their destructors is still here; no
     // handler runs at teardown.
-    physics_.reset();
     for (auto& object : objects_)
         for (auto& c : object->components_) scheduler_.cancelAll(*c);
     objects_.clear();
@@ -31,14 +30,22 @@ World::~World() {
 
 Log& World::log() const { return platform_.log; }
 
-void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) { physics_ = std::move(physics); }
+void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
+    Vector3 gravity = physics_->gravity();
+    physics_ = std::move(physics);
+    physics_->setGravity(gravity);
+}
+
+int World::screenWidth() const { return input_->screenWidth(); }
+int World::screenHeight() const { return input_->screenHeight(); }
 
 // ---- objects -------------------------------------------------------------------------------------------
 
-SceneObject& World::createDetached(std::string name, SceneObject* parent) {
+SceneObject& World::createDetached(std::string name, SceneObject* parent, bool isTemplate) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
     ref.storageIndex_ = objects_.size();
+    ref.isTemplate_ = isTemplate;
     objects_.push_back(std::move(object));
     if (parent) {
         ref.transform_.parent_ = parent;
@@ -75,6 +82,16 @@ void World::addToFrameLists(Component& c) {
 }
 
 void World::attach(SceneObject& root, SceneObject* parent) {
+    link(root, parent);
+    refreshHierarchy(root);
+}
+
+void World::attachAll(const std::vector<SceneObject*>& roots) {
+    for (SceneObject* root : roots) link(*root, nullptr);
+    for (SceneObject* root : roots) refreshHierarchy(*root);
+}
+
+void World::link(SceneObject& root, SceneObject* parent) {
     if (parent) {
         root.transform_.parent_ = parent;
         parent->transform_.children_.push_back(&root);
@@ -93,7 +110,6 @@ void World::attach(SceneObject& root, SceneObject* parent) {
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
             stack.push_back(*it);
     }
-    refreshHierarchy(root);
 }
 
 void World::attachTemplate(SceneObject& root) {
@@ -414,12 +430,14 @@ template <class Step> SceneObject* walk(std::string_view path, SceneObject* star
 }
 } // namespace
 
-SceneObject* World::find(std::string_view path) const {
+SceneObject* World::findPath(const std::vector<SceneObject*>& roots, std::string_view path) {
     if (path.empty() || path.front() != '/') return nullptr;
-    return walk(path.substr(1), nullptr, [this](SceneObject* at, std::string_view part, bool) -> SceneObject* {
-        return pick(at ? at->transform().children() : roots_, part);
+    return walk(path.substr(1), nullptr, [&roots](SceneObject* at, std::string_view part, bool) -> SceneObject* {
+        return pick(at ? at->transform().children() : roots, part);
     });
 }
+
+SceneObject* World::find(std::string_view path) const { return findPath(roots_, path); }
 
 SceneObject* World::findRelative(const SceneObject& from, std::string_view path) const {
     if (!path.empty() && path.front() == '/') return find(path);
@@ -490,7 +508,7 @@ void World::runPhysicsSteps() {
             Component* c = physicsList_[i];
             if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onPhysicsStep(); });
         }
-        if (physics_) physics_->fixedStep(Time::kFixedStep);
+        physics_->fixedStep(Time::kFixedStep);
         time_.setInPhysicsStep(false);
     }
 }

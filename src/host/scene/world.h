@@ -47,10 +47,12 @@ public:
     [[nodiscard]] UiSystem& ui() const { return *ui_; }
     [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
-    /// The physics simulation; a world without one steps no bodies.
-    [[nodiscard]] PhysicsWorld* physics() const { return physics_.get(); }
+    [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
     void setPhysics(std::unique_ptr<PhysicsWorld> physics);
     [[nodiscard]] HandleTable& handles() { return handles_; }
+
+    [[nodiscard]] int screenWidth() const;
+    [[nodiscard]] int screenHeight() const;
 
     // Objects.
     /// A new, active root object in the live scene (or under `parent`).
@@ -76,6 +78,8 @@ public:
     /// The object at `path` relative to `from` ("Child/Sub", ".." for the parent), or null.
     [[nodiscard]] SceneObject* findRelative(const SceneObject& from, std::string_view path) const;
     [[nodiscard]] SceneObject* findTemplate(std::string_view name) const;
+    /// Resolves an absolute path among the given roots.
+    [[nodiscard]] static SceneObject* findPath(const std::vector<SceneObject*>& roots, std::string_view path);
     [[nodiscard]] const std::vector<SceneObject*>& templates() const { return templateRoots_; }
     /// The first live object with that tag, or null.
     [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
@@ -108,9 +112,11 @@ public:
     void setEnabled(Component& component, bool enabled);
     void setParent(SceneObject& object, SceneObject* parent);
     /// A detached object that belongs to nothing yet (the loader and copies build hierarchies with it).
-    SceneObject& createDetached(std::string name, SceneObject* parent);
+    SceneObject& createDetached(std::string name, SceneObject* parent, bool isTemplate = false);
     /// Puts a detached hierarchy into the live scene as a root (or under `parent`) and activates it.
     void attach(SceneObject& root, SceneObject* parent = nullptr);
+    /// Puts detached roots into the live scene together: all are in place before any handler runs.
+    void attachAll(const std::vector<SceneObject*>& roots);
     /// Makes a detached hierarchy a template: never live, only copied.
     void attachTemplate(SceneObject& root);
     /// Frees a detached hierarchy without running any handler (a refused scene file).
@@ -120,6 +126,7 @@ public:
 
 private:
     Component& copyComponentOwner(const Component& component, Vector3 position, Quaternion rotation);
+    void link(SceneObject& root, SceneObject* parent);
     void refreshHierarchy(SceneObject& object);
     void refreshComponent(Component& component);
     void markDestroyed(SceneObject& object);

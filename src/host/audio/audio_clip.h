@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace host {
+
+/// A sound by name: one built into the program or a file under the data folder's sounds/.
+struct AudioClip {
+    std::string name;
+    [[nodiscard]] bool empty() const { return name.empty(); }
+    friend bool operator==(const AudioClip&, const AudioClip&) = default;
+};
+
+} // namespace host
+
+#include "host/meta/field_types.h"
+
+namespace host {
+
+/// Clips are written {"clip": NAME}, or null for none.
+template <> struct FieldType<AudioClip> {
+    static bool read(FieldReader& r, AudioClip& clip) { return r.readClip(clip); }
+    static nlohmann::json dump(const AudioClip& clip) {
+        return clip.empty() ? nlohmann::json(nullptr) : nlohmann::json(clip.name);
+    }
+};
+
+} // namespace host

@@ -1,0 +1,435 @@
+#include "host/data/scene_loader.h"
+
+#include "host/audio/audio_clip.h"
+#include "host/audio/audio_system.h"
+#include "host/data/json_path.h"
+#include "host/meta/binding.h"
+#include "host/meta/class_registry.h"
+#include "host/meta/field_reader.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/world.h"
+
+#include <simdjson.h>
+
+#include <set>
+
+namespace host {
+
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+struct PendingComponent {
+    Component* component;
+    object json;
+    JsonPath path;
+};
+
+/// One load: the objects built so far (detached until the whole file has passed), and the first error.
+class Load final : public FieldReader {
+public:
+    Load(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+
+    bool run(element root) {
+        object top;
+        if (root.get_object().get(top) != simdjson::SUCCESS) return fail("an object with \"name\" and \"objects\"");
+        if (!checkKeys(top, {"name", "objects", "templates"})) return false;
+        std::string_view name;
+        if (!key(top, "name", true, [&](element e) {
+                if (e.get_string().get(name) != simdjson::SUCCESS) return fail("a string");
+                return true;
+            }))
+            return false;
+        if (!key(top, "templates", false, [&](element e) { return buildList(e, templates_, true); })) return false;
+        if (!key(top, "objects", true, [&](element e) { return buildList(e, roots_, false); })) return false;
+        for (PendingComponent& p : pending_)
+            if (!readFields(p)) return false;
+        return true;
+    }
+
+    void commit() {
+        for (SceneObject* t : templates_) world_.attachTemplate(*t);
+        world_.attachAll(roots_);
+    }
+
+    void discard() {
+        for (SceneObject* o : roots_) world_.discardDetached(*o);
+        for (SceneObject* o : templates_) world_.discardDetached(*o);
+        roots_.clear();
+        templates_.clear();
+    }
+
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+    // ---- FieldReader ----
+
+    element value() const override { return value_; }
+
+    bool fail(std::string_view expected) override { return error("expected " + std::string(expected)); }
+
+    bool readItem(std::size_t index, element e, const std::function<bool()>& read) override {
+        element saved = value_;
+        path_.pushIndex(index);
+        value_ = e;
+        bool ok = read();
+        value_ = saved;
+        if (ok) path_.pop();
+        return ok;
+    }
+
+    bool readObjectRef(HandleTable*& table, HandleId& id) override {
+        if (value_.is_null()) return true;
+        SceneObject* target = nullptr;
+        if (!resolveTarget(value_, nullptr, target)) return false;
+        table = &world_.handles();
+        id = target->handleId();
+        return true;
+    }
+
+    bool readComponentRef(const ClassInfo* type, HandleTable*& table, HandleId& id) override {
+        if (value_.is_null()) return true;
+        Component* target = nullptr;
+        if (!resolveComponent(value_, type, target)) return false;
+        table = &world_.handles();
+        id = target->handleId();
+        return true;
+    }
+
+    bool readClip(AudioClip& clip) override {
+        if (value_.is_null()) {
+            clip = {};
+            return true;
+        }
+        object o;
+        std::string_view name;
+        if (value_.get_object().get(o) != simdjson::SUCCESS || o.size() != 1 ||
+            o["clip"].get_string().get(name) != simdjson::SUCCESS)
+            return fail("{\"clip\": NAME} or null");
+        if (!world_.audio().hasClip(name)) return error("unknown clip \"" + std::string(name) + "\"");
+        clip.name.assign(name);
+        return true;
+    }
+
+    bool readBinding(Binding& binding) override {
+        object o;
+        if (value_.get_object().get(o) != simdjson::SUCCESS) return fail("a binding {\"target\", \"call\", \"arg\"}");
+        if (!checkKeys(o, {"target", "call", "arg"})) return false;
+        std::string_view call;
+        if (!key(o, "call", true, [&](element e) {
+                if (e.get_string().get(call) != simdjson::SUCCESS) return fail("\"Type.Operation\"");
+                return true;
+            }))
+            return false;
+        const std::size_t dot = call.find('.');
+        ArgKind argKind = ArgKind::None;
+        const std::string_view typeName = call.substr(0, dot), opName = dot == std::string_view::npos ? "" : call.substr(dot + 1);
+        if (typeName == "SceneObject") {
+            if (!isSceneObjectOperation(opName, argKind))
+                return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
+        } else {
+            binding.type = ClassRegistry::instance().find(typeName);
+            if (!binding.type) return keyError(o, "call", "unknown type \"" + std::string(typeName) + "\"");
+            binding.op = binding.type->findOperation(opName);
+            if (!binding.op) return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
+            argKind = binding.op->arg;
+        }
+        binding.call.assign(call);
+        SceneObject* target = nullptr;
+        if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); })) return false;
+        if (binding.type && !target->findComponent(*binding.type))
+            return keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
+        binding.target = Ref<SceneObject>(target);
+        return key(o, "arg", false, [&](element e) {
+            Arg raw;
+            bool b;
+            std::int64_t i;
+            double d;
+            std::string_view s;
+            if (e.get_bool().get(b) == simdjson::SUCCESS) raw = b;
+            else if (e.get_int64().get(i) == simdjson::SUCCESS) raw = int(i);
+            else if (e.get_double().get(d) == simdjson::SUCCESS) raw = float(d);
+            else if (e.get_string().get(s) == simdjson::SUCCESS) raw = std::string(s);
+            if (!convertArg(raw, argKind, binding.arg)) return fail(argKindName(argKind));
+            return true;
+        });
+    }
+
+private:
+    bool error(std::string message) {
+        if (error_.empty()) error_ = file_ + ": " + path_.str() + ": " + message;
+        return false;
+    }
+
+    /// Runs f on obj[name] with the path extended; a missing required key is an error.
+    template <class F> bool key(object obj, std::string_view name, bool required, F&& f) {
+        element e;
+        if (obj[name].get(e) != simdjson::SUCCESS) return required ? error("missing \"" + std::string(name) + "\"") : true;
+        element saved = value_;
+        value_ = e;
+        path_.pushKey(name);
+        bool ok = f(e);
+        value_ = saved;
+        if (ok) path_.pop();
+        return ok;
+    }
+
+    bool keyError(object obj, std::string_view name, std::string message) {
+        return key(obj, name, true, [&](element) { return error(std::move(message)); });
+    }
+
+    bool checkKeys(object obj, std::initializer_list<std::string_view> allowed) {
+        for (auto field : obj) {
+            bool known = false;
+            for (std::string_view a : allowed) known = known || field.key == a;
+            if (!known) {
+                path_.pushKey(field.key);
+                return error("unknown key \"" + std::string(field.key) + "\"");
+            }
+        }
+        return true;
+    }
+
+    bool buildList(element e, std::vector<SceneObject*>& out, bool isTemplate) {
+        array list;
+        if (e.get_array().get(list) != simdjson::SUCCESS) return fail("an array of objects");
+        std::set<std::string, std::less<>> names;
+        std::size_t i = 0;
+        for (element item : list) {
+            bool ok = readItem(i++, item, [&] {
+                SceneObject* built = buildObject(item, nullptr, isTemplate, names);
+                if (built) out.push_back(built);
+                return built != nullptr;
+            });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    static bool readFloats(element e, std::size_t n, float* out) {
+        array a;
+        if (e.get_array().get(a) != simdjson::SUCCESS || a.size() != n) return false;
+        std::size_t i = 0;
+        for (element v : a) {
+            double d;
+            std::int64_t k;
+            if (v.get_double().get(d) == simdjson::SUCCESS) out[i++] = float(d);
+            else if (v.get_int64().get(k) == simdjson::SUCCESS) out[i++] = float(k);
+            else return false;
+        }
+        return true;
+    }
+
+    SceneObject* buildObject(element e, SceneObject* parent, bool isTemplate, std::set<std::string, std::less<>>& siblingNames) {
+        object o;
+        if (e.get_object().get(o) != simdjson::SUCCESS) return fail("an object"), nullptr;
+        if (!checkKeys(o, {"name", "tag", "active", "position", "rotation", "scale", "components", "children"}))
+            return nullptr;
+        std::string_view name;
+        if (!key(o, "name", true, [&](element v) {
+                if (v.get_string().get(name) != simdjson::SUCCESS) return fail("a string");
+                if (name.empty() || name.find('/') != std::string_view::npos || name.back() == ']')
+                    return error("a name may not be empty, hold '/' or end in ']'");
+                if (!siblingNames.insert(std::string(name)).second)
+                    return error(std::string(isTemplate && !parent ? "duplicate template name \"" : "duplicate sibling name \"") +
+                                 std::string(name) + "\"");
+                return true;
+            }))
+            return nullptr;
+        SceneObject& made = world_.createDetached(std::string(name), parent, isTemplate);
+        bool ok = key(o, "tag", false, [&](element v) {
+            std::string_view tag;
+            if (v.get_string().get(tag) != simdjson::SUCCESS) return fail("a string");
+            made.setTag(std::string(tag));
+            return true;
+        });
+        ok = ok && key(o, "active", false, [&](element v) {
+            bool active;
+            if (v.get_bool().get(active) != simdjson::SUCCESS) return fail("true or false");
+            made.setActive(active);
+            return true;
+        });
+        float f[3];
+        ok = ok && key(o, "position", false, [&](element v) {
+            if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
+            made.transform().setLocalPosition({f[0], f[1], f[2]});
+            return true;
+        });
+        ok = ok && key(o, "rotation", false, [&](element v) {
+            if (!readFloats(v, 3, f)) return fail("an array of 3 numbers (Euler degrees)");
+            made.transform().setLocalRotation(Quaternion::fromEuler(f[0], f[1], f[2]));
+            return true;
+        });
+        ok = ok && key(o, "scale", false, [&](element v) {
+            if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
+            made.transform().setLocalScale({f[0], f[1], f[2]});
+            return true;
+        });
+        ok = ok && key(o, "components", false, [&](element v) { return buildComponents(v, made); });
+        ok = ok && key(o, "children", false, [&](element v) {
+            array list;
+            if (v.get_array().get(list) != simdjson::SUCCESS) return fail("an array of objects");
+            std::set<std::string, std::less<>> names;
+            std::size_t i = 0;
+            for (element child : list) {
+                bool built = readItem(i++, child, [&] { return buildObject(child, &made, isTemplate, names) != nullptr; });
+                if (!built) return false;
+            }
+            return true;
+        });
+        if (!ok) {
+            if (!parent) world_.discardDetached(made);
+            return nullptr;
+        }
+        return &made;
+    }
+
+    bool buildComponents(element v, SceneObject& owner) {
+        array list;
+        if (v.get_array().get(list) != simdjson::SUCCESS) return fail("an array of components");
+        std::size_t i = 0;
+        for (element item : list) {
+            bool ok = readItem(i++, item, [&] {
+                object c;
+                if (item.get_object().get(c) != simdjson::SUCCESS) return fail("a component {\"type\": ...}");
+                std::string_view typeName;
+                const ClassInfo* type = nullptr;
+                if (!key(c, "type", true, [&](element t) {
+                        if (t.get_string().get(typeName) != simdjson::SUCCESS) return fail("a string");
+                        type = ClassRegistry::instance().find(typeName);
+                        if (!type) return error("unknown type \"" + std::string(typeName) + "\"");
+                        return true;
+                    }))
+                    return false;
+                Component& made = owner.addComponent(*type);
+                pending_.push_back({&made, c, path_});
+                return true;
+            });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool readFields(PendingComponent& p) {
+        JsonPath saved = path_;
+        path_ = p.path;
+        holder_ = &p.component->object();
+        const ClassInfo& type = p.component->classInfo();
+        for (auto field : p.json) {
+            if (field.key == "type") continue;
+            const FieldInfo* info = type.findField(field.key);
+            path_.pushKey(field.key);
+            if (!info || !info->isPublic)
+                return error("unknown field \"" + std::string(field.key) + "\" of " + type.name);
+            value_ = field.value;
+            if (!info->read(*this, info->access(*p.component))) return false;
+            if (info->afterWrite) info->afterWrite(*p.component);
+            path_.pop();
+        }
+        path_ = saved;
+        return true;
+    }
+
+    /// {"ref": PATH} (an object) or {"template": NAME}; `component` is read by the caller.
+    bool resolveTarget(element e, std::string_view* componentType, SceneObject*& out) {
+        std::string_view pathText;
+        if (e.get_string().get(pathText) == simdjson::SUCCESS) return resolvePath(pathText, out);
+        object o;
+        if (e.get_object().get(o) != simdjson::SUCCESS) return fail("a reference {\"ref\": PATH} or {\"template\": NAME}");
+        if (!checkKeys(o, {"ref", "template", "component"})) return false;
+        if (componentType) {
+            std::string_view type;
+            if (o["component"].get_string().get(type) == simdjson::SUCCESS) *componentType = type;
+        }
+        std::string_view ref, templateName;
+        const bool hasRef = o["ref"].get_string().get(ref) == simdjson::SUCCESS;
+        const bool hasTemplate = o["template"].get_string().get(templateName) == simdjson::SUCCESS;
+        if (hasRef == hasTemplate) return fail("a reference {\"ref\": PATH} or {\"template\": NAME}");
+        if (hasRef) return key(o, "ref", true, [&](element) { return resolvePath(ref, out); });
+        return key(o, "template", true, [&](element) {
+            for (SceneObject* t : templates_)
+                if (t->name() == templateName) {
+                    out = t;
+                    return true;
+                }
+            return error("no template \"" + std::string(templateName) + "\"");
+        });
+    }
+
+    bool resolvePath(std::string_view text, SceneObject*& out) {
+        if (!text.empty() && text.front() == '/') {
+            out = World::findPath(roots_, text);
+            if (!out) {
+                // Of the live scene, only what is kept across loads will still be there.
+                out = world_.find(text);
+                SceneObject* root = out;
+                while (root && root->transform().parent()) root = root->transform().parent();
+                if (root && !root->keptAcrossLoads()) out = nullptr;
+            }
+        } else {
+            out = holder_ ? world_.findRelative(*holder_, text) : nullptr;
+        }
+        if (!out) return error("the reference \"" + std::string(text) + "\" resolves to nothing");
+        return true;
+    }
+
+    bool resolveComponent(element e, const ClassInfo* type, Component*& out) {
+        std::string_view named;
+        SceneObject* target = nullptr;
+        if (!resolveTarget(e, &named, target)) return false;
+        const ClassInfo* lookFor = type;
+        if (!named.empty()) {
+            const ClassInfo* namedType = ClassRegistry::instance().find(named);
+            if (!namedType) return error("unknown type \"" + std::string(named) + "\"");
+            lookFor = namedType;
+        }
+        if (!lookFor) return fail("a reference with \"component\": TYPE");
+        out = target->findComponent(*lookFor);
+        if (!out) return error("'" + target->path() + "' has no " + lookFor->name);
+        if (type && !type->isInstance(*out)) return fail("a reference to " + type->name);
+        return true;
+    }
+
+    World& world_;
+    std::string file_;
+    std::string error_;
+    JsonPath path_;
+    element value_;
+    SceneObject* holder_ = nullptr;
+    std::vector<SceneObject*> roots_, templates_;
+    std::vector<PendingComponent> pending_;
+};
+
+} // namespace
+
+bool SceneLoader::loadText(std::string_view text, const std::string& file, std::string& error,
+                           const BeforeCommit& beforeCommit) {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(text);
+    element root;
+    if (auto code = parser.parse(padded).get(root); code != simdjson::SUCCESS) {
+        error = file + ": $: malformed JSON (" + simdjson::error_message(code) + ")";
+        return false;
+    }
+    Load load(world_, file);
+    if (!load.run(root)) {
+        error = load.error();
+        load.discard();
+        return false;
+    }
+    if (beforeCommit) beforeCommit();
+    load.commit();
+    return true;
+}
+
+bool SceneLoader::load(const std::filesystem::path& file, std::string& error, const BeforeCommit& beforeCommit) {
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    return loadText(std::string_view(text.data(), text.size()), file.string(), error, beforeCommit);
+}
+
+} // namespace host

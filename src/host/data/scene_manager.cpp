@@ -1,0 +1,98 @@
+#include "host/data/scene_manager.h"
+
+#include "host/audio/audio_system.h"
+#include "host/data/scene_loader.h"
+#include "host/platform/log.h"
+#include "host/scene/world.h"
+
+#include <simdjson.h>
+
+namespace host {
+
+namespace {
+bool validSceneName(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+} // namespace
+
+bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::string& error) {
+    folder_ = folder;
+    world_.audio().setSoundFolder(folder / "sounds");
+    const std::filesystem::path file = folder / "scenes" / "build.json";
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (auto code = parser.load(file.string()).get(root); code != simdjson::SUCCESS) {
+        error = file.string() + ": $: " + (code == simdjson::IO_ERROR ? "cannot be read" : std::string("malformed JSON (") + simdjson::error_message(code) + ")");
+        return false;
+    }
+    simdjson::dom::array scenes;
+    if (root["scenes"].get_array().get(scenes) != simdjson::SUCCESS) {
+        error = file.string() + ": $.scenes: expected an array of scene names";
+        return false;
+    }
+    buildList_.clear();
+    std::size_t i = 0;
+    for (simdjson::dom::element e : scenes) {
+        std::string_view name;
+        if (e.get_string().get(name) != simdjson::SUCCESS || !validSceneName(name)) {
+            error = file.string() + ": $.scenes[" + std::to_string(i) + "]: expected a scene name";
+            return false;
+        }
+        buildList_.emplace_back(name);
+        ++i;
+    }
+    return true;
+}
+
+int SceneManager::buildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i] == name) return int(i);
+    return -1;
+}
+
+std::filesystem::path SceneManager::fileOf(std::string_view name) const {
+    return folder_ / "scenes" / (std::string(name) + ".scene.json");
+}
+
+void SceneManager::load(std::string_view name) { pending_ = std::string(name); }
+
+void SceneManager::load(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
+        world_.log().write("no scene with build index " + std::to_string(buildIndex) + " (the build list has " +
+                           std::to_string(buildList_.size()) + ")");
+        return;
+    }
+    pending_ = buildList_[std::size_t(buildIndex)];
+}
+
+bool SceneManager::loadNow(std::string_view name, std::string& error) {
+    if (!validSceneName(name)) {
+        error = "not a scene name: \"" + std::string(name) + "\"";
+        return false;
+    }
+    const std::filesystem::path file = fileOf(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no scene \"" + std::string(name) + "\" (" + file.string() + ")";
+        return false;
+    }
+    SceneLoader loader(world_);
+    if (!loader.load(file, error, [this] { world_.clearScene(); })) return false;
+    active_ = std::string(name);
+    const int index = buildIndexOf(name);
+    for (const Listener& l : listeners_) l(active_, index);
+    return true;
+}
+
+void SceneManager::performPendingLoad() {
+    if (!pending_) return;
+    std::string name = std::move(*pending_);
+    pending_.reset();
+    std::string error;
+    if (!loadNow(name, error)) world_.log().write("scene load failed: " + error);
+}
+
+} // namespace host

@@ -1,0 +1,61 @@
+#include "host/input/input.h"
+
+#include "host/scene/scene_object.h"
+
+namespace host {
+
+void Input::pressPointer(Vector2 at) {
+    position_ = at;
+    held_ = true;
+    downThisFrame_ = true;
+}
+
+void Input::releasePointer() {
+    if (!held_) return;
+    held_ = false;
+    upThisFrame_ = true;
+}
+
+Input::Button* Input::findButton(std::string_view name) {
+    for (Button& b : buttons_)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+const Input::Button* Input::findButton(std::string_view name) const {
+    for (const Button& b : buttons_)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+bool Input::buttonDown(std::string_view name) const {
+    const Button* b = findButton(name);
+    return b && b->downThisFrame;
+}
+
+bool Input::buttonHeld(std::string_view name) const {
+    const Button* b = findButton(name);
+    return b && b->held;
+}
+
+void Input::pressButton(std::string_view name) {
+    Button* b = findButton(name);
+    if (!b) {
+        buttons_.push_back({std::string(name)});
+        b = &buttons_.back();
+    }
+    if (!b->held) b->downThisFrame = true;
+    b->held = true;
+}
+
+void Input::releaseButton(std::string_view name) {
+    if (Button* b = findButton(name)) b->held = false;
+}
+
+void Input::endFrame() {
+    downThisFrame_ = false;
+    upThisFrame_ = false;
+    for (Button& b : buttons_) b.downThisFrame = false;
+}
+
+} // namespace host

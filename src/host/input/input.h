@@ -1,0 +1,61 @@
+#pragma once
+
+#include "host/math/vector2.h"
+#include "host/scene/ref.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+/// Pointer and virtual-button state for this frame, and the current widget selection. The frontend
+/// writes it before a frame; components read it. Screen pixels count from the top-left corner, y down.
+class Input {
+public:
+    [[nodiscard]] Vector2 pointerPosition() const { return position_; }
+    /// The primary pointer went down this frame.
+    [[nodiscard]] bool pointerDown() const { return downThisFrame_; }
+    [[nodiscard]] bool pointerHeld() const { return held_; }
+    /// The primary pointer went up this frame.
+    [[nodiscard]] bool pointerUp() const { return upThisFrame_; }
+    /// A virtual button ("Fire1") went down this frame.
+    [[nodiscard]] bool buttonDown(std::string_view name) const;
+    [[nodiscard]] bool buttonHeld(std::string_view name) const;
+
+    /// The widget object selected by the last press, or null; a press on no widget clears it.
+    [[nodiscard]] SceneObject* selection() const { return selection_.get(); }
+    void setSelection(SceneObject* object) { selection_ = Ref<SceneObject>(object); }
+
+    [[nodiscard]] int screenWidth() const { return screenWidth_; }
+    [[nodiscard]] int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
+
+    // The frontend's side.
+    void pressPointer(Vector2 at);
+    void movePointer(Vector2 to) { position_ = to; }
+    void releasePointer();
+    void pressButton(std::string_view name);
+    void releaseButton(std::string_view name);
+    /// Clears what happened "this frame".
+    void endFrame();
+
+private:
+    struct Button {
+        std::string name;
+        bool held = false, downThisFrame = false;
+    };
+    Button* findButton(std::string_view name);
+    const Button* findButton(std::string_view name) const;
+
+    Vector2 position_;
+    bool held_ = false, downThisFrame_ = false, upThisFrame_ = false;
+    std::vector<Button> buttons_;
+    Ref<SceneObject> selection_;
+    int screenWidth_ = 1280, screenHeight_ = 720;
+};
+
+} // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "host/meta/arg.h"
+#include "host/meta/field_types.h"
+#include "host/scene/ref.h"
+
+#include <string>
+
+namespace host {
+
+struct ClassInfo;
+struct OperationInfo;
+class World;
+
+/// A widget event bound to an operation, resolved when the scene loads:
+/// {"target": "/GameManager", "call": "GameManager.SelectGravity", "arg": 1}.
+/// "SceneObject.SetActive" with a bool switches the target object itself.
+struct Binding {
+    Ref<SceneObject> target;
+    const ClassInfo* type = nullptr;    // null for the target object's own operations
+    const OperationInfo* op = nullptr;
+    Arg arg;                            // monostate: the widget's own value is passed, if the operation takes one
+    std::string call;                   // "Type.Operation", as written
+
+    /// Runs the bound operation; `eventValue` is what the widget passes when the binding names no argument.
+    void invoke(World& world, const Arg& eventValue = {}) const;
+};
+
+/// The object's own operations that a binding may call.
+[[nodiscard]] bool isSceneObjectOperation(std::string_view name, ArgKind& arg);
+
+template <> struct FieldType<Binding> {
+    static bool read(FieldReader& r, Binding& b) { return r.readBinding(b); }
+    static nlohmann::json dump(const Binding& b);
+    static void remap(Binding& b, const RefRemap& m) { FieldType<Ref<SceneObject>>::remap(b.target, m); }
+    static bool locate(const Binding& b, const void* address, std::string&) { return &b.target == address; }
+};
+
+} // namespace host

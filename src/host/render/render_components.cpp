@@ -1,0 +1,156 @@
+#include "host/render/render_components.h"
+
+#include "host/math/mathf.h"
+#include "host/meta/class_registry.h"
+#include "host/scene/world.h"
+
+#include <cmath>
+
+namespace host {
+
+HOST_COMPONENT(Renderer)
+HOST_COMPONENT(MeshRenderer)
+HOST_COMPONENT(Light)
+HOST_COMPONENT(Animator)
+HOST_COMPONENT(ParticleSystem)
+HOST_COMPONENT(TrailRenderer)
+HOST_COMPONENT(Camera)
+HOST_COMPONENT(CameraShake)
+
+bool FieldType<Material>::read(FieldReader& r, Material& m) {
+    if (r.value().is_null()) {
+        m = {};
+        return true;
+    }
+    std::string_view name;
+    simdjson::dom::object object;
+    if (r.value().get_object().get(object) != simdjson::SUCCESS || object.size() != 1 ||
+        object["material"].get_string().get(name) != simdjson::SUCCESS)
+        return r.fail("{\"material\": NAME} or null");
+    m.name.assign(name);
+    return true;
+}
+
+void Renderer::describe(ClassBuilder& c) {
+    c.field<&Renderer::mesh>("mesh");
+    c.field<&Renderer::material>("material");
+    c.field<&Renderer::color>("color");
+    c.field<&Renderer::castShadows>("castShadows");
+}
+
+void Light::describe(ClassBuilder& c) {
+    c.field<&Light::kind>("kind");
+    c.field<&Light::intensity>("intensity");
+    c.field<&Light::range>("range");
+    c.field<&Light::spotAngle>("spotAngle");
+    c.field<&Light::color>("color");
+}
+
+void Animator::describe(ClassBuilder& c) {
+    c.field<&Animator::speed>("speed");
+    c.field<&Animator::state>("state");
+}
+
+void ParticleSystem::describe(ClassBuilder& c) {
+    c.field<&ParticleSystem::playOnActivate>("playOnActivate");
+    c.field<&ParticleSystem::loop>("loop");
+    c.field<&ParticleSystem::duration>("duration");
+    c.field<&ParticleSystem::burst>("burst");
+    c.field<&ParticleSystem::rate>("rate");
+    c.field<&ParticleSystem::lifetime>("lifetime");
+    c.field<&ParticleSystem::speed>("speed");
+    c.field<&ParticleSystem::size>("size");
+    c.field<&ParticleSystem::sizeOverLife>("sizeOverLife");
+    c.field<&ParticleSystem::colorOverLife>("colorOverLife");
+    c.field<&ParticleSystem::startColor>("startColor");
+    c.field<&ParticleSystem::gravity>("gravity");
+    c.privateField<&ParticleSystem::playing_>("playing");
+    c.operation<&ParticleSystem::Play>("Play");
+    c.operation<&ParticleSystem::Stop>("Stop");
+    c.operation<&ParticleSystem::Clear>("Clear");
+}
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    startedAt_ = world().time().time();
+}
+
+void ParticleSystem::Stop() { playing_ = false; }
+void ParticleSystem::Clear() { startedAt_ = world().time().time() - double(lifetime) - double(duration); }
+
+void ParticleSystem::onActivate() {
+    if (playOnActivate) Play();
+}
+
+void ParticleSystem::onFrame() {
+    if (playing_ && !loop && world().time().time() - startedAt_ >= duration) playing_ = false;
+}
+
+void TrailRenderer::describe(ClassBuilder& c) {
+    c.field<&TrailRenderer::time>("time");
+    c.field<&TrailRenderer::minVertexDistance>("minVertexDistance");
+    c.field<&TrailRenderer::widthCurve>("widthCurve");
+    c.field<&TrailRenderer::colorGradient>("colorGradient");
+    c.field<&TrailRenderer::material>("material");
+    c.field<&TrailRenderer::cornerVertices>("cornerVertices");
+    c.field<&TrailRenderer::endCapVertices>("endCapVertices");
+    c.field<&TrailRenderer::emitting>("emitting");
+    c.operation<&TrailRenderer::Clear>("Clear");
+}
+
+void Camera::describe(ClassBuilder& c) {
+    c.field<&Camera::fieldOfView>("fieldOfView");
+    c.field<&Camera::near>("near");
+    c.field<&Camera::far>("far");
+    c.field<&Camera::backgroundColor>("backgroundColor");
+}
+
+Ray Camera::screenPointToRay(Vector2 pixel) const {
+    const float width = float(world().screenWidth()), height = float(world().screenHeight());
+    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    const float ndcX = (2 * pixel.x / width) - 1;
+    const float ndcY = 1 - (2 * pixel.y / height);
+    const Vector3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1};
+    const Transform& t = transform();
+    return {t.position(), (t.rotation() * local).normalized()};
+}
+
+Camera* Camera::main(const World& world) {
+    Camera* found = nullptr;
+    world.forEachObject([&found](SceneObject& o) {
+        if (found || !o.activeInHierarchy()) return;
+        if (auto* camera = o.findComponent<Camera>(); camera && camera->isActiveAndEnabled()) found = camera;
+    });
+    return found;
+}
+
+void CameraShake::describe(ClassBuilder& c) {
+    c.field<&CameraShake::duration>("duration");
+    c.field<&CameraShake::amplitude>("amplitude");
+    c.field<&CameraShake::shakeTime>("shakeTime");
+    c.operation<&CameraShake::Shake>("Shake");
+    c.operation<&CameraShake::Reset>("Reset");
+}
+
+void CameraShake::onFrame() {
+    if (shakeTime > 0) shakeTime = std::max(0.0f, shakeTime - world().time().deltaTime());
+}
+
+Vector3 CameraShake::offset() const {
+    if (shakeTime <= 0 || duration <= 0) return {};
+    // A deterministic wobble that fades out as the remaining time runs down.
+    const float strength = amplitude * clamp01(shakeTime / duration);
+    const double t = world().time().time() * 40.0;
+    return {strength * float(std::sin(t * 1.3)), strength * float(std::sin(t * 1.7 + 1)), 0};
+}
+
+CameraShake* CameraShake::shared(const World& world) {
+    CameraShake* found = nullptr;
+    world.forEachObject([&found](SceneObject& o) {
+        if (!found)
+            if (auto* shake = o.findComponent<CameraShake>(); shake && shake->isActiveAndEnabled()) found = shake;
+    });
+    return found;
+}
+
+} // namespace host

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "host/math/color.h"
+#include "host/meta/binding.h"
+#include "host/scene/component.h"
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+/// A named picture.
+struct Sprite {
+    std::string name;
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+template <> struct FieldType<Sprite> {
+    static bool read(FieldReader& r, Sprite& s);
+    static nlohmann::json dump(const Sprite& s) { return s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name); }
+};
+
+/// A pressable button: a click runs its bindings while it is interactable.
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<Binding> onClick;
+    Color normalColor{1, 1, 1, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    /// Interactable itself and under no group that forbids it.
+    [[nodiscard]] bool isInteractable() const;
+    void onPointerClick(const PointerEvent&) override;
+    [[nodiscard]] bool receivesPointer() const override { return true; }
+    static void describe(ClassBuilder& c);
+};
+
+class Image : public Component {
+public:
+    Sprite sprite;
+    Color color{1, 1, 1, 1};
+    float fillAmount = 1;
+    bool raycastTarget = true;
+    static void describe(ClassBuilder& c);
+};
+
+class Text : public Component {
+public:
+    std::string text;
+    Color color{0.1f, 0.1f, 0.1f, 1};
+    float fontSize = 24;
+    static void describe(ClassBuilder& c);
+};
+
+/// A value between minValue and maxValue, set by dragging along the widget; every change runs
+/// onValueChanged with the new value.
+class Slider : public Component {
+public:
+    float minValue = 0, maxValue = 1;
+    bool wholeNumbers = false;
+    float value = 0;
+    bool interactable = true;
+    std::vector<Binding> onValueChanged;
+
+    void setValue(float v);
+    void onPointerDown(const PointerEvent& e) override { dragTo(e.x); }
+    void onPointerDrag(const PointerEvent& e) override { dragTo(e.x); }
+    [[nodiscard]] bool receivesPointer() const override { return true; }
+    static void describe(ClassBuilder& c);
+
+private:
+    void dragTo(float screenX);
+};
+
+/// Opacity and interactivity for a widget and everything under it.
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    static void describe(ClassBuilder& c);
+};
+
+} // namespace host
