@@ -211,6 +211,7 @@ TEST(Mathf, ClampLerpInverseLerp) {
     EXPECT_EQ(clamp(-1.0f, 0.0f, 3.0f), 0.0f);
     EXPECT_EQ(clamp(2.0f, 0.0f, 3.0f), 2.0f);
     EXPECT_EQ(clamp(7, 0, 3), 3);
+    EXPECT_EQ(clamp(0.25f, 0, 1), 0.25f);
     EXPECT_EQ(clamp01(1.5f), 1.0f);
     EXPECT_EQ(clamp01(-0.5f), 0.0f);
 
@@ -686,9 +687,8 @@ TEST(Matrix4, ProductAppliesRightOperandFirst) {
 }
 
 TEST(Matrix4, InverseRoundTrips) {
-    Matrix4 expected = Matrix4::zero();
-    expected(0, 0) = 0.5f, expected(1, 1) = 0.25f, expected(2, 2) = 0.125f, expected(3, 3) = 1.0f;
-    expected(0, 3) = -0.5f, expected(1, 3) = -0.5f, expected(2, 3) = -0.375f;
+    // Column by column.
+    const Matrix4 expected{{0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -0.5f, -0.5f, -0.375f, 1}};
     EXPECT_MAT_NEAR(Matrix4::trs({1, 2, 3}, {}, {2, 4, 8}).inverse(), expected, 1e-6f);
 
     const Matrix4 m = Matrix4::trs({1, -2, 3}, Quaternion::fromEuler(10, 20, 30), {2, 0.5f, 3});
@@ -709,9 +709,7 @@ TEST(Matrix4, InverseRoundTrips) {
 TEST(Matrix4, PerspectiveMapsFrustumOntoClipCube) {
     // 90 degrees vertically, twice as wide as high, depth 1..101.
     const Matrix4 p = Matrix4::perspective(90, 2, 1, 101);
-    Matrix4 expected = Matrix4::zero();
-    expected(0, 0) = 0.5f, expected(1, 1) = 1.0f, expected(2, 2) = 1.02f, expected(2, 3) = -2.02f;
-    expected(3, 2) = 1.0f;
+    const Matrix4 expected{{0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.02f, 1, 0, 0, -2.02f, 0}};
     EXPECT_MAT_NEAR(p, expected, 1e-6f);
 
     EXPECT_VEC_NEAR(p.multiplyPoint({0, 0, 1}), Vector3(0, 0, -1), kEps);

@@ -4,6 +4,7 @@
 // says otherwise.
 
 #include <cmath>
+#include <type_traits>
 
 namespace host {
 
@@ -11,10 +12,10 @@ inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;
 
-[[nodiscard]] constexpr float clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-[[nodiscard]] constexpr int clamp(int v, int lo, int hi) {
+// The bounds take v's type, so clamp(someFloat, 0, 1) needs no casts.
+template <typename T>
+requires std::is_arithmetic_v<T>
+[[nodiscard]] constexpr T clamp(T v, std::type_identity_t<T> lo, std::type_identity_t<T> hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 [[nodiscard]] constexpr float clamp01(float v) {
@@ -73,8 +74,8 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 }
 
 // Critically damped spring towards target that reaches it in roughly smoothTime seconds and never
-// overshoots. velocity is carried between calls by the caller; maxSpeed caps the distance the spring pulls
-// from (pass INFINITY for no cap).
+// overshoots. velocity is carried between calls by the caller. maxSpeed bounds how far ahead of current the
+// spring may pull, which keeps its speed below maxSpeed (pass INFINITY for no bound).
 [[nodiscard]] float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
                                float deltaTime);
 

@@ -23,24 +23,16 @@ Matrix4 Matrix4::trs(Vector3 pos, Quaternion rot, Vector3 scale) {
     c0 *= scale.x;
     c1 *= scale.y;
     c2 *= scale.z;
-    Matrix4 r;
-    r.m[0] = c0.x, r.m[1] = c0.y, r.m[2] = c0.z, r.m[3] = 0.0f;
-    r.m[4] = c1.x, r.m[5] = c1.y, r.m[6] = c1.z, r.m[7] = 0.0f;
-    r.m[8] = c2.x, r.m[9] = c2.y, r.m[10] = c2.z, r.m[11] = 0.0f;
-    r.m[12] = pos.x, r.m[13] = pos.y, r.m[14] = pos.z, r.m[15] = 1.0f;
-    return r;
+    return {
+        {c0.x, c0.y, c0.z, 0.0f, c1.x, c1.y, c1.z, 0.0f, c2.x, c2.y, c2.z, 0.0f, pos.x, pos.y, pos.z, 1.0f}};
 }
 
 Matrix4 Matrix4::view(Vector3 position, Quaternion rotation) {
     // The pose is T * R; its inverse is R^T * T(-position), so the rows of R become the rows of the view.
     Vector3 c0, c1, c2;
     rotationColumns(rotation, c0, c1, c2);
-    Matrix4 r;
-    r.m[0] = c0.x, r.m[4] = c0.y, r.m[8] = c0.z, r.m[12] = -dot(c0, position);
-    r.m[1] = c1.x, r.m[5] = c1.y, r.m[9] = c1.z, r.m[13] = -dot(c1, position);
-    r.m[2] = c2.x, r.m[6] = c2.y, r.m[10] = c2.z, r.m[14] = -dot(c2, position);
-    r.m[3] = 0.0f, r.m[7] = 0.0f, r.m[11] = 0.0f, r.m[15] = 1.0f;
-    return r;
+    return {{c0.x, c1.x, c2.x, 0.0f, c0.y, c1.y, c2.y, 0.0f, c0.z, c1.z, c2.z, 0.0f, -dot(c0, position),
+             -dot(c1, position), -dot(c2, position), 1.0f}};
 }
 
 Matrix4 Matrix4::perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
