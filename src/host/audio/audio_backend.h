@@ -10,11 +10,13 @@ namespace host {
 /// Where sounds go: the recording backend of the headless runner and tests, or the desktop mixer.
 /// `source` is the playing object's path; `voice` identifies one source's own looping or played sound.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void oneShot(const std::string& source, const AudioClip& clip, float volume) = 0;
-    virtual void play(std::uint64_t voice, const std::string& source, const AudioClip& clip, float volume) = 0;
-    virtual void loopStart(std::uint64_t voice, const std::string& source, const AudioClip& clip, float volume) = 0;
+    virtual void play(std::uint64_t voice, const std::string& source, const AudioClip& clip,
+                      float volume) = 0;
+    virtual void loopStart(std::uint64_t voice, const std::string& source, const AudioClip& clip,
+                           float volume) = 0;
     virtual void loopStop(std::uint64_t voice, const std::string& source, const AudioClip& clip) = 0;
     virtual void stop(std::uint64_t voice) = 0;
     virtual void setVolume(float volume) = 0;

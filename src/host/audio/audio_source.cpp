@@ -50,6 +50,8 @@ void AudioSource::onActivate() {
     if (playOnActivate) Play();
 }
 
-void AudioSource::onDeactivate() { Stop(); }
+void AudioSource::onDeactivate() {
+    Stop();
+}
 
 } // namespace host

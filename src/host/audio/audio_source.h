@@ -10,7 +10,7 @@ namespace host {
 /// Sound from a scene object: one-shots that overlap, and its own clip played once or looping. A looping
 /// source sounds while its object is active.
 class AudioSource : public Component {
-public:
+  public:
     AudioClip clip;
     bool loop = false;
     bool playOnActivate = false;
@@ -27,7 +27,7 @@ public:
     void onDeactivate() override;
     static void describe(ClassBuilder& c);
 
-private:
+  private:
     bool playing_ = false;
     std::uint64_t voice_ = 0;
 };

@@ -11,7 +11,7 @@ namespace host {
 
 /// The global volume, the clips the program knows, and the backend that sounds go to.
 class AudioSystem {
-public:
+  public:
     explicit AudioSystem(AudioBackend& backend) : backend_(&backend) {}
 
     [[nodiscard]] AudioBackend& backend() const { return *backend_; }
@@ -30,7 +30,7 @@ public:
     /// Identifies one AudioSource's own voice in the backend.
     [[nodiscard]] std::uint64_t newVoice() { return ++lastVoice_; }
 
-private:
+  private:
     AudioBackend* backend_;
     float volume_ = 1;
     std::set<std::string, std::less<>> builtin_;

@@ -10,7 +10,7 @@ namespace host {
 
 /// Plays nothing; tells a listener about every sound played or switched (the runner's audio events).
 class RecordingAudioBackend final : public AudioBackend {
-public:
+  public:
     struct Event {
         std::string event; // "oneshot", "play", "loopStart", "loopStop"
         std::string source;
@@ -22,7 +22,9 @@ public:
     [[nodiscard]] const std::vector<Event>& events() const { return events_; }
     [[nodiscard]] float volume() const { return volume_; }
 
-    void oneShot(const std::string& source, const AudioClip& clip, float) override { record("oneshot", source, clip); }
+    void oneShot(const std::string& source, const AudioClip& clip, float) override {
+        record("oneshot", source, clip);
+    }
     void play(std::uint64_t, const std::string& source, const AudioClip& clip, float) override {
         record("play", source, clip);
     }
@@ -36,7 +38,7 @@ public:
     void setVolume(float volume) override { volume_ = volume; }
     void setPaused(bool) override {}
 
-private:
+  private:
     void record(const char* event, const std::string& source, const AudioClip& clip) {
         events_.push_back({event, source, clip.name});
         if (listener_) listener_(events_.back());

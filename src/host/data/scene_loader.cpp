@@ -29,12 +29,13 @@ struct PendingComponent {
 
 /// One load: the objects built so far (detached until the whole file has passed), and the first error.
 class Load final : public FieldReader {
-public:
+  public:
     Load(World& world, std::string file) : world_(world), file_(std::move(file)) {}
 
     bool run(element root) {
         object top;
-        if (root.get_object().get(top) != simdjson::SUCCESS) return fail("an object with \"name\" and \"objects\"");
+        if (root.get_object().get(top) != simdjson::SUCCESS)
+            return fail("an object with \"name\" and \"objects\"");
         if (!checkKeys(top, {"name", "objects", "templates"})) return false;
         std::string_view name;
         if (!key(top, "name", true, [&](element e) {
@@ -42,7 +43,8 @@ public:
                 return true;
             }))
             return false;
-        if (!key(top, "templates", false, [&](element e) { return buildList(e, templates_, true); })) return false;
+        if (!key(top, "templates", false, [&](element e) { return buildList(e, templates_, true); }))
+            return false;
         if (!key(top, "objects", true, [&](element e) { return buildList(e, roots_, false); })) return false;
         for (PendingComponent& p : pending_)
             if (!readFields(p)) return false;
@@ -50,13 +52,16 @@ public:
     }
 
     void commit() {
-        for (SceneObject* t : templates_) world_.attachTemplate(*t);
+        for (SceneObject* t : templates_)
+            world_.attachTemplate(*t);
         world_.attachAll(roots_);
     }
 
     void discard() {
-        for (SceneObject* o : roots_) world_.discardDetached(*o);
-        for (SceneObject* o : templates_) world_.discardDetached(*o);
+        for (SceneObject* o : roots_)
+            world_.discardDetached(*o);
+        for (SceneObject* o : templates_)
+            world_.discardDetached(*o);
         roots_.clear();
         templates_.clear();
     }
@@ -114,7 +119,8 @@ public:
 
     bool readBinding(Binding& binding) override {
         object o;
-        if (value_.get_object().get(o) != simdjson::SUCCESS) return fail("a binding {\"target\", \"call\", \"arg\"}");
+        if (value_.get_object().get(o) != simdjson::SUCCESS)
+            return fail("a binding {\"target\", \"call\", \"arg\"}");
         if (!checkKeys(o, {"target", "call", "arg"})) return false;
         std::string_view call;
         if (!key(o, "call", true, [&](element e) {
@@ -124,7 +130,8 @@ public:
             return false;
         const std::size_t dot = call.find('.');
         ArgKind argKind = ArgKind::None;
-        const std::string_view typeName = call.substr(0, dot), opName = dot == std::string_view::npos ? "" : call.substr(dot + 1);
+        const std::string_view typeName = call.substr(0, dot),
+                               opName = dot == std::string_view::npos ? "" : call.substr(dot + 1);
         if (typeName == "SceneObject") {
             if (!isSceneObjectOperation(opName, argKind))
                 return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
@@ -137,7 +144,8 @@ public:
         }
         binding.call.assign(call);
         SceneObject* target = nullptr;
-        if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); })) return false;
+        if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); }))
+            return false;
         if (binding.type && !target->findComponent(*binding.type))
             return keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
         binding.target = Ref<SceneObject>(target);
@@ -147,16 +155,20 @@ public:
             std::int64_t i;
             double d;
             std::string_view s;
-            if (e.get_bool().get(b) == simdjson::SUCCESS) raw = b;
-            else if (e.get_int64().get(i) == simdjson::SUCCESS) raw = int(i);
-            else if (e.get_double().get(d) == simdjson::SUCCESS) raw = float(d);
-            else if (e.get_string().get(s) == simdjson::SUCCESS) raw = std::string(s);
+            if (e.get_bool().get(b) == simdjson::SUCCESS)
+                raw = b;
+            else if (e.get_int64().get(i) == simdjson::SUCCESS)
+                raw = int(i);
+            else if (e.get_double().get(d) == simdjson::SUCCESS)
+                raw = float(d);
+            else if (e.get_string().get(s) == simdjson::SUCCESS)
+                raw = std::string(s);
             if (!convertArg(raw, argKind, binding.arg)) return fail(argKindName(argKind));
             return true;
         });
     }
 
-private:
+  private:
     bool error(std::string message) {
         if (error_.empty()) error_ = file_ + ": " + path_.str() + ": " + message;
         return false;
@@ -165,7 +177,8 @@ private:
     /// Runs f on obj[name] with the path extended; a missing required key is an error.
     template <class F> bool key(object obj, std::string_view name, bool required, F&& f) {
         element e;
-        if (obj[name].get(e) != simdjson::SUCCESS) return required ? error("missing \"" + std::string(name) + "\"") : true;
+        if (obj[name].get(e) != simdjson::SUCCESS)
+            return required ? error("missing \"" + std::string(name) + "\"") : true;
         element saved = value_;
         value_ = e;
         path_.pushKey(name);
@@ -182,7 +195,8 @@ private:
     bool checkKeys(object obj, std::initializer_list<std::string_view> allowed) {
         for (auto field : obj) {
             bool known = false;
-            for (std::string_view a : allowed) known = known || field.key == a;
+            for (std::string_view a : allowed)
+                known = known || field.key == a;
             if (!known) {
                 path_.pushKey(field.key);
                 return error("unknown key \"" + std::string(field.key) + "\"");
@@ -214,17 +228,22 @@ private:
         for (element v : a) {
             double d;
             std::int64_t k;
-            if (v.get_double().get(d) == simdjson::SUCCESS) out[i++] = float(d);
-            else if (v.get_int64().get(k) == simdjson::SUCCESS) out[i++] = float(k);
-            else return false;
+            if (v.get_double().get(d) == simdjson::SUCCESS)
+                out[i++] = float(d);
+            else if (v.get_int64().get(k) == simdjson::SUCCESS)
+                out[i++] = float(k);
+            else
+                return false;
         }
         return true;
     }
 
-    SceneObject* buildObject(element e, SceneObject* parent, bool isTemplate, std::set<std::string, std::less<>>& siblingNames) {
+    SceneObject* buildObject(element e, SceneObject* parent, bool isTemplate,
+                             std::set<std::string, std::less<>>& siblingNames) {
         object o;
         if (e.get_object().get(o) != simdjson::SUCCESS) return fail("an object"), nullptr;
-        if (!checkKeys(o, {"name", "tag", "active", "position", "rotation", "scale", "components", "children"}))
+        if (!checkKeys(o,
+                       {"name", "tag", "active", "position", "rotation", "scale", "components", "children"}))
             return nullptr;
         std::string_view name;
         if (!key(o, "name", true, [&](element v) {
@@ -232,7 +251,8 @@ private:
                 if (name.empty() || name.find('/') != std::string_view::npos || name.back() == ']')
                     return error("a name may not be empty, hold '/' or end in ']'");
                 if (!siblingNames.insert(std::string(name)).second)
-                    return error(std::string(isTemplate && !parent ? "duplicate template name \"" : "duplicate sibling name \"") +
+                    return error(std::string(isTemplate && !parent ? "duplicate template name \""
+                                                                   : "duplicate sibling name \"") +
                                  std::string(name) + "\"");
                 return true;
             }))
@@ -245,39 +265,40 @@ private:
             return true;
         });
         ok = ok && key(o, "active", false, [&](element v) {
-            bool active;
-            if (v.get_bool().get(active) != simdjson::SUCCESS) return fail("true or false");
-            made.setActive(active);
-            return true;
-        });
+                 bool active;
+                 if (v.get_bool().get(active) != simdjson::SUCCESS) return fail("true or false");
+                 made.setActive(active);
+                 return true;
+             });
         float f[3];
         ok = ok && key(o, "position", false, [&](element v) {
-            if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
-            made.transform().setLocalPosition({f[0], f[1], f[2]});
-            return true;
-        });
+                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
+                 made.transform().setLocalPosition({f[0], f[1], f[2]});
+                 return true;
+             });
         ok = ok && key(o, "rotation", false, [&](element v) {
-            if (!readFloats(v, 3, f)) return fail("an array of 3 numbers (Euler degrees)");
-            made.transform().setLocalRotation(Quaternion::fromEuler(f[0], f[1], f[2]));
-            return true;
-        });
+                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers (Euler degrees)");
+                 made.transform().setLocalRotation(Quaternion::fromEuler(f[0], f[1], f[2]));
+                 return true;
+             });
         ok = ok && key(o, "scale", false, [&](element v) {
-            if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
-            made.transform().setLocalScale({f[0], f[1], f[2]});
-            return true;
-        });
+                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
+                 made.transform().setLocalScale({f[0], f[1], f[2]});
+                 return true;
+             });
         ok = ok && key(o, "components", false, [&](element v) { return buildComponents(v, made); });
         ok = ok && key(o, "children", false, [&](element v) {
-            array list;
-            if (v.get_array().get(list) != simdjson::SUCCESS) return fail("an array of objects");
-            std::set<std::string, std::less<>> names;
-            std::size_t i = 0;
-            for (element child : list) {
-                bool built = readItem(i++, child, [&] { return buildObject(child, &made, isTemplate, names) != nullptr; });
-                if (!built) return false;
-            }
-            return true;
-        });
+                 array list;
+                 if (v.get_array().get(list) != simdjson::SUCCESS) return fail("an array of objects");
+                 std::set<std::string, std::less<>> names;
+                 std::size_t i = 0;
+                 for (element child : list) {
+                     bool built = readItem(
+                         i++, child, [&] { return buildObject(child, &made, isTemplate, names) != nullptr; });
+                     if (!built) return false;
+                 }
+                 return true;
+             });
         if (!ok) {
             if (!parent) world_.discardDetached(made);
             return nullptr;
@@ -336,7 +357,8 @@ private:
         std::string_view pathText;
         if (e.get_string().get(pathText) == simdjson::SUCCESS) return resolvePath(pathText, out);
         object o;
-        if (e.get_object().get(o) != simdjson::SUCCESS) return fail("a reference {\"ref\": PATH} or {\"template\": NAME}");
+        if (e.get_object().get(o) != simdjson::SUCCESS)
+            return fail("a reference {\"ref\": PATH} or {\"template\": NAME}");
         if (!checkKeys(o, {"ref", "template", "component"})) return false;
         if (componentType) {
             std::string_view type;
@@ -364,7 +386,8 @@ private:
                 // Of the live scene, only what is kept across loads will still be there.
                 out = world_.find(text);
                 SceneObject* root = out;
-                while (root && root->transform().parent()) root = root->transform().parent();
+                while (root && root->transform().parent())
+                    root = root->transform().parent();
                 if (root && !root->keptAcrossLoads()) out = nullptr;
             }
         } else {
@@ -423,7 +446,8 @@ bool SceneLoader::loadText(std::string_view text, const std::string& file, std::
     return true;
 }
 
-bool SceneLoader::load(const std::filesystem::path& file, std::string& error, const BeforeCommit& beforeCommit) {
+bool SceneLoader::load(const std::filesystem::path& file, std::string& error,
+                       const BeforeCommit& beforeCommit) {
     simdjson::padded_string text;
     if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
         error = file.string() + ": cannot be read";

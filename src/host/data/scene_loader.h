@@ -13,7 +13,7 @@ class World;
 /// sibling name or malformed JSON refuses the file with one error naming the file and the JSON path,
 /// and nothing of it is loaded.
 class SceneLoader {
-public:
+  public:
     explicit SceneLoader(World& world) : world_(world) {}
 
     /// Runs after the file has passed every check and before its objects go live (the scene manager
@@ -21,12 +21,13 @@ public:
     using BeforeCommit = std::function<void()>;
 
     /// Loads the file; on failure returns false with `error` set to "FILE: PATH: what was wrong".
-    [[nodiscard]] bool load(const std::filesystem::path& file, std::string& error, const BeforeCommit& beforeCommit = {});
+    [[nodiscard]] bool load(const std::filesystem::path& file, std::string& error,
+                            const BeforeCommit& beforeCommit = {});
     /// The same for a file's text in memory; `file` names it in errors.
     [[nodiscard]] bool loadText(std::string_view text, const std::string& file, std::string& error,
                                 const BeforeCommit& beforeCommit = {});
 
-private:
+  private:
     World& world_;
 };
 

@@ -25,7 +25,10 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (auto code = parser.load(file.string()).get(root); code != simdjson::SUCCESS) {
-        error = file.string() + ": $: " + (code == simdjson::IO_ERROR ? "cannot be read" : std::string("malformed JSON (") + simdjson::error_message(code) + ")");
+        error = file.string() + ": $: " +
+                (code == simdjson::IO_ERROR
+                     ? "cannot be read"
+                     : std::string("malformed JSON (") + simdjson::error_message(code) + ")");
         return false;
     }
     simdjson::dom::array scenes;
@@ -57,12 +60,14 @@ std::filesystem::path SceneManager::fileOf(std::string_view name) const {
     return folder_ / "scenes" / (std::string(name) + ".scene.json");
 }
 
-void SceneManager::load(std::string_view name) { pending_ = std::string(name); }
+void SceneManager::load(std::string_view name) {
+    pending_ = std::string(name);
+}
 
 void SceneManager::load(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
-        world_.log().write("no scene with build index " + std::to_string(buildIndex) + " (the build list has " +
-                           std::to_string(buildList_.size()) + ")");
+        world_.log().write("no scene with build index " + std::to_string(buildIndex) +
+                           " (the build list has " + std::to_string(buildList_.size()) + ")");
         return;
     }
     pending_ = buildList_[std::size_t(buildIndex)];
@@ -83,7 +88,8 @@ bool SceneManager::loadNow(std::string_view name, std::string& error) {
     if (!loader.load(file, error, [this] { world_.clearScene(); })) return false;
     active_ = std::string(name);
     const int index = buildIndexOf(name);
-    for (const Listener& l : listeners_) l(active_, index);
+    for (const Listener& l : listeners_)
+        l(active_, index);
     return true;
 }
 

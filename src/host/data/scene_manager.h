@@ -14,7 +14,7 @@ class World;
 /// The scenes of the data folder: the build list (data/scenes/build.json), the active scene, and loads by
 /// name or build index, which take place at the end of the frame. Objects kept across loads carry over.
 class SceneManager {
-public:
+  public:
     using Listener = std::function<void(const std::string& name, int buildIndex)>;
 
     explicit SceneManager(World& world) : world_(world) {}
@@ -41,7 +41,7 @@ public:
     /// End of frame: performs a requested load, if any.
     void performPendingLoad();
 
-private:
+  private:
     [[nodiscard]] std::filesystem::path fileOf(std::string_view name) const;
 
     World& world_;

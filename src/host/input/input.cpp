@@ -55,7 +55,8 @@ void Input::releaseButton(std::string_view name) {
 void Input::endFrame() {
     downThisFrame_ = false;
     upThisFrame_ = false;
-    for (Button& b : buttons_) b.downThisFrame = false;
+    for (Button& b : buttons_)
+        b.downThisFrame = false;
 }
 
 } // namespace host

@@ -12,7 +12,7 @@ namespace host {
 /// Pointer and virtual-button state for this frame, and the current widget selection. The frontend
 /// writes it before a frame; components read it. Screen pixels count from the top-left corner, y down.
 class Input {
-public:
+  public:
     [[nodiscard]] Vector2 pointerPosition() const { return position_; }
     /// The primary pointer went down this frame.
     [[nodiscard]] bool pointerDown() const { return downThisFrame_; }
@@ -43,7 +43,7 @@ public:
     /// Clears what happened "this frame".
     void endFrame();
 
-private:
+  private:
     struct Button {
         std::string name;
         bool held = false, downThisFrame = false;

@@ -9,7 +9,7 @@ namespace host {
 /// Work handed to the main loop from other threads (advertising events, app-state changes). The frame
 /// drains it once, after input and before any component starts or updates.
 class MainLoopQueue {
-public:
+  public:
     /// Safe from any thread.
     void post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
@@ -21,11 +21,12 @@ public:
             std::lock_guard lock(mutex_);
             running_.swap(pending_);
         }
-        for (auto& work : running_) work();
+        for (auto& work : running_)
+            work();
         running_.clear();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
     std::vector<std::function<void()>> running_;

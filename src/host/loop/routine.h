@@ -13,7 +13,7 @@ class Scheduler;
 /// member functions of components, started with Component::startRoutine; the scheduler owns the frame
 /// from then on and destroys it when the routine ends or its object is deactivated or destroyed.
 class Routine {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
@@ -44,7 +44,7 @@ public:
     /// Hands the coroutine frame over to the scheduler.
     [[nodiscard]] Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     explicit Routine(Handle handle) : handle_(handle) {}
     void reset() {
         if (handle_) handle_.destroy();
@@ -68,7 +68,11 @@ struct WaitFrame {
     void await_resume() const noexcept {}
 };
 
-[[nodiscard]] inline WaitSeconds wait(double seconds) { return {seconds}; }
-[[nodiscard]] inline WaitFrame nextFrame() { return {}; }
+[[nodiscard]] inline WaitSeconds wait(double seconds) {
+    return {seconds};
+}
+[[nodiscard]] inline WaitFrame nextFrame() {
+    return {};
+}
 
 } // namespace host

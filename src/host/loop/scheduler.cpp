@@ -1,6 +1,7 @@
 #include "host/loop/scheduler.h"
 
 #include "host/meta/class_info.h"
+#include "host/platform/log.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
@@ -136,7 +137,9 @@ void Scheduler::schedule(Component& owner, const OperationInfo& op, double delay
     push(world_.time().time() + std::max(0.0, delay), index, call.generation, true);
 }
 
-void Scheduler::callLater(Component& owner, const OperationInfo& op, double delay) { schedule(owner, op, delay, -1); }
+void Scheduler::callLater(Component& owner, const OperationInfo& op, double delay) {
+    schedule(owner, op, delay, -1);
+}
 
 void Scheduler::callRepeating(Component& owner, const OperationInfo& op, double delay, double interval) {
     schedule(owner, op, delay, std::max(0.0, interval));
@@ -206,7 +209,8 @@ void Scheduler::runDue() {
             continue;
         }
         if (timer.isCall) {
-            if (calls_[timer.slot].generation == timer.generation && calls_[timer.slot].owner) fireCall(timer);
+            if (calls_[timer.slot].generation == timer.generation && calls_[timer.slot].owner)
+                fireCall(timer);
         } else if (routines_[timer.slot].generation == timer.generation && routines_[timer.slot].frame) {
             resume(timer.slot);
         }

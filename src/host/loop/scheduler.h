@@ -15,7 +15,7 @@ class World;
 /// and call belongs to a component, which keeps them in an intrusive list so that deactivating its object
 /// ends them all at once.
 class Scheduler {
-public:
+  public:
     explicit Scheduler(World& world);
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -47,7 +47,7 @@ public:
     void suspendFor(std::uint32_t slot, double seconds);
     void suspendUntilNextFrame(std::uint32_t slot);
 
-private:
+  private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
     struct RoutineSlot {

@@ -5,7 +5,7 @@ namespace host {
 /// Frame time and game time. Game time is scaled time since the run started: it stands still at time
 /// scale 0, and so does every wait and deferred call that counts it.
 class Time {
-public:
+  public:
     static constexpr double kFixedStep = 0.02;
 
     /// Scaled seconds of this frame; the fixed step while physics steps run.
@@ -44,7 +44,7 @@ public:
     void setInPhysicsStep(bool on) { inPhysicsStep_ = on; }
     void endFrame() { ++frame_; }
 
-private:
+  private:
     double delta_ = 0, unscaledDelta_ = 0, time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
     double maxDelta_ = 1.0 / 3.0;
     float timeScale_ = 1;

@@ -4,11 +4,16 @@ namespace host {
 
 const char* argKindName(ArgKind kind) {
     switch (kind) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a float";
-    case ArgKind::Bool: return "a bool";
-    case ArgKind::String: return "a string";
+    case ArgKind::None:
+        return "no argument";
+    case ArgKind::Int:
+        return "an int";
+    case ArgKind::Float:
+        return "a float";
+    case ArgKind::Bool:
+        return "a bool";
+    case ArgKind::String:
+        return "a string";
     }
     return "?";
 }

@@ -27,7 +27,8 @@ void Binding::invoke(World& world, const Arg& eventValue) const {
     }
     Component* component = object->findComponent(*type);
     if (!component) {
-        world.log().write("missing reference: binding " + call + " on '" + object->name() + "' finds no " + type->name);
+        world.log().write("missing reference: binding " + call + " on '" + object->name() + "' finds no " +
+                          type->name);
         return;
     }
     Arg value;

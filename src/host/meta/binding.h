@@ -17,10 +17,10 @@ class World;
 /// "SceneObject.SetActive" with a bool switches the target object itself.
 struct Binding {
     Ref<SceneObject> target;
-    const ClassInfo* type = nullptr;    // null for the target object's own operations
+    const ClassInfo* type = nullptr; // null for the target object's own operations
     const OperationInfo* op = nullptr;
-    Arg arg;                            // monostate: the widget's own value is passed, if the operation takes one
-    std::string call;                   // "Type.Operation", as written
+    Arg arg;          // monostate: the widget's own value is passed, if the operation takes one
+    std::string call; // "Type.Operation", as written
 
     /// Runs the bound operation; `eventValue` is what the widget passes when the binding names no argument.
     void invoke(World& world, const Arg& eventValue = {}) const;

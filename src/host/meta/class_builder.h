@@ -50,7 +50,8 @@ template <class P> decltype(auto) argValue(const Arg& arg) {
     if constexpr (std::is_same_v<P, std::string_view>)
         return std::string_view(std::get<std::string>(arg));
     else if constexpr (std::is_same_v<P, float>)
-        return std::holds_alternative<int>(arg) ? static_cast<float>(std::get<int>(arg)) : std::get<float>(arg);
+        return std::holds_alternative<int>(arg) ? static_cast<float>(std::get<int>(arg))
+                                                : std::get<float>(arg);
     else
         return std::get<P>(arg);
 }
@@ -59,11 +60,13 @@ template <class P> decltype(auto) argValue(const Arg& arg) {
 /// Collects the description of one component class. Used inside `static void describe(ClassBuilder&)`,
 /// which may call its base class's describe first to inherit its fields and operations.
 class ClassBuilder {
-public:
+  public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
     /// A field the scene data may set.
-    template <auto Member> ClassBuilder& field(std::string name) { return addField<Member>(std::move(name), true); }
+    template <auto Member> ClassBuilder& field(std::string name) {
+        return addField<Member>(std::move(name), true);
+    }
     /// Internal state: shown in dumps and copied with templates, not settable from scene data.
     template <auto Member> ClassBuilder& privateField(std::string name) {
         return addField<Member>(std::move(name), false);
@@ -107,7 +110,9 @@ public:
         return *this;
     }
     /// A routine started by name; the same as an operation that returns a Routine.
-    template <auto Function> ClassBuilder& routine(std::string name) { return operation<Function>(std::move(name)); }
+    template <auto Function> ClassBuilder& routine(std::string name) {
+        return operation<Function>(std::move(name));
+    }
 
     template <class T> void setClass() {
         static_assert(std::is_base_of_v<Component, T>, "registered classes are components");
@@ -121,7 +126,7 @@ public:
         if constexpr (!std::is_same_v<T, Component>) Component::describe(*this);
     }
 
-private:
+  private:
     template <auto Member> ClassBuilder& addField(std::string name, bool isPublic) {
         using M = detail::MemberOf<decltype(Member)>;
         using C = typename M::Class;
@@ -133,7 +138,7 @@ private:
         f.access = [](Component& c) -> void* { return &(static_cast<C&>(c).*Member); };
         f.read = [](FieldReader& r, void* member) { return Type::read(r, *static_cast<V*>(member)); };
         f.dump = [](const void* member) { return Type::dump(*static_cast<const V*>(member)); };
-        if constexpr (requires(V& v, const RefRemap& m) { Type::remap(v, m); })
+        if constexpr (requires(V & v, const RefRemap& m) { Type::remap(v, m); })
             f.remap = [](void* member, const RefRemap& m) { Type::remap(*static_cast<V*>(member), m); };
         if constexpr (requires(const V& v, std::string& w) { Type::locate(v, nullptr, w); })
             f.locate = [](const void* member, const void* address, std::string& where) {

@@ -14,11 +14,13 @@ namespace host {
 /// Every component class by name. Classes register themselves at start-up with HOST_COMPONENT; the
 /// registry is read-only once main() runs.
 class ClassRegistry {
-public:
+  public:
     static ClassRegistry& instance();
 
     [[nodiscard]] const ClassInfo* find(std::string_view name) const;
-    template <class T> [[nodiscard]] const ClassInfo* find() const { return find(std::type_index(typeid(T))); }
+    template <class T> [[nodiscard]] const ClassInfo* find() const {
+        return find(std::type_index(typeid(T)));
+    }
     [[nodiscard]] const ClassInfo* find(std::type_index type) const;
     [[nodiscard]] const std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>>& all() const {
         return byName_;
@@ -35,7 +37,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
     std::unordered_map<std::type_index, const ClassInfo*> byType_;
 };
@@ -49,7 +51,7 @@ template <class T> const ClassInfo& classOf() {
 } // namespace host
 
 /// Registers a component class under its own name; place once in the class's .cpp file.
-#define HOST_COMPONENT(Type)                                                                                  \
-    namespace {                                                                                               \
-    [[maybe_unused]] const bool registered_##Type = ::host::ClassRegistry::instance().add<Type>(#Type);       \
+#define HOST_COMPONENT(Type)                                                                                 \
+    namespace {                                                                                              \
+    [[maybe_unused]] const bool registered_##Type = ::host::ClassRegistry::instance().add<Type>(#Type);      \
     }

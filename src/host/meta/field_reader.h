@@ -17,13 +17,14 @@ struct ClassInfo;
 /// What a field type needs from the scene loader to read one JSON value: the value, errors at its JSON
 /// path, and the resolution of references, clips and bindings.
 class FieldReader {
-public:
+  public:
     virtual ~FieldReader() = default;
     [[nodiscard]] virtual simdjson::dom::element value() const = 0;
     /// Records "expected WHAT" at the current path; returns false so that readers can `return fail(...)`.
     virtual bool fail(std::string_view expected) = 0;
     /// Reads `element` as the index-th item of the current value (its path gains "[index]").
-    virtual bool readItem(std::size_t index, simdjson::dom::element element, const std::function<bool()>& read) = 0;
+    virtual bool readItem(std::size_t index, simdjson::dom::element element,
+                          const std::function<bool()>& read) = 0;
     virtual bool readObjectRef(HandleTable*& table, HandleId& id) = 0;
     /// `type` null: a component of any class.
     virtual bool readComponentRef(const ClassInfo* type, HandleTable*& table, HandleId& id) = 0;

@@ -52,9 +52,12 @@ inline bool readNumber(FieldReader& r, simdjson::dom::element e, float& out) {
     return r.fail("a number");
 }
 
-template <std::size_t N> bool readNumbers(FieldReader& r, std::array<float, N>& out, std::size_t minCount = N) {
+template <std::size_t N>
+bool readNumbers(FieldReader& r, std::array<float, N>& out, std::size_t minCount = N) {
     simdjson::dom::array array;
-    const char* expected = N == 2 ? "an array of 2 numbers" : N == 3 ? "an array of 3 numbers" : "an array of 3 or 4 numbers";
+    const char* expected = N == 2   ? "an array of 2 numbers"
+                           : N == 3 ? "an array of 3 numbers"
+                                    : "an array of 3 or 4 numbers";
     if (r.value().get_array().get(array) != simdjson::SUCCESS) return r.fail(expected);
     std::size_t n = array.size();
     if (n < minCount || n > N) return r.fail(expected);
@@ -166,7 +169,8 @@ template <class E> struct FieldType<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return true;
                 }
         std::string expected = "one of";
-        for (const auto& [name, value] : EnumNames<E>::values) expected += std::string(" \"") + name + "\"";
+        for (const auto& [name, value] : EnumNames<E>::values)
+            expected += std::string(" \"") + name + "\"";
         return r.fail(expected);
     }
     static nlohmann::json dump(const E& v) {
@@ -217,16 +221,21 @@ template <class V> struct FieldType<std::vector<V>> {
     }
     static nlohmann::json dump(const std::vector<V>& list) {
         nlohmann::json out = nlohmann::json::array();
-        for (const V& v : list) out.push_back(FieldType<V>::dump(v));
+        for (const V& v : list)
+            out.push_back(FieldType<V>::dump(v));
         return out;
     }
-    static void remap(std::vector<V>& list, const RefRemap& m)
-        requires requires(V& v) { FieldType<V>::remap(v, m); }
-    {
-        for (V& v : list) FieldType<V>::remap(v, m);
+    static void remap(std::vector<V>& list, const RefRemap& m) requires requires(V& v) {
+        FieldType<V>::remap(v, m);
     }
-    static bool locate(const std::vector<V>& list, const void* address, std::string& where)
-        requires requires(const V& v, std::string& w) { FieldType<V>::locate(v, address, w); }
+    {
+        for (V& v : list)
+            FieldType<V>::remap(v, m);
+    }
+    static bool locate(const std::vector<V>& list, const void* address, std::string& where) requires
+        requires(const V& v, std::string& w) {
+        FieldType<V>::locate(v, address, w);
+    }
     {
         for (std::size_t i = 0; i < list.size(); ++i) {
             std::string inner;

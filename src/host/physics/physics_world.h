@@ -7,7 +7,7 @@ namespace host {
 /// The simulation behind the fixed steps. World gravity is one vector that any component may set; the
 /// last writer wins.
 class PhysicsWorld {
-public:
+  public:
     virtual ~PhysicsWorld() = default;
 
     [[nodiscard]] Vector3 gravity() const { return gravity_; }
@@ -17,7 +17,7 @@ public:
     /// then trigger and contact events are dispatched.
     virtual void fixedStep(double seconds) { (void)seconds; }
 
-protected:
+  protected:
     Vector3 gravity_{0, -9.81f, 0};
 };
 

@@ -8,7 +8,8 @@ float Curve::evaluate(float t) const {
     if (keys.empty()) return 0;
     if (t <= keys.front().first) return keys.front().second;
     if (t >= keys.back().first) return keys.back().second;
-    auto hi = std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });
+    auto hi =
+        std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });
     auto lo = hi - 1;
     float span = hi->first - lo->first;
     float f = span > 0 ? (t - lo->first) / span : 0;
@@ -19,7 +20,8 @@ Color Gradient::evaluate(float t) const {
     if (keys.empty()) return {};
     if (t <= keys.front().first) return keys.front().second;
     if (t >= keys.back().first) return keys.back().second;
-    auto hi = std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });
+    auto hi =
+        std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });
     auto lo = hi - 1;
     float span = hi->first - lo->first;
     return lerp(lo->second, hi->second, span > 0 ? (t - lo->first) / span : 0);
@@ -27,8 +29,8 @@ Color Gradient::evaluate(float t) const {
 
 namespace {
 // Reads {"KEY": [[numbers...], ...]} with keys in ascending order of their first number.
-bool readKeyed(FieldReader& r, const char* key, std::size_t minWidth, std::size_t maxWidth, const char* expected,
-               std::vector<std::vector<float>>& rows) {
+bool readKeyed(FieldReader& r, const char* key, std::size_t minWidth, std::size_t maxWidth,
+               const char* expected, std::vector<std::vector<float>>& rows) {
     simdjson::dom::object object;
     simdjson::dom::array list;
     if (r.value().get_object().get(object) != simdjson::SUCCESS || object.size() != 1 ||
@@ -65,13 +67,15 @@ bool FieldType<Curve>::read(FieldReader& r, Curve& curve) {
     std::vector<std::vector<float>> rows;
     if (!readKeyed(r, "curve", 2, 2, "{\"curve\": [[t, v], ...]}", rows)) return false;
     curve.keys.clear();
-    for (const auto& row : rows) curve.keys.emplace_back(row[0], row[1]);
+    for (const auto& row : rows)
+        curve.keys.emplace_back(row[0], row[1]);
     return true;
 }
 
 nlohmann::json FieldType<Curve>::dump(const Curve& curve) {
     nlohmann::json keys = nlohmann::json::array();
-    for (auto [t, v] : curve.keys) keys.push_back({t, v});
+    for (auto [t, v] : curve.keys)
+        keys.push_back({t, v});
     return {{"curve", keys}};
 }
 
@@ -79,13 +83,15 @@ bool FieldType<Gradient>::read(FieldReader& r, Gradient& gradient) {
     std::vector<std::vector<float>> rows;
     if (!readKeyed(r, "gradient", 4, 5, "{\"gradient\": [[t, r, g, b, a], ...]}", rows)) return false;
     gradient.keys.clear();
-    for (const auto& row : rows) gradient.keys.emplace_back(row[0], Color{row[1], row[2], row[3], row.size() > 4 ? row[4] : 1});
+    for (const auto& row : rows)
+        gradient.keys.emplace_back(row[0], Color{row[1], row[2], row[3], row.size() > 4 ? row[4] : 1});
     return true;
 }
 
 nlohmann::json FieldType<Gradient>::dump(const Gradient& gradient) {
     nlohmann::json keys = nlohmann::json::array();
-    for (const auto& [t, c] : gradient.keys) keys.push_back({t, c.r, c.g, c.b, c.a});
+    for (const auto& [t, c] : gradient.keys)
+        keys.push_back({t, c.r, c.g, c.b, c.a});
     return {{"gradient", keys}};
 }
 

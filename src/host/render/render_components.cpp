@@ -75,8 +75,12 @@ void ParticleSystem::Play() {
     startedAt_ = world().time().time();
 }
 
-void ParticleSystem::Stop() { playing_ = false; }
-void ParticleSystem::Clear() { startedAt_ = world().time().time() - double(lifetime) - double(duration); }
+void ParticleSystem::Stop() {
+    playing_ = false;
+}
+void ParticleSystem::Clear() {
+    startedAt_ = world().time().time() - double(lifetime) - double(duration);
+}
 
 void ParticleSystem::onActivate() {
     if (playOnActivate) Play();
@@ -148,7 +152,8 @@ CameraShake* CameraShake::shared(const World& world) {
     CameraShake* found = nullptr;
     world.forEachObject([&found](SceneObject& o) {
         if (!found)
-            if (auto* shake = o.findComponent<CameraShake>(); shake && shake->isActiveAndEnabled()) found = shake;
+            if (auto* shake = o.findComponent<CameraShake>(); shake && shake->isActiveAndEnabled())
+                found = shake;
     });
     return found;
 }

@@ -18,12 +18,14 @@ struct Material {
 
 template <> struct FieldType<Material> {
     static bool read(FieldReader& r, Material& m);
-    static nlohmann::json dump(const Material& m) { return m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name); }
+    static nlohmann::json dump(const Material& m) {
+        return m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name);
+    }
 };
 
 /// Draws a mesh: a primitive ("box", "sphere", "cylinder", "capsule", "plane", "quad") or a file.
 class Renderer : public Component {
-public:
+  public:
     std::string mesh = "box";
     Material material;
     Color color{0.8f, 0.8f, 0.8f, 1};
@@ -32,7 +34,7 @@ public:
 };
 
 class MeshRenderer : public Renderer {
-public:
+  public:
     static void describe(ClassBuilder& c) { Renderer::describe(c); }
 };
 
@@ -43,7 +45,7 @@ template <> struct EnumNames<LightKind> {
 };
 
 class Light : public Component {
-public:
+  public:
     LightKind kind = LightKind::Point;
     float intensity = 1;
     float range = 10;
@@ -54,7 +56,7 @@ public:
 
 /// Plays an object's animation while enabled.
 class Animator : public Component {
-public:
+  public:
     float speed = 1;
     std::string state;
     static void describe(ClassBuilder& c);
@@ -62,19 +64,19 @@ public:
 
 /// A burst or stream of camera-facing particles.
 class ParticleSystem : public Component {
-public:
+  public:
     bool playOnActivate = true;
     bool loop = false;
     float duration = 1;
-    int burst = 30;           // particles emitted at once when it starts playing
-    float rate = 0;           // particles per second while playing
+    int burst = 30; // particles emitted at once when it starts playing
+    float rate = 0; // particles per second while playing
     float lifetime = 1;
     float speed = 5;
     float size = 0.5f;
-    Curve sizeOverLife;       // multiplies size over a particle's life (0..1); empty keeps it constant
-    Gradient colorOverLife;   // empty: startColor throughout
+    Curve sizeOverLife;     // multiplies size over a particle's life (0..1); empty keeps it constant
+    Gradient colorOverLife; // empty: startColor throughout
     Color startColor{1, 0.6f, 0.2f, 1};
-    float gravity = 0;        // downward acceleration of the particles
+    float gravity = 0; // downward acceleration of the particles
 
     void Play();
     void Stop();
@@ -88,14 +90,14 @@ public:
     void onFrame() override;
     static void describe(ClassBuilder& c);
 
-private:
+  private:
     bool playing_ = false;
     double startedAt_ = 0;
 };
 
 /// A ribbon along the recent positions of its object.
 class TrailRenderer : public Component {
-public:
+  public:
     float time = 1;
     float minVertexDistance = 0.1f;
     Curve widthCurve;
@@ -114,7 +116,7 @@ public:
     }
     static void describe(ClassBuilder& c);
 
-private:
+  private:
     bool clearRequested_ = false;
 };
 
@@ -126,7 +128,7 @@ struct Ray {
 /// The view: its object's pose, a vertical field of view and clip planes; the first active camera is the
 /// scene's main camera.
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;
     float near = 0.3f;
     float far = 1000;
@@ -142,7 +144,7 @@ public:
 /// The shared camera-shake effect: a shake runs while shakeTime is above 0, with an offset that decays
 /// toward the end.
 class CameraShake : public Component {
-public:
+  public:
     float duration = 0.5f;
     float amplitude = 0.3f;
     float shakeTime = 0;

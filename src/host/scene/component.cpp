@@ -9,26 +9,32 @@
 namespace host {
 
 void Component::describe(ClassBuilder& c) {
-    c.field<&Component::enabled_>("enabled").afterWrite([](Component& self) {
-        self.world().setEnabled(self, self.enabled_);
-    });
+    c.field<&Component::enabled_>("enabled").afterWrite(
+        [](Component& self) { self.world().setEnabled(self, self.enabled_); });
 }
 
-void Component::setEnabled(bool enabled) { world().setEnabled(*this, enabled); }
+void Component::setEnabled(bool enabled) {
+    world().setEnabled(*this, enabled);
+}
 
-void Component::startRoutine(Routine routine) { world().scheduler().start(*this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+    world().scheduler().start(*this, std::move(routine));
+}
 
 bool Component::startRoutine(std::string_view name) {
     const OperationInfo* op = class_->findOperation(name);
     if (!op || op->arg != ArgKind::None) {
-        world().log().write("no routine " + class_->name + "." + std::string(name) + " on '" + object_->name() + "'");
+        world().log().write("no routine " + class_->name + "." + std::string(name) + " on '" +
+                            object_->name() + "'");
         return false;
     }
     world().invoke(*this, *op, Arg{});
     return true;
 }
 
-void Component::stopAllRoutines() { world().scheduler().stopRoutines(*this); }
+void Component::stopAllRoutines() {
+    world().scheduler().stopRoutines(*this);
+}
 
 namespace {
 const OperationInfo* callable(const Component& c, std::string_view name) {
@@ -55,7 +61,9 @@ void Component::cancelCalls(std::string_view name) {
     if (const OperationInfo* op = class_->findOperation(name)) world().scheduler().cancelCalls(*this, op);
 }
 
-void Component::cancelCalls() { world().scheduler().cancelCalls(*this, nullptr); }
+void Component::cancelCalls() {
+    world().scheduler().cancelCalls(*this, nullptr);
+}
 
 bool Component::isCallPending(std::string_view name) const {
     const OperationInfo* op = class_->findOperation(name);

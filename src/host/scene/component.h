@@ -20,17 +20,17 @@ class World;
 /// them on the main loop only. A component class is registered once with HOST_COMPONENT and describes
 /// its fields and operations in `static void describe(ClassBuilder&)`.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component& operator=(const Component&) = delete;
 
-    virtual void onCreate() {}        // once, at the first activation
-    virtual void onActivate() {}      // each time it becomes active and enabled
-    virtual void onStart() {}         // once, before the first frame it is active in
-    virtual void onFrame() {}         // every frame while active and enabled
-    virtual void onPhysicsStep() {}   // every fixed step while active and enabled
-    virtual void onDeactivate() {}    // each time it stops being active and enabled, and before onDestroy
-    virtual void onDestroy() {}       // once, when it or its object is destroyed
+    virtual void onCreate() {}      // once, at the first activation
+    virtual void onActivate() {}    // each time it becomes active and enabled
+    virtual void onStart() {}       // once, before the first frame it is active in
+    virtual void onFrame() {}       // every frame while active and enabled
+    virtual void onPhysicsStep() {} // every fixed step while active and enabled
+    virtual void onDeactivate() {}  // each time it stops being active and enabled, and before onDestroy
+    virtual void onDestroy() {}     // once, when it or its object is destroyed
     virtual void onTriggerEntry(const Contact&) {}
     virtual void onTriggerExit(const Contact&) {}
     virtual void onContact(const Contact&) {}
@@ -71,11 +71,11 @@ public:
 
     static void describe(ClassBuilder& c);
 
-protected:
+  protected:
     Component() = default;
     Component(const Component& other) : enabled_(other.enabled_) {}
 
-private:
+  private:
     friend class World;
     friend class Scheduler;
     friend class ClassBuilder;

@@ -9,19 +9,19 @@ namespace host {
 
 /// What a trigger or contact event tells a component about the other side.
 struct Contact {
-    Ref<Component> collider;   // the other collider
-    Ref<SceneObject> object;   // the other collider's scene object
-    Ref<Component> body;       // the other side's rigid body, if any
-    std::string tag;           // the other collider's object's tag
-    Vector3 point;             // a contact point (solid contacts)
-    Vector3 normal;            // contact normal pointing toward this side (solid contacts)
-    Vector3 relativeVelocity;  // velocity of the other side relative to this one (solid contacts)
+    Ref<Component> collider;  // the other collider
+    Ref<SceneObject> object;  // the other collider's scene object
+    Ref<Component> body;      // the other side's rigid body, if any
+    std::string tag;          // the other collider's object's tag
+    Vector3 point;            // a contact point (solid contacts)
+    Vector3 normal;           // contact normal pointing toward this side (solid contacts)
+    Vector3 relativeVelocity; // velocity of the other side relative to this one (solid contacts)
 };
 
 /// A pointer event delivered to the components of the widget it landed on.
 struct PointerEvent {
     int pointerId = 0;
-    float x = 0, y = 0;     // screen pixels from the top-left corner, y downward
+    float x = 0, y = 0; // screen pixels from the top-left corner, y downward
     float deltaX = 0, deltaY = 0;
 };
 

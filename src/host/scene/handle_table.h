@@ -17,7 +17,7 @@ struct HandleId {
 /// Generation-checked slots for scene objects and components. A released slot bumps its generation, so
 /// every handle issued for the old occupant reads as empty from then on.
 class HandleTable {
-public:
+  public:
     [[nodiscard]] HandleId add(void* target) {
         std::uint32_t index;
         if (freeHead_ != kNone) {
@@ -45,11 +45,11 @@ public:
     [[nodiscard]] void* get(HandleId id) const { return isLive(id) ? slots_[id.index].target : nullptr; }
 
     [[nodiscard]] bool isLive(HandleId id) const {
-        return id.index < slots_.size() && slots_[id.index].generation == id.generation && id.generation != 0 &&
-               slots_[id.index].target != nullptr;
+        return id.index < slots_.size() && slots_[id.index].generation == id.generation &&
+               id.generation != 0 && slots_[id.index].target != nullptr;
     }
 
-private:
+  private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
     struct Slot {
         void* target = nullptr;

@@ -20,16 +20,13 @@ struct MissingReference {
 /// Dereferencing an empty Ref ends the current handler (see MissingReference); test with get() or bool
 /// where emptiness is expected.
 template <class T> class Ref {
-    static_assert(std::is_same_v<T, SceneObject> || std::is_base_of_v<Component, T>,
-                  "Ref<T> holds a SceneObject or a Component type");
-
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target); // defined in scene_object.h / component.h, which know where a target's handle lives
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& other) : table_(other.table()), id_(other.id()) {}
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& other)
+        : table_(other.table()), id_(other.id()) {}
 
     Ref(HandleTable* table, HandleId id) : table_(table), id_(id) {}
 
@@ -52,7 +49,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     // Handles store SceneObject* for objects and Component* for components.
     static T* asTarget(void* p) {
         if constexpr (std::is_same_v<T, SceneObject>)

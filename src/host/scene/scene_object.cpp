@@ -5,15 +5,22 @@
 
 namespace host {
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transform_(*this) {
     handle_ = world.handles().add(this);
 }
 
-SceneObject::~SceneObject() { world_->handles().release(handle_); }
+SceneObject::~SceneObject() {
+    world_->handles().release(handle_);
+}
 
-HandleTable& SceneObject::handleTable() const { return world_->handles(); }
+HandleTable& SceneObject::handleTable() const {
+    return world_->handles();
+}
 
-void SceneObject::setActive(bool active) { world_->setActive(*this, active); }
+void SceneObject::setActive(bool active) {
+    world_->setActive(*this, active);
+}
 
 Component* SceneObject::findComponent(const ClassInfo& type) const {
     for (const auto& c : components_)
@@ -21,9 +28,13 @@ Component* SceneObject::findComponent(const ClassInfo& type) const {
     return nullptr;
 }
 
-Component& SceneObject::addComponent(const ClassInfo& type) { return world_->addComponent(*this, type); }
+Component& SceneObject::addComponent(const ClassInfo& type) {
+    return world_->addComponent(*this, type);
+}
 
-void SceneObject::destroy() { world_->destroy(*this); }
+void SceneObject::destroy() {
+    world_->destroy(*this);
+}
 
 void SceneObject::keepAcrossLoads() {
     // Only roots travel between scenes; a child is carried with its root.

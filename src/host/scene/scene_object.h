@@ -18,7 +18,7 @@ class World;
 /// A node of the scene: a name, a tag, an own active flag, a transform and an ordered list of components.
 /// It is active in the hierarchy when its own flag and every ancestor's are set.
 class SceneObject {
-public:
+  public:
     SceneObject(World& world, std::string name);
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
@@ -73,7 +73,7 @@ public:
     [[nodiscard]] HandleId handleId() const { return handle_; }
     [[nodiscard]] HandleTable& handleTable() const;
 
-private:
+  private:
     friend class World;
     friend class Transform;
 
@@ -99,8 +99,14 @@ template <class T> Ref<T>::Ref(T* target) {
     }
 }
 
-inline Transform& Component::transform() const { return object_->transform(); }
-inline World& Component::world() const { return object_->world(); }
-inline HandleTable& Component::handleTable() const { return object_->handleTable(); }
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
+inline World& Component::world() const {
+    return object_->world();
+}
+inline HandleTable& Component::handleTable() const {
+    return object_->handleTable();
+}
 
 } // namespace host

@@ -14,7 +14,8 @@ Vector3 divide(Vector3 a, Vector3 b) {
 
 void Transform::markMoved() {
     moved_ = true;
-    for (SceneObject* child : children_) child->transform().markMoved();
+    for (SceneObject* child : children_)
+        child->transform().markMoved();
 }
 
 void Transform::setLocalPosition(Vector3 p) {

@@ -15,7 +15,7 @@ enum class Space { Self, World };
 /// The pose of a scene object: local position, rotation and scale relative to its parent, and the
 /// hierarchy links. World values are derived from the parent chain on demand.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -54,7 +54,9 @@ public:
     [[nodiscard]] Vector3 transformPoint(Vector3 local) const;
     [[nodiscard]] Vector3 inverseTransformPoint(Vector3 world) const;
     [[nodiscard]] Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
-    [[nodiscard]] Vector3 inverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
+    [[nodiscard]] Vector3 inverseTransformDirection(Vector3 world) const {
+        return rotation().inverse() * world;
+    }
 
     [[nodiscard]] SceneObject* parent() const { return parent_; }
     [[nodiscard]] std::size_t childCount() const { return children_.size(); }
@@ -74,7 +76,7 @@ public:
     /// Writes a world pose without marking the transform as moved (the physics writing bodies back).
     void setPoseFromSimulation(Vector3 p, Quaternion q);
 
-private:
+  private:
     friend class World;
     void markMoved();
 

@@ -24,11 +24,14 @@ World::~World() {
     // Objects go first, while every service they may reach in their destructors is still here; no
     // handler runs at teardown.
     for (auto& object : objects_)
-        for (auto& c : object->components_) scheduler_.cancelAll(*c);
+        for (auto& c : object->components_)
+            scheduler_.cancelAll(*c);
     objects_.clear();
 }
 
-Log& World::log() const { return platform_.log; }
+Log& World::log() const {
+    return platform_.log;
+}
 
 void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
     Vector3 gravity = physics_->gravity();
@@ -36,8 +39,12 @@ void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
     physics_->setGravity(gravity);
 }
 
-int World::screenWidth() const { return input_->screenWidth(); }
-int World::screenHeight() const { return input_->screenHeight(); }
+int World::screenWidth() const {
+    return input_->screenWidth();
+}
+int World::screenHeight() const {
+    return input_->screenHeight();
+}
 
 // ---- objects -------------------------------------------------------------------------------------------
 
@@ -87,8 +94,10 @@ void World::attach(SceneObject& root, SceneObject* parent) {
 }
 
 void World::attachAll(const std::vector<SceneObject*>& roots) {
-    for (SceneObject* root : roots) link(*root, nullptr);
-    for (SceneObject* root : roots) refreshHierarchy(*root);
+    for (SceneObject* root : roots)
+        link(*root, nullptr);
+    for (SceneObject* root : roots)
+        refreshHierarchy(*root);
 }
 
 void World::link(SceneObject& root, SceneObject* parent) {
@@ -106,7 +115,8 @@ void World::link(SceneObject& root, SceneObject* parent) {
         stack.pop_back();
         o->attached_ = true;
         o->isTemplate_ = false;
-        for (auto& c : o->components_) addToFrameLists(*c);
+        for (auto& c : o->components_)
+            addToFrameLists(*c);
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
             stack.push_back(*it);
     }
@@ -120,13 +130,16 @@ void World::attachTemplate(SceneObject& root) {
         stack.pop_back();
         o->attached_ = true;
         o->isTemplate_ = true;
-        for (SceneObject* child : o->transform_.children_) stack.push_back(child);
+        for (SceneObject* child : o->transform_.children_)
+            stack.push_back(child);
     }
 }
 
 void World::discardDetached(SceneObject& root) {
-    for (SceneObject* child : std::vector<SceneObject*>(root.transform_.children_)) discardDetached(*child);
-    for (auto& c : root.components_) handles_.release(c->handle_);
+    for (SceneObject* child : std::vector<SceneObject*>(root.transform_.children_))
+        discardDetached(*child);
+    for (auto& c : root.components_)
+        handles_.release(c->handle_);
     freeObject(root);
 }
 
@@ -151,7 +164,8 @@ struct CopyMap {
 };
 } // namespace
 
-SceneObject& World::copy(const SceneObject& source, Vector3 position, Quaternion rotation, SceneObject* parent) {
+SceneObject& World::copy(const SceneObject& source, Vector3 position, Quaternion rotation,
+                         SceneObject* parent) {
     CopyMap map;
     std::vector<Component*> made;
     auto clone = [&](auto& self, const SceneObject& from, SceneObject* into) -> SceneObject& {
@@ -206,7 +220,8 @@ Component& World::copyComponentOwner(const Component& component, Vector3 positio
     std::vector<std::size_t> route;
     const SceneObject* o = component.object_;
     std::size_t componentIndex = 0;
-    while (o->components_[componentIndex].get() != &component) ++componentIndex;
+    while (o->components_[componentIndex].get() != &component)
+        ++componentIndex;
     const SceneObject* root = o;
     while (root->transform_.parent_) {
         const auto& siblings = root->transform_.parent_->transform_.children_;
@@ -214,7 +229,8 @@ Component& World::copyComponentOwner(const Component& component, Vector3 positio
         root = root->transform_.parent_;
     }
     SceneObject* target = &copy(*root, position, rotation);
-    for (auto it = route.rbegin(); it != route.rend(); ++it) target = target->transform_.children_[*it];
+    for (auto it = route.rbegin(); it != route.rend(); ++it)
+        target = target->transform_.children_[*it];
     return *target->components_[componentIndex];
 }
 
@@ -290,7 +306,8 @@ void World::markDestroyed(SceneObject& object) {
         handles_.release(c->handle_);
         scheduler_.cancelAll(*c);
     }
-    for (SceneObject* child : object.transform_.children_) markDestroyed(*child);
+    for (SceneObject* child : object.transform_.children_)
+        markDestroyed(*child);
 }
 
 void World::destroy(SceneObject& object) {
@@ -360,11 +377,13 @@ void World::flushDestroyed() {
     for (Component* c : finishedComponents) {
         if (c->object_->destroyed_) continue; // freed with its object below
         auto& list = c->object_->components_;
-        list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                   list.end());
     }
     for (SceneObject* root : finishedObjects) {
         SceneObject* parent = root->transform_.parent_;
-        auto& siblings = parent ? parent->transform_.children_ : (root->isTemplate_ ? templateRoots_ : roots_);
+        auto& siblings =
+            parent ? parent->transform_.children_ : (root->isTemplate_ ? templateRoots_ : roots_);
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
         std::vector<SceneObject*> stack{root};
         std::vector<SceneObject*> tree;
@@ -372,9 +391,11 @@ void World::flushDestroyed() {
             SceneObject* o = stack.back();
             stack.pop_back();
             tree.push_back(o);
-            for (SceneObject* child : o->transform_.children_) stack.push_back(child);
+            for (SceneObject* child : o->transform_.children_)
+                stack.push_back(child);
         }
-        for (SceneObject* o : tree) freeObject(*o);
+        for (SceneObject* o : tree)
+            freeObject(*o);
     }
 }
 
@@ -387,7 +408,8 @@ void World::clearScene() {
     for (SceneObject* root : std::vector<SceneObject*>(roots_))
         if (!root->keptAcrossLoads_) destroy(*root);
     flushDestroyed();
-    for (SceneObject* root : std::vector<SceneObject*>(templateRoots_)) discardDetached(*root);
+    for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
+        discardDetached(*root);
     templateRoots_.clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
@@ -432,12 +454,15 @@ template <class Step> SceneObject* walk(std::string_view path, SceneObject* star
 
 SceneObject* World::findPath(const std::vector<SceneObject*>& roots, std::string_view path) {
     if (path.empty() || path.front() != '/') return nullptr;
-    return walk(path.substr(1), nullptr, [&roots](SceneObject* at, std::string_view part, bool) -> SceneObject* {
-        return pick(at ? at->transform().children() : roots, part);
-    });
+    return walk(path.substr(1), nullptr,
+                [&roots](SceneObject* at, std::string_view part, bool) -> SceneObject* {
+                    return pick(at ? at->transform().children() : roots, part);
+                });
 }
 
-SceneObject* World::find(std::string_view path) const { return findPath(roots_, path); }
+SceneObject* World::find(std::string_view path) const {
+    return findPath(roots_, path);
+}
 
 SceneObject* World::findRelative(const SceneObject& from, std::string_view path) const {
     if (!path.empty() && path.front() == '/') return find(path);
@@ -448,7 +473,9 @@ SceneObject* World::findRelative(const SceneObject& from, std::string_view path)
     });
 }
 
-SceneObject* World::findTemplate(std::string_view name) const { return pick(templateRoots_, name); }
+SceneObject* World::findTemplate(std::string_view name) const {
+    return pick(templateRoots_, name);
+}
 
 SceneObject* World::findWithTag(std::string_view tag) const {
     SceneObject* found = nullptr;
@@ -563,7 +590,8 @@ void World::reportError(Component& component, const std::exception_ptr& error) {
     } catch (const MissingReference& missing) {
         reportMissing(component, missing.ref, missing.targetKind);
     } catch (const std::exception& e) {
-        log().write("error in " + component.classInfo().name + " on '" + component.object().name() + "': " + e.what());
+        log().write("error in " + component.classInfo().name + " on '" + component.object().name() +
+                    "': " + e.what());
     } catch (...) {
         log().write("error in " + component.classInfo().name + " on '" + component.object().name() + "'");
     }

@@ -29,7 +29,7 @@ class UiSystem;
 /// The running scene host: the scene objects and templates, the frame loop and the services that
 /// components reach through world(). One thread runs everything in it.
 class World {
-public:
+  public:
     World(Platform& platform, Preferences& prefs, AudioSystem& audio);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -124,7 +124,7 @@ public:
     /// Destroys every live object that is not kept across loads, and every template, at once.
     void clearScene();
 
-private:
+  private:
     Component& copyComponentOwner(const Component& component, Vector3 position, Quaternion rotation);
     void link(SceneObject& root, SceneObject* parent);
     void refreshHierarchy(SceneObject& object);

@@ -30,7 +30,8 @@ bool catchesRays(const SceneObject& o) {
 } // namespace
 
 float UiSystem::scale() const {
-    return std::sqrt(float(world_.screenWidth()) * float(world_.screenHeight()) / (kReferenceWidth * kReferenceHeight));
+    return std::sqrt(float(world_.screenWidth()) * float(world_.screenHeight()) /
+                     (kReferenceWidth * kReferenceHeight));
 }
 
 SceneObject* UiSystem::widgetAt(Vector2 point) const {
@@ -47,7 +48,8 @@ SceneObject* UiSystem::widgetAt(Vector2 point) const {
     return nullptr;
 }
 
-void UiSystem::send(SceneObject& target, void (*event)(Component&, const PointerEvent&), const PointerEvent& e) {
+void UiSystem::send(SceneObject& target, void (*event)(Component&, const PointerEvent&),
+                    const PointerEvent& e) {
     const auto& components = target.components();
     for (std::size_t i = 0; i < components.size(); ++i) {
         Component& c = *components[i];

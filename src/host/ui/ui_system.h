@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/math/vector2.h"
+#include "host/scene/contact.h"
 #include "host/scene/ref.h"
 
 #include <vector>
@@ -13,7 +14,7 @@ class World;
 /// to the components of the widget under the pointer (or the nearest ancestor that takes pointer events),
 /// and the current selection follows the last pressed widget; a press on no widget clears it.
 class UiSystem {
-public:
+  public:
     /// Interface units are laid out for a 1280x720 screen; other sizes scale by the geometric mean of the
     /// two ratios, so portrait and landscape phones read alike.
     static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
@@ -29,7 +30,7 @@ public:
     /// Step 1 of the frame.
     void processInput();
 
-private:
+  private:
     void send(SceneObject& target, void (*event)(Component&, const PointerEvent&), const PointerEvent& e);
 
     World& world_;

@@ -47,7 +47,8 @@ void Button::onPointerClick(const PointerEvent&) {
     if (!isInteractable()) return;
     // A binding may change or remove this button; the list is copied first.
     const std::vector<Binding> bindings = onClick;
-    for (const Binding& b : bindings) b.invoke(world());
+    for (const Binding& b : bindings)
+        b.invoke(world());
 }
 
 void Image::describe(ClassBuilder& c) {
@@ -79,7 +80,8 @@ void Slider::setValue(float v) {
     if (v == value) return;
     value = v;
     const std::vector<Binding> bindings = onValueChanged;
-    for (const Binding& b : bindings) b.invoke(world(), Arg{value});
+    for (const Binding& b : bindings)
+        b.invoke(world(), Arg{value});
 }
 
 void Slider::dragTo(float screenX) {

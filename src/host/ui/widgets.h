@@ -17,12 +17,14 @@ struct Sprite {
 
 template <> struct FieldType<Sprite> {
     static bool read(FieldReader& r, Sprite& s);
-    static nlohmann::json dump(const Sprite& s) { return s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name); }
+    static nlohmann::json dump(const Sprite& s) {
+        return s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name);
+    }
 };
 
 /// A pressable button: a click runs its bindings while it is interactable.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     std::vector<Binding> onClick;
     Color normalColor{1, 1, 1, 1};
@@ -36,7 +38,7 @@ public:
 };
 
 class Image : public Component {
-public:
+  public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
     float fillAmount = 1;
@@ -45,7 +47,7 @@ public:
 };
 
 class Text : public Component {
-public:
+  public:
     std::string text;
     Color color{0.1f, 0.1f, 0.1f, 1};
     float fontSize = 24;
@@ -55,7 +57,7 @@ public:
 /// A value between minValue and maxValue, set by dragging along the widget; every change runs
 /// onValueChanged with the new value.
 class Slider : public Component {
-public:
+  public:
     float minValue = 0, maxValue = 1;
     bool wholeNumbers = false;
     float value = 0;
@@ -68,13 +70,13 @@ public:
     [[nodiscard]] bool receivesPointer() const override { return true; }
     static void describe(ClassBuilder& c);
 
-private:
+  private:
     void dragTo(float screenX);
 };
 
 /// Opacity and interactivity for a widget and everything under it.
 class CanvasGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
