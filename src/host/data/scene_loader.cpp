@@ -32,6 +32,16 @@ class Load final : public FieldReader {
   public:
     Load(World& world, std::string file) : world_(world), file_(std::move(file)) {}
 
+    /// Reads one value into a live component's field (the runner's `set`).
+    bool writeLive(Component& component, const FieldInfo& field, element e) {
+        live_ = true;
+        holder_ = &component.object();
+        value_ = e;
+        if (!field.read(*this, field.access(component))) return false;
+        if (field.afterWrite) field.afterWrite(component);
+        return true;
+    }
+
     bool run(element root) {
         object top;
         if (root.get_object().get(top) != simdjson::SUCCESS)
@@ -370,7 +380,7 @@ class Load final : public FieldReader {
         if (hasRef == hasTemplate) return fail("a reference {\"ref\": PATH} or {\"template\": NAME}");
         if (hasRef) return key(o, "ref", true, [&](element) { return resolvePath(ref, out); });
         return key(o, "template", true, [&](element) {
-            for (SceneObject* t : templates_)
+            for (SceneObject* t : live_ ? world_.templates() : templates_)
                 if (t->name() == templateName) {
                     out = t;
                     return true;
@@ -380,7 +390,9 @@ class Load final : public FieldReader {
     }
 
     bool resolvePath(std::string_view text, SceneObject*& out) {
-        if (!text.empty() && text.front() == '/') {
+        if (!text.empty() && text.front() == '/' && live_) {
+            out = world_.find(text);
+        } else if (!text.empty() && text.front() == '/') {
             out = World::findPath(roots_, text);
             if (!out) {
                 // Of the live scene, only what is kept across loads will still be there.
@@ -420,6 +432,7 @@ class Load final : public FieldReader {
     JsonPath path_;
     element value_;
     SceneObject* holder_ = nullptr;
+    bool live_ = false;
     std::vector<SceneObject*> roots_, templates_;
     std::vector<PendingComponent> pending_;
 };
@@ -454,6 +467,27 @@ bool SceneLoader::load(const std::filesystem::path& file, std::string& error,
         return false;
     }
     return loadText(std::string_view(text.data(), text.size()), file.string(), error, beforeCommit);
+}
+
+} // namespace host
+
+namespace host {
+
+bool SceneLoader::setField(Component& component, const FieldInfo& field, std::string_view json,
+                           std::string& error) {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(json);
+    element value;
+    if (auto code = parser.parse(padded).get(value); code != simdjson::SUCCESS) {
+        error = "malformed JSON (" + std::string(simdjson::error_message(code)) + ")";
+        return false;
+    }
+    Load load(world_, field.name);
+    if (!load.writeLive(component, field, value)) {
+        error = load.error();
+        return false;
+    }
+    return true;
 }
 
 } // namespace host

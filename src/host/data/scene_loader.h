@@ -6,6 +6,8 @@
 
 namespace host {
 
+class Component;
+struct FieldInfo;
 class World;
 
 /// Reads a scene file into the world. The whole file is checked before anything of it goes live: an
@@ -27,7 +29,12 @@ class SceneLoader {
     [[nodiscard]] bool loadText(std::string_view text, const std::string& file, std::string& error,
                                 const BeforeCommit& beforeCommit = {});
 
-  private:
+      /// Writes one field of a live component from JSON text, checked as the scene data would be; references
+    /// are relative to the component's object.
+    [[nodiscard]] bool setField(Component& component, const FieldInfo& field, std::string_view json,
+                                std::string& error);
+
+private:
     World& world_;
 };
 

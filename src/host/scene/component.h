@@ -38,6 +38,8 @@ class Component {
     virtual void onPointerDrag(const PointerEvent&) {}
     virtual void onPointerUp(const PointerEvent&) {}
     virtual void onPointerClick(const PointerEvent&) {}
+    /// The application went to the background (false) or returned to the foreground (true).
+    virtual void onAppState(bool foreground) { (void)foreground; }
     /// Whether this class takes pointer events; widgets and pointer-driven game classes return true.
     [[nodiscard]] virtual bool receivesPointer() const { return false; }
 

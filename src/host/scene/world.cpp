@@ -497,6 +497,19 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
     }
 }
 
+void World::reportAppState(bool foreground) {
+    mainLoop_->post([this, foreground] {
+        if (foreground_ == foreground) return;
+        foreground_ = foreground;
+        std::vector<Ref<Component>> listeners;
+        for (auto& object : objects_)
+            for (auto& c : object->components_)
+                if (c->active_ && !c->destroyed_) listeners.emplace_back(c.get());
+        for (const Ref<Component>& ref : listeners)
+            if (Component* c = ref.get()) runAs(*c, [c, foreground] { c->onAppState(foreground); });
+    });
+}
+
 // ---- the frame -----------------------------------------------------------------------------------------
 
 void World::runFrame(double unscaledSeconds) {

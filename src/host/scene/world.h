@@ -86,6 +86,11 @@ class World {
     /// Calls f on every live object, parents before children, in scene order.
     void forEachObject(const std::function<void(SceneObject&)>& f) const;
 
+    /// Reports the application leaving or returning to the foreground; the components hear of it in the
+    /// next frame's main-loop step.
+    void reportAppState(bool foreground);
+    [[nodiscard]] bool inForeground() const { return foreground_; }
+
     // The frame.
     /// Runs one frame of `unscaledSeconds`.
     void runFrame(double unscaledSeconds);
@@ -166,6 +171,7 @@ class World {
     std::vector<Component*> frameList_, physicsList_;
     std::vector<TimedDestroy> timedDestroys_;
     bool frameOrderDirty_ = false;
+    bool foreground_ = true;
     Component* current_ = nullptr;
 };
 

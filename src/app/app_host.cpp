@@ -1,0 +1,32 @@
+#include "app/app_host.h"
+
+#include "host/audio/builtin_sounds.h"
+#include "host/data/scene_manager.h"
+
+namespace app {
+
+AppHost::AppHost(host::AudioBackend& audioBackend, const std::filesystem::path& prefsFile,
+                 const std::function<void(host::Platform&)>& attach)
+    : audio_(audioBackend) {
+    if (attach) attach(platform_);
+    prefs_ = std::make_unique<host::Preferences>(
+        prefsFile.empty() ? host::Preferences::defaultPath() : prefsFile, platform_.log);
+    for (std::string_view name : host::kBuiltinSounds)
+        audio_.addBuiltinClip(std::string(name));
+    world_ = std::make_unique<host::World>(platform_, *prefs_, audio_);
+}
+
+bool AppHost::openData(const std::filesystem::path& dataFolder, std::string& error) {
+    return world_->scenes().setDataFolder(dataFolder, error);
+}
+
+bool AppHost::loadFirstScene(const std::string& scene, std::string& error) {
+    const auto& list = world_->scenes().buildList();
+    if (scene.empty() && list.empty()) {
+        error = "the build list names no scene";
+        return false;
+    }
+    return world_->scenes().loadNow(scene.empty() ? list.front() : scene, error);
+}
+
+} // namespace app

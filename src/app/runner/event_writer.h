@@ -1,0 +1,38 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+class World;
+}
+
+namespace app {
+
+/// Writes the runner's events: one JSON object a line with "frame", "time" and "gameTime" first, then
+/// "kind" and its own keys; or, for people, one readable line each.
+class EventWriter {
+  public:
+    enum class Form { JsonLines, Readable };
+
+    EventWriter(std::FILE* out, Form form) : out_(out), form_(form) {}
+    void setWorld(const host::World* world) { world_ = world; }
+
+    /// `body` holds "kind" and the event's keys.
+    void emit(const nlohmann::ordered_json& body);
+
+  private:
+    [[nodiscard]] std::string readable(const nlohmann::ordered_json& event) const;
+
+    std::FILE* out_;
+    Form form_;
+    const host::World* world_ = nullptr;
+};
+
+/// Numbers that came from 32-bit floats, written in their shortest form (0.3, not 0.30000001192092896).
+[[nodiscard]] nlohmann::ordered_json tidyNumbers(const nlohmann::json& value);
+[[nodiscard]] nlohmann::ordered_json tidyNumbers(const nlohmann::ordered_json& value);
+
+} // namespace app

@@ -1,0 +1,275 @@
+#include "app/runner/session_runner.h"
+
+#include "host/audio/audio_system.h"
+#include "host/data/scene_loader.h"
+#include "host/data/scene_manager.h"
+#include "host/input/input.h"
+#include "host/meta/binding.h"
+#include "host/meta/class_registry.h"
+#include "host/physics/physics_world.h"
+#include "host/ui/ui_system.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+nlohmann::json vec(host::Vector3 v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+
+// A `call` argument: true/false, an integer, a number, else a string (quotes are taken off).
+host::Arg parseArg(const std::string& text) {
+    if (text.empty()) return std::monostate{};
+    if (text == "true") return true;
+    if (text == "false") return false;
+    long long i;
+    if (parseInteger(text, i) && i >= INT32_MIN && i <= INT32_MAX) return int(i);
+    double d;
+    if (parseNumber(text, d)) return float(d);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
+std::string afterWords(const std::string& rest, int words) {
+    std::size_t at = 0;
+    for (int k = 0; k < words; ++k) {
+        at = rest.find_first_not_of(" \t", at);
+        at = rest.find_first_of(" \t", at);
+        if (at == std::string::npos) return {};
+    }
+    at = rest.find_first_not_of(" \t", at);
+    return at == std::string::npos ? std::string() : rest.substr(at);
+}
+} // namespace
+
+SessionRunner::SessionRunner(AppHost& host, EventWriter& events, host::AdNetworkSettings& ads,
+                             Options options)
+    : host_(host), events_(events), ads_(ads), options_(std::move(options)) {
+    host_.platform().app.onQuit([this] { quit_ = true; });
+}
+
+int SessionRunner::run(const std::vector<SessionCommand>& commands) {
+    for (const SessionCommand& c : commands) {
+        try {
+            execute(c);
+        } catch (const Fault& fault) {
+            std::fprintf(stderr, "%s:%d: %s\n", options_.scriptName.c_str(), c.line, fault.message.c_str());
+            return 2;
+        } catch (const SceneFault&) {
+            return 1;
+        }
+        if (quit_) break;
+    }
+    if (!quit_) {
+        try {
+            ensureScene();
+        } catch (const SceneFault&) {
+            return 1;
+        }
+    }
+    if (quit_) events_.emit({{"kind", "quit"}});
+    return 0;
+}
+
+void SessionRunner::ensureScene() {
+    if (sceneLoaded_) return;
+    sceneLoaded_ = true;
+    std::string error;
+    if (!host_.loadFirstScene(options_.scene, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        throw SceneFault{};
+    }
+}
+
+void SessionRunner::runFrames(long long count) {
+    for (long long k = 0; k < count && !quit_; ++k)
+        host_.world().runFrame(options_.frameSeconds);
+}
+
+host::SceneObject& SessionRunner::object(const std::string& path) const {
+    host::SceneObject* o = host_.world().find(path);
+    if (!o) throw Fault{"'" + path + "' resolves to nothing"};
+    return *o;
+}
+
+void SessionRunner::execute(const SessionCommand& c) {
+    host::World& world = host_.world();
+    const auto& a = c.args;
+    auto number = [&a](std::size_t k) {
+        double d = 0;
+        (void)parseNumber(a[k], d);
+        return d;
+    };
+    // Stage-setting commands act before the first scene loads; everything else needs the scene.
+    if (c.name == "dt") {
+        options_.frameSeconds = number(0);
+        return;
+    }
+    if (c.name == "ads") {
+        if (a[0] == "fill")
+            ads_.fill = true;
+        else if (a[0] == "nofill")
+            ads_.fill = false;
+        else if (a[0] == "latency")
+            ads_.latencySeconds = number(1);
+        else if (a[0] == "failshow")
+            ads_.failShow = true;
+        else
+            ads_.closeRequested = true;
+        return;
+    }
+    if (c.name == "clock") {
+        host_.platform().clock.advance(std::stod(a[0][0] == '+' ? a[0].substr(1) : a[0]));
+        return;
+    }
+    if (c.name == "prefs") {
+        if (a.size() == 2) {
+            host_.prefs().setInt(a[0], std::stoi(a[1]));
+        } else {
+            nlohmann::ordered_json values = nlohmann::ordered_json::object();
+            for (const auto& [key, value] : host_.prefs().values())
+                values[key] = value;
+            events_.emit({{"kind", "prefs"}, {"values", values}});
+        }
+        return;
+    }
+
+    ensureScene();
+    if (c.name == "frames") {
+        runFrames(std::stoll(a[0]));
+    } else if (c.name == "seconds") {
+        runFrames(static_cast<long long>(std::ceil(number(0) / options_.frameSeconds - 1e-9)));
+    } else if (c.name == "tap") {
+        world.input().pressPointer({float(number(0)), float(number(1))});
+        runFrames(1);
+        world.input().releasePointer();
+        runFrames(1);
+    } else if (c.name == "down") {
+        world.input().pressPointer({float(number(0)), float(number(1))});
+    } else if (c.name == "move") {
+        world.input().movePointer({float(number(0)), float(number(1))});
+    } else if (c.name == "up") {
+        world.input().releasePointer();
+    } else if (c.name == "click") {
+        world.ui().queueClick(object(a[0]));
+        runFrames(1);
+    } else if (c.name == "call") {
+        call(c);
+    } else if (c.name == "set") {
+        set(c);
+    } else if (c.name == "place") {
+        object(a[0]).transform().setPosition({float(number(1)), float(number(2)), float(number(3))});
+    } else if (c.name == "activate" || c.name == "deactivate") {
+        object(a[0]).setActive(c.name == "activate");
+    } else if (c.name == "button") {
+        world.input().pressButton(a[0]);
+        runFrames(1);
+        world.input().releaseButton(a[0]);
+    } else if (c.name == "app") {
+        world.reportAppState(a[0] == "foreground");
+    } else if (c.name == "dump") {
+        for (const std::string& path : a)
+            dump(object(path));
+    } else if (c.name == "world") {
+        host::SceneObject* selected = world.input().selection();
+        events_.emit({{"kind", "world"},
+                      {"timeScale", world.time().timeScale()},
+                      {"gravity", tidyNumbers(vec(world.physics().gravity()))},
+                      {"volume", world.audio().volume()},
+                      {"scene", world.scenes().activeName()},
+                      {"selection", selected ? nlohmann::json(selected->path()) : nlohmann::json(nullptr)}});
+    } else if (c.name == "load") {
+        std::string error;
+        if (!world.scenes().loadNow(a[0], error)) throw Fault{error};
+    } else if (c.name == "count") {
+        count(a[0]);
+    }
+}
+
+void SessionRunner::dump(const host::SceneObject& o) {
+    const host::Transform& t = o.transform();
+    nlohmann::ordered_json components = nlohmann::ordered_json::array();
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+        for (const host::FieldInfo& f : c->classInfo().fields)
+            if (f.name != "enabled") fields[f.name] = f.dump(f.access(*c));
+        nlohmann::ordered_json entry;
+        entry["type"] = c->classInfo().name;
+        entry["enabled"] = c->enabled();
+        entry["fields"] = tidyNumbers(fields);
+        components.push_back(entry);
+    }
+    nlohmann::ordered_json event;
+    event["kind"] = "dump";
+    event["path"] = o.path();
+    event["active"] = o.activeSelf();
+    event["activeInHierarchy"] = o.activeInHierarchy();
+    event["position"] = tidyNumbers(vec(t.position()));
+    event["rotation"] = tidyNumbers(vec(t.eulerAngles()));
+    event["scale"] = tidyNumbers(vec(t.lossyScale()));
+    event["components"] = components;
+    events_.emit(event);
+}
+
+void SessionRunner::call(const SessionCommand& c) {
+    host::SceneObject& target = object(c.args[0]);
+    const std::string& typeOp = c.args[1];
+    const std::size_t dot = typeOp.find('.');
+    const std::string typeName = typeOp.substr(0, dot), opName = typeOp.substr(dot + 1);
+    host::Binding binding;
+    binding.target = host::Ref<host::SceneObject>(&target);
+    binding.call = typeOp;
+    host::ArgKind kind = host::ArgKind::None;
+    if (typeName == "SceneObject") {
+        if (!host::isSceneObjectOperation(opName, kind)) throw Fault{"unknown operation '" + typeOp + "'"};
+    } else {
+        binding.type = host::ClassRegistry::instance().find(typeName);
+        if (!binding.type) throw Fault{"unknown type '" + typeName + "'"};
+        if (!target.findComponent(*binding.type)) throw Fault{"'" + c.args[0] + "' has no " + typeName};
+        binding.op = binding.type->findOperation(opName);
+        if (!binding.op) throw Fault{"unknown operation '" + typeOp + "'"};
+        kind = binding.op->arg;
+    }
+    const host::Arg raw = parseArg(afterWords(c.rest, 2));
+    if (!host::convertArg(raw, kind, binding.arg)) throw Fault{typeOp + " takes " + host::argKindName(kind)};
+    binding.invoke(host_.world());
+}
+
+void SessionRunner::set(const SessionCommand& c) {
+    host::SceneObject& target = object(c.args[0]);
+    const std::string& typeField = c.args[1];
+    const std::size_t dot = typeField.find('.');
+    const std::string typeName = typeField.substr(0, dot), fieldName = typeField.substr(dot + 1);
+    const host::ClassInfo* type = host::ClassRegistry::instance().find(typeName);
+    if (!type) throw Fault{"unknown type '" + typeName + "'"};
+    host::Component* component = target.findComponent(*type);
+    if (!component) throw Fault{"'" + c.args[0] + "' has no " + typeName};
+    const host::FieldInfo* field = type->findField(fieldName);
+    if (!field || !field->isPublic) throw Fault{"unknown field '" + typeField + "'"};
+    std::string error;
+    host::SceneLoader loader(host_.world());
+    if (!loader.setField(*component, *field, afterWords(c.rest, 2), error))
+        throw Fault{typeField + ": " + error};
+}
+
+void SessionRunner::count(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string parentPath = path.substr(0, slash), name = path.substr(slash + 1);
+    std::string base = name;
+    if (!base.empty() && base.back() == ']') base = base.substr(0, base.rfind('['));
+    const std::vector<host::SceneObject*>* siblings = &host_.world().roots();
+    if (!parentPath.empty()) {
+        host::SceneObject* parent = host_.world().find(parentPath);
+        siblings = parent ? &parent->transform().children() : nullptr;
+    }
+    int n = 0;
+    if (siblings)
+        for (host::SceneObject* s : *siblings)
+            if (!s->destroyed() && s->name() == base) ++n;
+    events_.emit({{"kind", "count"}, {"path", path}, {"n", n}});
+}
+
+} // namespace app
