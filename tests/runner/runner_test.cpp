@@ -1,0 +1,144 @@
+// Plays session scripts through the real sandbox-run binary and checks its output and exit codes.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<nlohmann::json> events;
+    std::string out, err;
+};
+
+std::filesystem::path scratch() {
+    auto dir = std::filesystem::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs sandbox-run on the project's data folder with the given script text.
+RunResult play(const std::string& script, const std::string& extra = "") {
+    const auto dir = scratch();
+    const auto session = dir / "session.txt", out = dir / "out.txt", err = dir / "err.txt";
+    std::ofstream(session) << script;
+    const std::string command = std::string(SANDBOX_RUN) + " --data " + SANDBOX_SOURCE_DIR +
+                                "/data --session " + session.string() + " " + extra + " >" + out.string() +
+                                " 2>" + err.string();
+    RunResult run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = slurp(out);
+    run.err = slurp(err);
+    std::filesystem::remove_all(dir);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        run.events.push_back(nlohmann::json::parse(line));
+    return run;
+}
+
+std::vector<nlohmann::json> ofKind(const RunResult& run, const std::string& kind) {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : run.events)
+        if (e["kind"] == kind) found.push_back(e);
+    return found;
+}
+
+TEST(SessionRunner, DemoSessionWritesJsonLines) {
+    const RunResult run = play(slurp(std::string(SANDBOX_SOURCE_DIR) + "/data/sessions/demo.session"));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_FALSE(run.events.empty());
+    for (const auto& e : run.events) {
+        EXPECT_TRUE(e.contains("frame") && e.contains("time") && e.contains("gameTime") && e.contains("kind"))
+            << e;
+    }
+    EXPECT_EQ(run.events.front()["kind"], "scene");
+    EXPECT_EQ(run.events.front()["name"], "Demo");
+    EXPECT_EQ(ofKind(run, "audio").size(), 2u) << "two clicks on the drop button";
+    const auto counts = ofKind(run, "count");
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0]["n"], 2);
+}
+
+TEST(SessionRunner, ClickRunsOneFrameAndTapTwo) {
+    const RunResult run = play("frames 3\nworld\nclick /Canvas/DropBox\nworld\ntap 10 10\nworld\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = ofKind(run, "world");
+    ASSERT_EQ(worlds.size(), 3u);
+    EXPECT_EQ(worlds[0]["frame"], 3);
+    EXPECT_EQ(worlds[1]["frame"], 4);
+    EXPECT_EQ(worlds[2]["frame"], 6);
+    EXPECT_EQ(worlds[1]["selection"], "/Canvas/DropBox");
+    EXPECT_TRUE(worlds[2]["selection"].is_null()) << "a tap on the scene clears the selection";
+}
+
+TEST(SessionRunner, SetCallAndDumpGoThroughTheRegistry) {
+    const RunResult run = play("set /Carousel Spinner.degreesPerSecond 12.5\n"
+                               "call /Carousel Spinner.SetSpeed 30\n"
+                               "call /Canvas SceneObject.SetActive false\n"
+                               "dump /Carousel /Canvas\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto dumps = ofKind(run, "dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["components"][0]["type"], "Spinner");
+    EXPECT_EQ(dumps[0]["components"][0]["fields"]["degreesPerSecond"], 30.0);
+    EXPECT_EQ(dumps[1]["active"], false);
+}
+
+TEST(SessionRunner, PrefsBeforeTheSceneAndPrinted) {
+    const RunResult run = play("prefs MyLevel 5\nprefs\nframes 1\nprefs Sound 0\nprefs\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto prefs = ofKind(run, "prefs");
+    ASSERT_EQ(prefs.size(), 2u);
+    EXPECT_EQ(prefs[0]["values"], (nlohmann::json{{"MyLevel", 5}}));
+    EXPECT_EQ(prefs[1]["values"], (nlohmann::json{{"MyLevel", 5}, {"Sound", 0}}));
+}
+
+TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
+    struct Case {
+        const char* script;
+        const char* expected; // in the error line
+    };
+    const Case cases[] = {
+        {"frames 1\nfly away\n", ":2: unknown command 'fly'"},
+        {"frames x\n", ":1: frames takes a whole number"},
+        {"frames 1\n\n# comment\ndump /Nope\n", ":4: '/Nope' resolves to nothing"},
+        {"tap 1\n", ":1: wrong number of arguments"},
+        {"call /Carousel Spinner.Fly\n", ":1: unknown operation"},
+        {"call /Carousel Spinner.SetSpeed yes\n", ":1: Spinner.SetSpeed takes a float"},
+        {"set /Carousel Spinner.degreesPerSecond \"fast\"\n", ":1: Spinner.degreesPerSecond"},
+        {"set /Carousel Nope.x 1\n", ":1: unknown type 'Nope'"},
+        {"load ../etc\n", ":1: not a scene name"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = play(c.script);
+        EXPECT_EQ(run.exitCode, 2) << c.script;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.script << " -> " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one error line: " << run.err;
+    }
+}
+
+TEST(SessionRunner, UnknownSceneExitsOne) {
+    const RunResult run = play("frames 1\n", "--scene Nowhere");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("no scene \"Nowhere\""), std::string::npos) << run.err;
+}
+
+} // namespace
