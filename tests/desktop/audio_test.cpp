@@ -59,7 +59,8 @@ TEST(Synth, EveryBuiltinClipSoundsWithinRangeAndIsItsOwn) {
 }
 
 TEST(Synth, LengthFollowsTheSampleRate) {
-    const auto at48 = host::synthesize("pistol", 48000).size(), at22 = host::synthesize("pistol", 22050).size();
+    const auto at48 = host::synthesize("pistol", 48000).size(),
+               at22 = host::synthesize("pistol", 22050).size();
     EXPECT_NEAR(double(at48) / double(at22), 48000.0 / 22050.0, 0.01);
 }
 
@@ -227,7 +228,8 @@ TEST_F(DiskAudio, AWavFileInSoundsIsPlayedInsteadOfTheSynthesiser) {
         wav.write(reinterpret_cast<const char*>(&level), 2);
     wav.close();
 
-    const std::vector<float> samples = record([](host::SdlAudioBackend& b) { b.loopStart(3, "/S", {"click"}, 1); });
+    const std::vector<float> samples =
+        record([](host::SdlAudioBackend& b) { b.loopStart(3, "/S", {"click"}, 1); });
     std::size_t atLevel = 0;
     for (float v : samples)
         atLevel += std::fabs(v - 0.25f) < 0.01f;

@@ -17,7 +17,8 @@ namespace {
 class Effects : public ::testing::Test {
   protected:
     Effects()
-        : prefsDir_(std::filesystem::temp_directory_path() / ("sandbox-effects-" + std::to_string(::getpid()))),
+        : prefsDir_(std::filesystem::temp_directory_path() /
+                    ("sandbox-effects-" + std::to_string(::getpid()))),
           host_(audio_, prefsDir_ / "prefs.json") {}
     ~Effects() override { std::filesystem::remove_all(prefsDir_); }
 
@@ -187,7 +188,7 @@ TEST(Meshes, PrimitivesHaveTheirUsualSizes) {
     const struct {
         host::MeshKind kind;
         host::Vector3 size;
-    } cases[] = {{host::MeshKind::Box, {1, 1, 1}},     {host::MeshKind::Sphere, {1, 1, 1}},
+    } cases[] = {{host::MeshKind::Box, {1, 1, 1}},      {host::MeshKind::Sphere, {1, 1, 1}},
                  {host::MeshKind::Cylinder, {1, 2, 1}}, {host::MeshKind::Capsule, {1, 2, 1}},
                  {host::MeshKind::Plane, {10, 0, 10}},  {host::MeshKind::Quad, {1, 1, 0}}};
     for (const auto& c : cases) {

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -272,6 +273,12 @@ int Desktop::run() {
         std::fprintf(stderr, "sandbox: no display (%s)\n", SDL_GetError());
         return kExitNoDisplay;
     }
+    // Without a display SDL falls back to drivers that draw nowhere; that is no window unless asked for.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "sandbox: no display (SDL found only its '%s' video driver)\n", driver.data());
+        return kExitNoDisplay;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -307,6 +314,9 @@ int Desktop::run() {
     (void)audio.open(host.platform().log,
                      [&host](std::string_view name) { return host.audio().clipFile(name); });
     host.platform().app.onQuit([this] { quit_ = true; });
+    host.platform().log.write(std::string("video: ") + std::string(driver) + ", OpenGL " +
+                              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     mapper_ = std::make_unique<InputMapper>(host.world().input());
     updateScreenSize();
 

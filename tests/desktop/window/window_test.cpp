@@ -49,12 +49,13 @@ class Window : public ::testing::Test {
 
     /// Runs the game for `frames` frames in a window of that size and reads the last frame.
     Picture shoot(int width, int height, int frames = 40) {
-        const std::filesystem::path png = dir_ / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        const std::filesystem::path png =
+            dir_ / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + SANDBOX_EXE + "' --data '" +
-                                    SANDBOX_SOURCE_DIR + "/data' --scene Demo --prefs '" + (dir_ / "prefs.json").string() +
-                                    "' --windowed " + size + " --frames " + std::to_string(frames) +
-                                    " --screenshot '" + png.string() + "' 2>&1";
+                                    SANDBOX_SOURCE_DIR + "/data' --scene Demo --prefs '" +
+                                    (dir_ / "prefs.json").string() + "' --windowed " + size + " --frames " +
+                                    std::to_string(frames) + " --screenshot '" + png.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_EQ(status, 0) << command;
         Picture p;

@@ -6,8 +6,24 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <dlfcn.h>
 
 namespace host {
+
+namespace {
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+/// ALSA writes its own lines to stderr while SDL looks for a device on a machine without one; the
+/// backend's single log line says what matters. SDL opens the same library later, handler and all.
+void quietAlsa() {
+    static void* const alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&ignoreAlsaError);
+}
+} // namespace
 
 class SdlAudioBackend::Locked {
   public:
@@ -34,6 +50,7 @@ bool SdlAudioBackend::open(Log& log, ClipFiles clipFiles) {
     clipFiles_ = std::move(clipFiles);
     if (device_) return true;
     if (!audioInitialized_) {
+        quietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             log.write(std::string("audio: no sound (") + SDL_GetError() + ")");
             return false;
