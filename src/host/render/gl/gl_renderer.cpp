@@ -16,6 +16,10 @@ namespace host {
 
 namespace {
 
+// Ambient, directional light and fog are worked out per vertex: on flat faces directional lambert is the
+// same at every point of a face, and fog changes slowly. Point lights fall off within a face (the lamp's
+// pool of light on the floor), so they are lit per fragment. Software renderers spend most of a frame in
+// the fragment shader, which is therefore kept short.
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,16 +29,32 @@ layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform float uFogDensity;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalToLight[4];
+uniform vec3 uDirectionalColor[4];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vLight;
+out float vFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     // For rotation times scale, the inverse transpose is the same matrix divided by the squared scales.
     mat3 m = mat3(model);
     vec3 inverseSquares = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-    vNormal = m * (aNormal * inverseSquares);
+    vec3 n = normalize(m * (aNormal * inverseSquares));
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    for (int i = 0; i < uDirectionalCount; ++i)
+        light += uDirectionalColor[i] * max(dot(n, uDirectionalToLight[i]), 0.0);
+    float fogDistance = length(world.xyz - uEye) * uFogDensity;
+    vFog = 1.0 - exp(-fogDistance * fogDistance);
+    vLight = light;
+    vNormal = n;
     vWorld = world.xyz;
     vColor = aColor;
     gl_Position = uViewProjection * world;
@@ -45,34 +65,26 @@ constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
+in vec3 vLight;
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec3 uEye;
-uniform float uFogDensity;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalToLight[4];
-uniform vec3 uDirectionalColor[4];
-uniform int uPointCount;
-uniform vec4 uPointPositionRange[8];
-uniform vec3 uPointColor[8];
+#if POINT_LIGHTS > 0
+uniform vec4 uPointPositionInverseRange[POINT_LIGHTS]; // xyz, 1 / range
+uniform vec3 uPointColor[POINT_LIGHTS];
+#endif
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, uDirectionalToLight[i]), 0.0);
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 d = uPointPositionRange[i].xyz - vWorld;
-        float distance = length(d);
-        float falloff = clamp(1.0 - distance / uPointPositionRange[i].w, 0.0, 1.0);
-        light += uPointColor[i] * (falloff * falloff * max(dot(n, d / max(distance, 1e-4)), 0.0));
+    vec3 light = vLight;
+#if POINT_LIGHTS > 0
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
+        vec3 d = uPointPositionInverseRange[i].xyz - vWorld;
+        float d2 = dot(d, d);
+        float inverse = inversesqrt(max(d2, 1e-8));
+        float falloff = max(1.0 - d2 * inverse * uPointPositionInverseRange[i].w, 0.0);
+        light += uPointColor[i] * (falloff * falloff * max(dot(vNormal, d) * inverse, 0.0));
     }
-    vec3 color = vColor.rgb * light;
-    float fogDistance = length(vWorld - uEye) * uFogDensity;
-    color = mix(color, uFogColor, 1.0 - exp(-fogDistance * fogDistance));
-    fragColor = vec4(color, vColor.a);
+#endif
+    fragColor = vec4(mix(vColor.rgb * light, uFogColor, vFog), vColor.a);
 }
 )";
 
@@ -195,7 +207,14 @@ Vector3 rgb(Color c, float scale = 1) {
 } // namespace
 
 GlRenderer::GlRenderer() {
-    litProgram_ = link(kLitVertex, kLitFragment);
+    // One program for each number of point lights: a loop of fixed length unrolls, and a software
+    // renderer runs a loop bounded by a uniform several times slower.
+    for (std::size_t i = 0; i < kPointLightVariants.size(); ++i) {
+        std::string fragment = kLitFragment;
+        fragment.insert(fragment.find('\n') + 1,
+                        "#define POINT_LIGHTS " + std::to_string(kPointLightVariants[i]) + "\n");
+        litPrograms_[i] = link(kLitVertex, fragment.c_str());
+    }
     particleProgram_ = link(kParticleVertex, kParticleFragment);
     trailProgram_ = link(kTrailVertex, kTrailFragment);
 
@@ -255,7 +274,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(2, arrays);
     const GLuint buffers[] = {particleCorners_, particleInstances_, trailBuffer_};
     glDeleteBuffers(3, buffers);
-    glDeleteProgram(litProgram_);
+    for (unsigned program : litPrograms_)
+        glDeleteProgram(program);
     glDeleteProgram(particleProgram_);
     glDeleteProgram(trailProgram_);
 }
@@ -357,27 +377,32 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
 
     const Camera* camera = Camera::main(world);
     const Color sky = camera->backgroundColor;
-    glUseProgram(litProgram_);
-    glUniformMatrix4fv(at(litProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection);
+    std::size_t variant = 0;
+    while (kPointLightVariants[variant] < int(points.size()))
+        ++variant;
+    const unsigned program = litPrograms_[variant];
+    glUseProgram(program);
+    glUniformMatrix4fv(at(program, "uViewProjection"), 1, GL_FALSE, viewProjection);
     // A hemisphere ambient: the sky's colour from above, a dim earth tone from below.
-    setVector(at(litProgram_, "uSkyAmbient"), rgb(sky, 0.45f));
-    setVector(at(litProgram_, "uGroundAmbient"), Vector3{0.16f, 0.15f, 0.14f} + rgb(sky, 0.08f));
-    setVector(at(litProgram_, "uFogColor"), rgb(sky));
-    setVector(at(litProgram_, "uEye"), eye);
-    glUniform1f(at(litProgram_, "uFogDensity"), 0.006f);
-    glUniform1i(at(litProgram_, "uDirectionalCount"), directional);
+    setVector(at(program, "uSkyAmbient"), rgb(sky, 0.45f));
+    setVector(at(program, "uGroundAmbient"), Vector3{0.16f, 0.15f, 0.14f} + rgb(sky, 0.08f));
+    setVector(at(program, "uFogColor"), rgb(sky));
+    setVector(at(program, "uEye"), eye);
+    glUniform1f(at(program, "uFogDensity"), 0.006f);
+    glUniform1i(at(program, "uDirectionalCount"), directional);
     for (int i = 0; i < directional; ++i) {
         const std::string index = "[" + std::to_string(i) + "]";
-        setVector(at(litProgram_, ("uDirectionalToLight" + index).c_str()), toLight[i].normalized());
-        setVector(at(litProgram_, ("uDirectionalColor" + index).c_str()), directionalColor[i]);
+        setVector(at(program, ("uDirectionalToLight" + index).c_str()), toLight[i].normalized());
+        setVector(at(program, ("uDirectionalColor" + index).c_str()), directionalColor[i]);
     }
-    glUniform1i(at(litProgram_, "uPointCount"), int(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    // Slots beyond the scene's lights stay dark.
+    for (int i = 0; i < kPointLightVariants[variant]; ++i) {
         const std::string index = "[" + std::to_string(i) + "]";
-        const PointLight& p = points[i];
-        glUniform4f(at(litProgram_, ("uPointPositionRange" + index).c_str()), p.position.x, p.position.y,
-                    p.position.z, p.range);
-        setVector(at(litProgram_, ("uPointColor" + index).c_str()), p.color);
+        const PointLight p =
+            std::size_t(i) < points.size() ? points[std::size_t(i)] : PointLight{{}, 1, {}, 0};
+        glUniform4f(at(program, ("uPointPositionInverseRange" + index).c_str()), p.position.x, p.position.y,
+                    p.position.z, 1 / p.range);
+        setVector(at(program, ("uPointColor" + index).c_str()), p.color);
     }
     stats_.directionalLights = directional;
     stats_.pointLights = int(points.size());
@@ -385,8 +410,14 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (MeshKind kind : kMeshKinds) {
-        const auto& list = instances_[std::size_t(kind)];
+        auto& list = instances_[std::size_t(kind)];
         if (list.empty()) continue;
+        // Near to far: hidden fragments then fail the depth test before they are shaded.
+        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
+            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
+                pb{b.model[12], b.model[13], b.model[14]};
+            return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
+        });
         const Mesh& m = meshes_[std::size_t(kind)];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);

@@ -63,7 +63,9 @@ class GlRenderer {
 
     std::array<Mesh, kMeshKinds.size()> meshes_{};
     std::array<std::vector<Instance>, kMeshKinds.size()> instances_;
-    unsigned litProgram_ = 0, particleProgram_ = 0, trailProgram_ = 0;
+    static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
+    std::array<unsigned, kPointLightVariants.size()> litPrograms_{};
+    unsigned particleProgram_ = 0, trailProgram_ = 0;
     unsigned particleVao_ = 0, particleCorners_ = 0, particleInstances_ = 0;
     unsigned trailVao_ = 0, trailBuffer_ = 0;
 
