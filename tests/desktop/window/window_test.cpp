@@ -52,7 +52,9 @@ class Window : public ::testing::Test {
         const std::filesystem::path png =
             dir_ / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        const std::string command = std::string("SDL_AUDIODRIVER=dummy '") + SANDBOX_EXE + "' --data '" +
+        const char* preload = std::getenv("SANDBOX_PRELOAD"); // set by the build for sanitizer runs
+        const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+        const std::string command = env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" +
                                     SANDBOX_SOURCE_DIR + "/data' --scene Demo --prefs '" +
                                     (dir_ / "prefs.json").string() + "' --windowed " + size + " --frames " +
                                     std::to_string(frames) + " --screenshot '" + png.string() + "' 2>&1";
