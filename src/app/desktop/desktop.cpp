@@ -137,6 +137,7 @@ class Desktop {
     void setForeground(bool foreground, bool audible);
     void updateScreenSize();
     void drawOverlay(ImDrawList& draw, float k);
+    void pushTaps(int frame);
 
     const DesktopOptions& options_;
     SDL_Window* window_ = nullptr;
@@ -223,6 +224,22 @@ void Desktop::handle(const SDL_Event& e) {
         break;
     default:
         break;
+    }
+}
+
+void Desktop::pushTaps(int frame) {
+    for (const DesktopOptions::Tap& tap : options_.taps) {
+        const bool down = tap.frame == frame, up = tap.frame + 1 == frame;
+        if (!down && !up) continue;
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window_);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(tap.x * pointsPerPixel_);
+        e.button.y = int(tap.y * pointsPerPixel_);
+        SDL_PushEvent(&e);
     }
 }
 
@@ -348,6 +365,7 @@ int Desktop::run() {
     int frame = 0;
     while (!quit_) {
         mapper_->beginFrame();
+        pushTaps(frame);
         SDL_Event e;
         while (SDL_PollEvent(&e))
             handle(e);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -16,6 +17,13 @@ struct DesktopOptions {
     bool overlay = false;   // the frame-time overlay from the start (F3 toggles it)
     int benchBoxes = 0;     // > 0: add this many boxes and some particle systems, report frames a second
     int benchParticleSystems = 5;
+    /// Presses the mouse at a screen pixel in one frame and releases it in the next, through SDL's event
+    /// queue like a real click (tests and recorded demos).
+    struct Tap {
+        int frame;
+        float x, y;
+    };
+    std::vector<Tap> taps;
 };
 
 /// Exit codes of runDesktop beside 0.

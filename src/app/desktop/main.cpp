@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     CLI::App cli{"The destruction sandbox in a window."};
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     cli.add_option("--bench-particle-systems", options.benchParticleSystems,
                    "benchmark: particle systems to add")
         ->check(CLI::NonNegativeNumber);
+    std::vector<std::string> taps;
+    cli.add_option("--tap", taps,
+                   "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "draw as fast as possible");
     cli.add_flag("--overlay", options.overlay, "show the frame-time overlay from the start (F3 toggles it)");
@@ -33,6 +38,14 @@ int main(int argc, char** argv) {
         options.height <= 0) {
         std::fprintf(stderr, "--windowed takes WxH, e.g. 1280x720\n");
         return 2;
+    }
+    for (const std::string& tap : taps) {
+        app::DesktopOptions::Tap t{};
+        if (std::sscanf(tap.c_str(), "%d,%f,%f", &t.frame, &t.x, &t.y) != 3 || t.frame < 0) {
+            std::fprintf(stderr, "--tap takes FRAME,X,Y, e.g. 10,640,650\n");
+            return 2;
+        }
+        options.taps.push_back(t);
     }
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     // A benchmark measures drawing, not the display's refresh.

@@ -48,16 +48,16 @@ class Window : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     /// Runs the game for `frames` frames in a window of that size and reads the last frame.
-    Picture shoot(int width, int height, int frames = 40) {
+    Picture shoot(int width, int height, int frames = 40, const std::string& extra = "") {
         const std::filesystem::path png =
             dir_ / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const char* preload = std::getenv("SANDBOX_PRELOAD"); // set by the build for sanitizer runs
         const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
-        const std::string command = env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" +
-                                    SANDBOX_SOURCE_DIR + "/data' --scene Demo --prefs '" +
-                                    (dir_ / "prefs.json").string() + "' --windowed " + size + " --frames " +
-                                    std::to_string(frames) + " --screenshot '" + png.string() + "' 2>&1";
+        const std::string command =
+            env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + SANDBOX_SOURCE_DIR +
+            "/data' --scene Demo --prefs '" + (dir_ / "prefs.json").string() + "' --windowed " + size +
+            " --frames " + std::to_string(frames) + " --screenshot '" + png.string() + "' " + extra + " 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_EQ(status, 0) << command;
         Picture p;
@@ -75,6 +75,7 @@ class Window : public ::testing::Test {
     }
 
     std::filesystem::path dir_;
+    int shots_ = 0;
 };
 
 TEST_F(Window, LandscapeShowsSkyLitSceneAndTheButton) {
@@ -127,6 +128,19 @@ TEST_F(Window, PortraitPhoneKeepsTheButtonWhereItsRectPutsIt) {
         const Rgb c = p.at(int(cx) + dx, int(cy) + dy);
         EXPECT_LE(distance(c, kButtonOrange), 6) << "button at " << dx << "," << dy << " " << describe(c);
     }
+}
+
+TEST_F(Window, ATapOnTheButtonGoesThroughTheWindowsEventsToItsBinding) {
+    // The counter above reads "Boxes dropped: 0" until the button's binding runs.
+    const Picture before = shoot(1280, 720, 20);
+    const Picture after = shoot(1280, 720, 20, "--tap 5,640,650");
+    ASSERT_TRUE(before.pixels && after.pixels);
+    int changed = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 430; x < 850; ++x)
+            changed += distance(before.at(x, y), after.at(x, y)) > 60;
+    EXPECT_GT(changed, 20) << "the counter's text changed";
+    EXPECT_LE(distance(after.at(530, 650), kButtonOrange), 6) << "released: the button is not left pressed";
 }
 
 } // namespace
