@@ -6,6 +6,7 @@
 #include "host/render/gl/gl.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
+#include "host/ui/joystick.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
@@ -207,6 +208,19 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
             const float knob = std::max(6.0f, h * 0.42f);
             draw.AddCircleFilled({x, cy}, knob, toImGui({0.1f, 0.1f, 0.12f, 0.35f}, fade), 32);
             draw.AddCircleFilled({x, cy}, knob * 0.86f, toImGui({1, 1, 1, 1}, fade), 32);
+        }
+
+        if (const auto* stick = enabled<host::Joystick>(o)) {
+            const float fade = alpha * stick->alpha();
+            const ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
+            const float pad = std::min(max.x - min.x, max.y - min.y) / 2;
+            const float reach = stick->radius * scale * k;
+            const host::Vector2 c = stick->coordinate();
+            const ImVec2 knob{centre.x + c.x * reach, centre.y - c.y * reach};
+            draw.AddCircleFilled(centre, pad, toImGui({0.1f, 0.1f, 0.15f, 0.35f}, fade), 48);
+            draw.AddCircle(centre, pad, toImGui({1, 1, 1, 0.6f}, fade), 48, std::max(1.0f, 2 * scale * k));
+            draw.AddCircleFilled(knob, pad * 0.42f, toImGui({1, 1, 1, stick->held() ? 0.95f : 0.8f}, fade),
+                                 32);
         }
 
         if (const auto* text = enabled<host::Text>(o); text && !text->text.empty()) {
