@@ -541,16 +541,23 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glDisable(GL_CULL_FACE);
+    // Closed meshes cast with their far sides only: half the triangles, and lit faces cannot shadow
+    // themselves.
+    glCullFace(GL_FRONT);
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(at(shadowProgram_, "uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
     for (MeshKind kind : kMeshKinds) {
         const auto& list = instances_[std::size_t(kind)];
         if (list.empty()) continue;
         const Mesh& m = meshes_[std::size_t(kind)];
+        if (m.twoSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
     }
+    glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
