@@ -384,6 +384,7 @@ void GlRenderer::draw(const World& world, int width, int height) {
 void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vector3 eye) {
     for (auto& list : instances_)
         list.clear();
+    casters_.fill(0);
     struct PointLight {
         Vector3 position;
         float range;
@@ -415,6 +416,7 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
                 instance.color[1] = color.g;
                 instance.color[2] = color.b;
                 instance.color[3] = color.a;
+                instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
                 instances_[std::size_t(*kind)].push_back(instance);
             } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
                 const Transform& tr = o.transform();
@@ -450,6 +452,10 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
                 pb{b.model[12], b.model[13], b.model[14]};
             return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
         });
+        // Shadow casters first, still near to far among themselves, so the shadow pass draws a prefix.
+        const auto firstNonCaster = std::stable_partition(
+            list.begin(), list.end(), [](const Instance& i) { return i.castsShadow != 0; });
+        casters_[std::size_t(kind)] = std::size_t(firstNonCaster - list.begin());
         upload(GL_ARRAY_BUFFER, meshes_[std::size_t(kind)].instanceBuffer, list.data(),
                list.size() * sizeof(Instance));
     }
@@ -547,15 +553,15 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(at(shadowProgram_, "uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
     for (MeshKind kind : kMeshKinds) {
-        const auto& list = instances_[std::size_t(kind)];
-        if (list.empty()) continue;
+        const std::size_t casters = casters_[std::size_t(kind)];
+        if (casters == 0) continue;
         const Mesh& m = meshes_[std::size_t(kind)];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(casters));
     }
     glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);

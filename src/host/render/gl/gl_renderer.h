@@ -59,6 +59,7 @@ class GlRenderer {
     struct Instance {
         float model[16];
         float color[4];
+        float castsShadow; // not read by the shaders: casters are sorted first, and only they are drawn
     };
     void drawMeshes(const World& world, const float* viewProjection, Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
@@ -66,6 +67,7 @@ class GlRenderer {
 
     std::array<Mesh, kMeshKinds.size()> meshes_{};
     std::array<std::vector<Instance>, kMeshKinds.size()> instances_;
+    std::array<std::size_t, kMeshKinds.size()> casters_{};
     static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
     static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges
