@@ -352,17 +352,21 @@ void World::flushDestroyed() {
                 for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
                     stack.push_back(*it);
             }
+            // Handlers may add components to these objects, so the lists are walked by index.
             for (SceneObject* o : tree) {
                 o->activeInHierarchy_ = false;
-                for (auto& c : o->components_)
-                    if (c->active_) {
-                        c->active_ = false;
-                        runAs(*c, [&c] { c->onDeactivate(); });
-                    }
+                for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                    Component* c = o->components_[i].get();
+                    if (!c->active_) continue;
+                    c->active_ = false;
+                    runAs(*c, [c] { c->onDeactivate(); });
+                }
             }
             for (SceneObject* o : tree)
-                for (auto& c : o->components_) {
-                    if (c->created_) runAs(*c, [&c] { c->onDestroy(); });
+                for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                    Component* c = o->components_[i].get();
+                    c->destroyed_ = true;
+                    if (c->created_) runAs(*c, [c] { c->onDestroy(); });
                     scheduler_.cancelAll(*c);
                 }
             finishedObjects.push_back(root);
