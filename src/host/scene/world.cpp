@@ -365,7 +365,8 @@ void World::flushDestroyed() {
             for (SceneObject* o : tree)
                 for (std::size_t i = 0; i < o->components_.size(); ++i) {
                     Component* c = o->components_[i].get();
-                    c->destroyed_ = true;
+                    c->destroyed_ = true; // also what a handler added to the dying object
+                    handles_.release(c->handle_);
                     if (c->created_) runAs(*c, [c] { c->onDestroy(); });
                     scheduler_.cancelAll(*c);
                 }
