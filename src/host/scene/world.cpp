@@ -324,6 +324,12 @@ void World::destroy(Component& component) {
     componentDestroyQueue_.push_back(&component);
 }
 
+void World::runDestroyHandler(Component& c) {
+    if (c.destroyHandled_) return;
+    c.destroyHandled_ = true;
+    if (c.created_) runAs(c, [&c] { c.onDestroy(); });
+}
+
 void World::flushDestroyed() {
     // Handlers that run here may destroy more; repeat until nothing is left.
     std::vector<Component*> finishedComponents;
@@ -336,7 +342,7 @@ void World::flushDestroyed() {
                 c->active_ = false;
                 runAs(*c, [c] { c->onDeactivate(); });
             }
-            if (c->created_) runAs(*c, [c] { c->onDestroy(); });
+            runDestroyHandler(*c);
             scheduler_.cancelAll(*c);
             finishedComponents.push_back(c);
         }
@@ -362,7 +368,7 @@ void World::flushDestroyed() {
             }
             for (SceneObject* o : tree)
                 for (auto& c : o->components_) {
-                    if (c->created_) runAs(*c, [&c] { c->onDestroy(); });
+                    runDestroyHandler(*c); // once, even if the component was destroyed on its own too
                     scheduler_.cancelAll(*c);
                 }
             finishedObjects.push_back(root);
