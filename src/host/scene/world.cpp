@@ -420,7 +420,10 @@ void World::clearScene() {
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());
-    timedDestroys_.clear();
+    // Objects kept across the load keep their delayed destruction.
+    timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
+                                        [](const TimedDestroy& t) { return !t.target; }),
+                         timedDestroys_.end());
 }
 
 // ---- lookup --------------------------------------------------------------------------------------------
