@@ -62,6 +62,10 @@ class Runner : public Component {
         co_await wait(seconds);
         note(text);
     }
+    Routine Announce(std::string text) {
+        co_await wait(0.1);
+        note(text);
+    }
     void Ping() { note(object().name() + " ping"); }
     void Pong() { note(object().name() + " pong"); }
     void Tick() { ++ticks; }
@@ -75,6 +79,7 @@ class Runner : public Component {
         c.routine<&Runner::Steps>("Steps");
         c.routine<&Runner::Guarded>("Guarded");
         c.operation<&Runner::Countdown>("Countdown");
+        c.operation<&Runner::Announce>("Announce");
         c.operation<&Runner::Ping>("Ping");
         c.operation<&Runner::Pong>("Pong");
         c.operation<&Runner::Tick>("Tick");
@@ -221,6 +226,13 @@ TEST_F(RoutineTest, AnOperationReturningARoutineCalledByNameStartsAsARoutine) {
     world.invoke(*other, *other->classInfo().findOperation("Countdown"), Arg{});
     EXPECT_EQ(seen(), Trace{"countdown 3"});
     EXPECT_EQ(world.scheduler().liveRoutines(), 1u);
+}
+
+TEST_F(RoutineTest, ARoutineOperationKeepsItsArgumentAcrossWaits) {
+    const std::string text = "a text long enough to live on the heap";
+    world.invoke(*runner, *runner->classInfo().findOperation("Announce"), Arg{text});
+    runFrames(6);
+    EXPECT_EQ(seen(), Trace{text});
 }
 
 // ---- deferred calls ------------------------------------------------------------------------------------
