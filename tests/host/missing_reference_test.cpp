@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ constexpr const char* kScene = R"({"name": "S", "objects": [
 struct MissingCase {
     const char* use;
     const char* line;
+    friend void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.use; }
 };
 
 class MissingReferenceTest : public HostFixture, public ::testing::WithParamInterface<MissingCase> {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,7 @@ struct ScaleCase {
     const char* name;
     float timeScale;
     int framesToWait; // frames at 1/60 s until wait(0.5) ends; -1: never
+    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WaitUnderTimeScale : public RoutineTest, public ::testing::WithParamInterface<ScaleCase> {};
@@ -157,6 +159,7 @@ TEST_F(RoutineTest, RoutinesAndCallsDueInOneFrameRunInDeadlineOrder) {
 struct EndCase {
     const char* name;
     void (*end)(World&, SceneObject&);
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoutineEndedBy : public RoutineTest, public ::testing::WithParamInterface<EndCase> {};
@@ -283,6 +286,7 @@ TEST_F(RoutineTest, CancelCallsByNameCancelsEveryCallOfThatNameOnThatComponentOn
 struct DropCase {
     const char* name;
     void (*drop)(World&, Runner&);
+    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CallDroppedBy : public RoutineTest, public ::testing::WithParamInterface<DropCase> {};

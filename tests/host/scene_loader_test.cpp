@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ struct FaultCase {
     std::string name;
     std::string scene;
     std::string error; // the whole error, or its start when it ends in "..."
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The file's objects, wrapped around one faulty part. Plain has no component; Other has a Button.

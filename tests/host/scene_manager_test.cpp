@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,7 @@ struct RequestCase {
     const char* name;
     const char* scene;
     int index;
+    friend void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SceneRequest : public SceneManagerTest, public ::testing::WithParamInterface<RequestCase> {};
@@ -138,6 +140,7 @@ struct RefusalCase {
     const char* scene;
     int index;
     const char* line; // DATA stands for the data folder
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SceneRefusal : public SceneManagerTest, public ::testing::WithParamInterface<RefusalCase> {};

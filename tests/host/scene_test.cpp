@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,7 @@ struct MidPropagationCase {
     const char* scene;
     Trace trace;
     std::vector<std::string> switchedOff; // objects whose own flag ends off
+    friend void PrintTo(const MidPropagationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HandlerDeactivatesDuringActivation : public SceneTest,
@@ -313,6 +315,7 @@ struct DelayCase {
     const char* name;
     float timeScale;
     int framesAlive; // frames at 1/60 s that it survives; -1: never destroyed
+    friend void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DestroyWithDelay : public SceneTest, public ::testing::WithParamInterface<DelayCase> {};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ struct ClickCase {
     const char* name;
     const char* binding;
     Trace trace;
+    friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ButtonClick : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
@@ -126,6 +128,7 @@ struct NoClickCase {
     const char* name;
     const char* playExtra;
     const char* canvasExtra;
+    friend void PrintTo(const NoClickCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ButtonWithoutClick : public UiTest, public ::testing::WithParamInterface<NoClickCase> {};
@@ -175,6 +178,7 @@ struct DragCase {
     const char* name;
     const char* sliderExtra;
     Trace values;
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SliderDrag : public UiTest, public ::testing::WithParamInterface<DragCase> {};
