@@ -324,6 +324,12 @@ void World::destroy(Component& component) {
     componentDestroyQueue_.push_back(&component);
 }
 
+void World::runDestroyHandler(Component& c) {
+    if (c.destroyHandled_) return;
+    c.destroyHandled_ = true;
+    if (c.created_) runAs(c, [&c] { c.onDestroy(); });
+}
+
 void World::flushDestroyed() {
     // Handlers that run here may destroy more; repeat until nothing is left.
     std::vector<Component*> finishedComponents;
@@ -336,7 +342,7 @@ void World::flushDestroyed() {
                 c->active_ = false;
                 runAs(*c, [c] { c->onDeactivate(); });
             }
-            if (c->created_) runAs(*c, [c] { c->onDestroy(); });
+            runDestroyHandler(*c);
             scheduler_.cancelAll(*c);
             finishedComponents.push_back(c);
         }
@@ -367,7 +373,7 @@ void World::flushDestroyed() {
                     Component* c = o->components_[i].get();
                     c->destroyed_ = true; // also what a handler added to the dying object
                     handles_.release(c->handle_);
-                    if (c->created_) runAs(*c, [c] { c->onDestroy(); });
+                    runDestroyHandler(*c); // once, even if the component was destroyed on its own too
                     scheduler_.cancelAll(*c);
                 }
             finishedObjects.push_back(root);
@@ -419,7 +425,10 @@ void World::clearScene() {
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());
-    timedDestroys_.clear();
+    // Objects kept across the load keep their delayed destruction.
+    timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
+                                        [](const TimedDestroy& t) { return !t.target; }),
+                         timedDestroys_.end());
 }
 
 // ---- lookup --------------------------------------------------------------------------------------------

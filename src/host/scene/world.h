@@ -136,6 +136,7 @@ class World {
     void refreshComponent(Component& component);
     void markDestroyed(SceneObject& object);
     void flushDestroyed();
+    void runDestroyHandler(Component& component);
     void runStarts();
     void runPhysicsSteps();
     void runFrames();
