@@ -17,17 +17,21 @@ namespace {
 
 using Trace = std::vector<std::string>;
 
-/// Asks for a scene load in its first frame: by name, or else by build index.
+/// Asks for a scene load in its first frame: by name, or else by build index; `now` asks for it at once.
 class LoadRequester : public Component {
   public:
     std::string scene;
     int index = -1;
+    bool now = false;
     bool done = false;
 
     void onFrame() override {
         if (done || (scene.empty() && index < 0)) return;
         done = true;
-        if (!scene.empty())
+        std::string error;
+        if (now)
+            EXPECT_TRUE(world().scenes().loadNow(scene, error)) << error;
+        else if (!scene.empty())
             world().scenes().load(scene);
         else
             world().scenes().load(index);
@@ -85,6 +89,7 @@ struct RequestCase {
     const char* name;
     const char* scene;
     int index;
+    bool now = false;
     friend void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -93,6 +98,7 @@ class SceneRequest : public SceneManagerTest, public ::testing::WithParamInterfa
 TEST_P(SceneRequest, LoadsAtTheEndOfTheFrameAfterEveryFrameHandlerRan) {
     requester->scene = GetParam().scene;
     requester->index = GetParam().index;
+    requester->now = GetParam().now;
     runFrames(1);
     EXPECT_EQ(seen(),
               (Trace{"Stay.start", "Part.start", "Temp.start", "Stay.frame", "Part.frame", "Temp.frame",
@@ -108,7 +114,9 @@ TEST_P(SceneRequest, LoadsAtTheEndOfTheFrameAfterEveryFrameHandlerRan) {
 
 INSTANTIATE_TEST_SUITE_P(Manager, SceneRequest,
                          ::testing::Values(RequestCase{"ByName", "Second", -1},
-                                           RequestCase{"ByBuildIndex", "", 1}),
+                                           RequestCase{"ByBuildIndex", "", 1},
+                                           // Replacing the scene under the running handler would free it.
+                                           RequestCase{"AtOnceFromInsideAFrame", "Second", -1, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurviveAndTheNewSceneMayReferToThem) {

@@ -151,6 +151,13 @@ INSTANTIATE_TEST_SUITE_P(Ui, ButtonWithoutClick,
                                                R"(, {"type": "CanvasGroup", "blocksRaycasts": false})"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(UiTest, AButtonBoundToAnOperationThatNeedsAnArgumentItWasNotGivenSaysSo) {
+    ASSERT_TRUE(load(uiScene("", R"({"target": "/Manager", "call": "UiProbe.ChooseInt"})")));
+    tap(640, 360);
+    EXPECT_EQ(seen(), Trace{});
+    EXPECT_EQ(logLines(), Trace{"binding UiProbe.ChooseInt on 'Manager' needs an int and was given none"});
+}
+
 TEST_F(UiTest, ReleasingOffTheButtonIsNoClick) {
     ASSERT_TRUE(load(uiScene("", R"({"target": "/Manager", "call": "UiProbe.Choose"})")));
     press(640, 360);

@@ -527,6 +527,7 @@ void World::reportAppState(bool foreground) {
 // ---- the frame -----------------------------------------------------------------------------------------
 
 void World::runFrame(double unscaledSeconds) {
+    inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     ui_->processInput();
     mainLoop_->drain();
@@ -539,6 +540,7 @@ void World::runFrame(double unscaledSeconds) {
     scenes_->performPendingLoad();
     input_->endFrame();
     time_.endFrame();
+    inFrame_ = false;
 }
 
 void World::runStarts() {
