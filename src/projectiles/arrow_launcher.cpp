@@ -3,14 +3,24 @@
 #include "host/meta/class_registry.h"
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
+#include "host/platform/log.h"
 #include "host/scene/world.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 HOST_COMPONENT(ArrowLauncher)
 
 namespace {
 constexpr double kRemoveAfter = 1.3;
+
+std::string number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
+
 constexpr host::Vector3 kNoSolution{-4.4f, 0, -8.8f};
 } // namespace
 
@@ -62,6 +72,14 @@ void ArrowLauncher::onStart() {
 void ArrowLauncher::Launch() {
     // Both references are needed before anything changes, so a missing one leaves the scene as it was.
     host::RigidBody& body = *arrow;
+    (void)*targetOld;
+    // Without a rise and a downward pull there is no arc: the velocity would not be a number, and neither
+    // would the body's pose after the next step.
+    if (!(h > 0) || !(gravity < 0)) {
+        world().log().write("ArrowLauncher.Launch: h must be positive and gravity negative, not h " +
+                            number(h) + " and gravity " + number(gravity) + " on '" + object().name() + "'");
+        return;
+    }
     const host::Vector3 velocity = CalculateLaunchVelocity();
     world().physics().setGravity(host::Vector3::up() * gravity);
     body.setUseGravity(true);
