@@ -466,6 +466,17 @@ void BulletPhysics::configure(BodyRecord& b, const btTransform& pose) {
     }
     rb.setCollisionFlags(flags);
     rb.updateInertiaTensor();
+    // Continuous collision for a body that moves more than its own half thickness in one step, so that
+    // fast pieces and thin ones do not pass through walls. Slower bodies pay only a comparison.
+    btScalar thinnest = 0;
+    if (b.mobility == Mobility::Dynamic && !triggerOnly && !b.shaped.empty()) {
+        btVector3 lo, hi;
+        rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * btScalar(0.5);
+        thinnest = std::min(half.x(), std::min(half.y(), half.z()));
+    }
+    rb.setCcdMotionThreshold(thinnest);
+    rb.setCcdSweptSphereRadius(thinnest * btScalar(0.8));
     rb.setDamping(dampingFor(body.drag_), dampingFor(body.angularDrag_));
     rb.setAngularFactor(body.freezeRotation_ ? 0 : 1);
     const Collider* material = b.shaped.empty() ? nullptr : b.shaped.front()->component;

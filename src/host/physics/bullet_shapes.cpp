@@ -23,6 +23,7 @@ bool nearlyEqual(float a, float b) {
 }
 
 constexpr float kSmallest = 1e-4f; // no dimension below this: Bullet needs volume
+constexpr float kSlab = 0.01f;     // half thickness of a flat mesh on a body, per unit of its size
 
 std::unique_ptr<btCollisionShape> box(Vector3 half) {
     const btVector3 h(std::max(half.x, kSmallest), std::max(half.y, kSmallest), std::max(half.z, kSmallest));
@@ -108,8 +109,11 @@ std::unique_ptr<btCollisionShape> BulletPhysics::makeShape(const Collider& c, Ve
             entry.shape.get(),
             btVector3(std::max(a.x, kSmallest), std::max(a.y, kSmallest), std::max(a.z, kSmallest)));
     }
-    // On a body: the convex hull, exact where a primitive shape is the hull.
+    // On a body: the convex hull, exact where a primitive shape is the hull. A flat mesh gets a thin slab
+    // instead, which contact generation handles far better than a hull without volume.
     if (s.mesh == "box") return box(a * 0.5f);
+    if (s.mesh == "plane") return box({5 * a.x, kSlab * std::max(a.x, a.z), 5 * a.z});
+    if (s.mesh == "quad") return box({0.5f * a.x, 0.5f * a.y, kSlab * std::max(a.x, a.y)});
     if (s.mesh == "cylinder")
         return std::make_unique<btCylinderShape>(btVector3(
             std::max(0.5f * a.x, kSmallest), std::max(a.y, kSmallest), std::max(0.5f * a.z, kSmallest)));
