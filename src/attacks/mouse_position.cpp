@@ -334,7 +334,7 @@ void MousePosition::plantBomb(host::Vector3 at) {
 void MousePosition::lobCharge(const host::Ref<ArrowLauncher>& launcherTemplate, bool withCue,
                               host::Vector3 at) {
     const ArrowLauncher& launcher = *launcherTemplate;
-    (void)*launcher.targetOld;
+    (void)*launcher.targetOld; // the copy's own target, remapped from this one, is moved below
     if (withCue) playCue(&SoundManager::RocketLaunch);
     host::Vector3 start = launcher.transform().position();
     if (at.y > kRaiseAbove) start.y += kRaiseBy;

@@ -1,11 +1,13 @@
 // The ballistic solution, and what the session runner cannot reach: the destination operations of the
-// guided projectile that take a target or a point, and frames longer than the runner's fixed step.
+// guided projectile that take a target or a point, frames longer than the runner's fixed step, a launcher
+// or a bomb configured wrongly.
 
 #include "app/app_host.h"
 #include "attacks/mouse_position.h"
 #include "game_flow/game_manager.h"
 #include "host/audio/recording_backend.h"
 #include "host/input/input.h"
+#include "host/physics/colliders.h"
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
 #include "host/platform/log.h"
@@ -245,6 +247,27 @@ TEST_F(AttacksScene, ALauncherWithAnUnusableArcRefusesToThrow) {
         const Vector3 v = launcher.arrow->velocity();
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
     }
+}
+
+TEST_F(AttacksScene, ABombWithoutASphereColliderStillExplodes) {
+    auto& gm = *world().find("/GameManager")->findComponent<GameManager>();
+    gm.Category1Attack2();
+    world().input().pressPointer({900, 568}); // open ground
+    world().runFrame(kFrame);
+    world().input().releasePointer();
+    host::SceneObject* bomb = world().find("/Bomb");
+    ASSERT_NE(bomb, nullptr);
+    world().destroy(*bomb->findComponent<host::SphereCollider>());
+    world().runFrame(kFrame);
+    world().log().clear();
+
+    auto& mp = *world().find("/Targeting")->findComponent<MousePosition>();
+    mp.ExplodeBombAttack2();
+    ASSERT_EQ(world().log().lines().size(), 1u);
+    EXPECT_EQ(world().log().lines()[0],
+              "MousePosition.ExplodeBombAttack2: the planted bomb 'Bomb' has no SphereCollider");
+    ASSERT_NE(world().find("/Explosion"), nullptr);
+    EXPECT_EQ(field(mp, "canPlaceBomb"), true);
 }
 
 } // namespace
