@@ -18,7 +18,7 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(std::make_unique<PhysicsWorld>()) {}
+      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
 
 World::~World() {
     // Objects go first, while every service they may reach in their destructors is still here; no
