@@ -78,6 +78,12 @@ bool SceneManager::loadNow(std::string_view name, std::string& error) {
         error = "not a scene name: \"" + std::string(name) + "\"";
         return false;
     }
+    // Replacing the scene under a running handler would free it mid-call; inside a frame the load waits
+    // for the frame's end.
+    if (world_.inFrame() && !performingPending_) {
+        load(name);
+        return true;
+    }
     const std::filesystem::path file = fileOf(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
@@ -98,7 +104,9 @@ void SceneManager::performPendingLoad() {
     std::string name = std::move(*pending_);
     pending_.reset();
     std::string error;
+    performingPending_ = true;
     if (!loadNow(name, error)) world_.log().write("scene load failed: " + error);
+    performingPending_ = false;
 }
 
 } // namespace host

@@ -28,7 +28,8 @@ class SceneManager {
     /// Asks for a scene by name; it loads at the end of this frame (the last request wins).
     void load(std::string_view name);
     void load(int buildIndex);
-    /// Loads at once, replacing the current scene; false with `error` set when the file is refused.
+    /// Loads at once, replacing the current scene; false with `error` set when the file is refused. Asked
+    /// for inside a frame, it loads at the frame's end instead, as load() does.
     [[nodiscard]] bool loadNow(std::string_view name, std::string& error);
 
     [[nodiscard]] const std::string& activeName() const { return active_; }
@@ -50,6 +51,7 @@ class SceneManager {
     std::string active_;
     std::optional<std::string> pending_;
     std::vector<Listener> listeners_;
+    bool performingPending_ = false;
 };
 
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -8,6 +9,14 @@
 namespace host {
 
 class Scheduler;
+
+namespace detail {
+/// Memory for routine frames. Games start routines all the time and most frames have one of a few sizes,
+/// so freed frames are kept per thread by size and handed out again instead of going back to the general
+/// allocator. What a thread keeps is what its most routines alive at once needed.
+[[nodiscard]] void* allocateRoutineFrame(std::size_t size);
+void freeRoutineFrame(void* frame, std::size_t size) noexcept;
+} // namespace detail
 
 /// A delayed routine: a coroutine that waits scaled game time with `co_await wait(seconds)`. Routines are
 /// member functions of components, started with Component::startRoutine; the scheduler owns the frame
@@ -18,6 +27,11 @@ class Routine {
         Scheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
         std::exception_ptr error;
+
+        static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::freeRoutineFrame(frame, size);
+        }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

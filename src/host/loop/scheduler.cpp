@@ -6,6 +6,7 @@
 #include "host/scene/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host {
 
@@ -23,16 +24,51 @@ void WaitFrame::await_suspend(Routine::Handle routine) const {
     routine.promise().scheduler->suspendUntilNextFrame(routine.promise().slot);
 }
 
-Scheduler::Scheduler(World& world) : world_(world) {}
+Scheduler::Scheduler(World& world) : world_(world), ring_(kRingSize) {}
 
 Scheduler::~Scheduler() {
     for (RoutineSlot& slot : routines_)
         if (slot.frame) slot.frame.destroy();
 }
 
+std::int64_t Scheduler::bucketOf(double time) {
+    const double position = std::floor(time * kBucketsPerSecond);
+    if (!(position < double(kLastPosition))) return kLastPosition;
+    return position < 0 ? 0 : static_cast<std::int64_t>(position);
+}
+
 void Scheduler::push(double deadline, std::uint32_t slot, std::uint32_t generation, bool isCall) {
-    heap_.push_back({deadline, sequence_++, slot, generation, isCall});
-    std::push_heap(heap_.begin(), heap_.end(), Later{});
+    const Timer timer{deadline, sequence_++, slot, generation, isCall};
+    // A deadline in a bucket already drained (one that is due at once) waits in the current bucket.
+    const std::int64_t position = std::max(bucketOf(deadline), cursor_);
+    if (position < cursor_ + kRingSize && position < kLastPosition) {
+        std::vector<Timer>& bucket = ring_[static_cast<std::size_t>(position & (kRingSize - 1))];
+        if (bucket.size() == bucket.capacity()) growBucket(bucket);
+        bucket.push_back(timer);
+    } else {
+        farHeap_.push_back(timer);
+        std::push_heap(farHeap_.begin(), farHeap_.end(), Later{});
+    }
+}
+
+void Scheduler::growBucket(std::vector<Timer>& bucket) {
+    if (spareBuckets_.empty() || spareBuckets_.back().capacity() <= bucket.size()) return;
+    std::vector<Timer> spare = std::move(spareBuckets_.back());
+    spareBuckets_.pop_back();
+    spare.assign(bucket.begin(), bucket.end());
+    bucket.swap(spare);
+}
+
+void Scheduler::drainBucket(std::vector<Timer>& bucket) {
+    bucket.clear();
+    if (bucket.capacity() <= kKeptBucketCapacity) return;
+    // Spares stay sorted by capacity, the largest last (taken first); beyond the limit the smallest goes.
+    auto at =
+        std::upper_bound(spareBuckets_.begin(), spareBuckets_.end(), bucket.capacity(),
+                         [](std::size_t capacity, const auto& spare) { return capacity < spare.capacity(); });
+    spareBuckets_.insert(at, std::move(bucket));
+    if (spareBuckets_.size() > kMaxSpareBuckets) spareBuckets_.erase(spareBuckets_.begin());
+    bucket = std::vector<Timer>();
 }
 
 void Scheduler::start(Component& owner, Routine routine) {
@@ -199,15 +235,36 @@ void Scheduler::runDue() {
 
     if (world_.time().timeScale() <= 0) return;
     const double now = world_.time().time() + kDeadlineTolerance;
-    const std::uint64_t passStart = sequence_;
-    while (!heap_.empty() && heap_.front().deadline <= now) {
-        std::pop_heap(heap_.begin(), heap_.end(), Later{});
-        Timer timer = heap_.back();
-        heap_.pop_back();
-        if (timer.sequence >= passStart) {
-            deferred_.push_back(timer);
-            continue;
-        }
+
+    // Everything due is taken out before any of it runs, so what is scheduled during the pass (even with
+    // a deadline that has passed) waits for the next one.
+    std::vector<Timer> due;
+    due.swap(due_);
+    const std::int64_t target = std::max(bucketOf(now), cursor_);
+    const std::int64_t last = std::min(target, cursor_ + kRingSize - 1);
+    for (std::int64_t position = cursor_; position <= last; ++position) {
+        std::vector<Timer>& bucket = ring_[static_cast<std::size_t>(position & (kRingSize - 1))];
+        for (const Timer& timer : bucket)
+            (timer.deadline <= now ? due : notDue_).push_back(timer);
+        drainBucket(bucket);
+    }
+    // Whatever was not due yet sits in the bucket of `now` from here on. A timer never waits in a bucket
+    // later than both its own and the current one, so scanning up to now's bucket finds every due one.
+    cursor_ = target;
+    if (!notDue_.empty()) {
+        std::vector<Timer>& bucket = ring_[static_cast<std::size_t>(cursor_ & (kRingSize - 1))];
+        bucket.insert(bucket.end(), notDue_.begin(), notDue_.end());
+        notDue_.clear();
+    }
+    while (!farHeap_.empty() && farHeap_.front().deadline <= now) {
+        std::pop_heap(farHeap_.begin(), farHeap_.end(), Later{});
+        due.push_back(farHeap_.back());
+        farHeap_.pop_back();
+    }
+    // Buckets fill in scheduling order, so a pass of equal waits is often in order already.
+    if (!std::is_sorted(due.begin(), due.end(), Earlier{})) std::sort(due.begin(), due.end(), Earlier{});
+
+    for (const Timer& timer : due) {
         if (timer.isCall) {
             if (calls_[timer.slot].generation == timer.generation && calls_[timer.slot].owner)
                 fireCall(timer);
@@ -215,11 +272,8 @@ void Scheduler::runDue() {
             resume(timer.slot);
         }
     }
-    for (const Timer& timer : deferred_) {
-        heap_.push_back(timer);
-        std::push_heap(heap_.begin(), heap_.end(), Later{});
-    }
-    deferred_.clear();
+    due.clear();
+    if (due_.capacity() < due.capacity()) due_.swap(due);
 }
 
 } // namespace host

@@ -72,11 +72,29 @@ class Scheduler {
         std::uint32_t generation;
         bool isCall;
     };
-    struct Later {
+    struct Earlier {
         bool operator()(const Timer& a, const Timer& b) const {
-            return a.deadline != b.deadline ? a.deadline > b.deadline : a.sequence > b.sequence;
+            return a.deadline != b.deadline ? a.deadline < b.deadline : a.sequence < b.sequence;
         }
     };
+    struct Later {
+        bool operator()(const Timer& a, const Timer& b) const { return Earlier{}(b, a); }
+    };
+
+    // Timers wait in a ring of buckets, each 1/64 s of game time wide, that covers the next
+    // kRingSize / 64 seconds; later deadlines wait in a binary heap. Pushing is an append, and a pass
+    // sorts only what has come due, so many live timers cost no more per frame than a few.
+    static constexpr double kBucketsPerSecond = 64;
+    static constexpr std::int64_t kRingSize = 2048; // a power of two
+    // Bucket positions stop here, far beyond any real game time; from then on every timer takes the heap.
+    static constexpr std::int64_t kLastPosition = std::int64_t(1) << 62;
+    [[nodiscard]] static std::int64_t bucketOf(double time);
+    // Drained buckets keep at most this many timers' room; larger ones go to a few spares that buckets
+    // about to grow take over, so a burst of timers is not paid for with memory kept in every bucket.
+    static constexpr std::size_t kKeptBucketCapacity = 64;
+    static constexpr std::size_t kMaxSpareBuckets = 8;
+    void growBucket(std::vector<Timer>& bucket);
+    void drainBucket(std::vector<Timer>& bucket);
 
     void push(double deadline, std::uint32_t slot, std::uint32_t generation, bool isCall);
     void resume(std::uint32_t slot);
@@ -90,8 +108,11 @@ class Scheduler {
     std::vector<std::uint32_t> freeRoutines_;
     std::vector<CallSlot> calls_;
     std::vector<std::uint32_t> freeCalls_;
-    std::vector<Timer> heap_;
-    std::vector<Timer> deferred_;
+    std::vector<std::vector<Timer>> ring_;
+    std::int64_t cursor_ = 0; // every bucket before this one has been drained
+    std::vector<std::vector<Timer>> spareBuckets_;
+    std::vector<Timer> farHeap_;
+    std::vector<Timer> due_, notDue_; // scratch of the pass
     std::vector<std::pair<std::uint32_t, std::uint32_t>> frameWaiters_, frameWaitersNext_;
     std::uint64_t sequence_ = 0;
     std::size_t liveRoutines_ = 0, liveCalls_ = 0;

@@ -34,8 +34,11 @@ void Binding::invoke(World& world, const Arg& eventValue) const {
     Arg value;
     if (!std::holds_alternative<std::monostate>(arg))
         value = arg;
-    else if (op->arg != ArgKind::None && !convertArg(eventValue, op->arg, value))
+    else if (op->arg != ArgKind::None && !convertArg(eventValue, op->arg, value)) {
+        world.log().write("binding " + call + " on '" + object->name() + "' needs " + argKindName(op->arg) +
+                          " and was given none");
         return;
+    }
     world.invoke(*component, *op, value);
 }
 

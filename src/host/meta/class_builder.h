@@ -23,11 +23,13 @@ template <class C, class R> struct OperationOf<R (C::*)()> {
     using Class = C;
     using Result = R;
     using Param = void;
+    using DeclaredParam = void;
 };
 template <class C, class R, class P> struct OperationOf<R (C::*)(P)> {
     using Class = C;
     using Result = R;
     using Param = std::remove_cvref_t<P>;
+    using DeclaredParam = P;
 };
 
 template <class P> constexpr ArgKind argKindOf() {
@@ -86,6 +88,12 @@ class ClassBuilder {
         op.name = std::move(name);
         op.arg = detail::argKindOf<P>();
         if constexpr (std::is_same_v<typename Op::Result, Routine>) {
+            // The argument of a call by name lives only as long as the call, while a routine's frame keeps
+            // its parameters across waits.
+            using Declared = typename Op::DeclaredParam;
+            static_assert(!std::is_reference_v<Declared> &&
+                              !std::is_same_v<std::remove_cv_t<Declared>, std::string_view>,
+                          "a routine takes its argument by value (std::string, not a reference or a view)");
             op.isRoutine = true;
             op.make = [](Component& c, const Arg& arg) -> Routine {
                 if constexpr (std::is_void_v<P>)

@@ -1,13 +1,59 @@
 #pragma once
 
 #include "host/math/vector3.h"
+#include "host/scene/ref.h"
+
+#include <limits>
+#include <memory>
+#include <string>
 
 namespace host {
 
+class Collider;
+class Component;
+class RigidBody;
+class SceneObject;
+class World;
+
+/// How RigidBody::AddForce applies its vector.
+enum class ForceMode {
+    Force,          // continuous: newtons over the next step, scaled by the step and the mass
+    Acceleration,   // continuous, ignoring the mass
+    Impulse,        // at once: a change of momentum
+    VelocityChange, // at once: a change of velocity, ignoring the mass
+};
+
+/// What a ray cast hit.
+struct RaycastHit {
+    Ref<Component> collider;    // the collider that was hit
+    Ref<Component> rigidBody;   // its rigid body, if it belongs to one
+    Ref<SceneObject> transform; // the rigid body's object when there is one, else the collider's object
+    std::string tag;            // the collider's object's tag
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0;
+};
+
+/// The backend's record of a physics component; only the backend knows what is inside.
+struct PhysicsRecord;
+
+/// A physics component's link to its record. Copies of a component start unlinked.
+class PhysicsLink {
+  public:
+    PhysicsLink() = default;
+    PhysicsLink(const PhysicsLink&) {}
+    PhysicsLink& operator=(const PhysicsLink&) { return *this; }
+
+    PhysicsRecord* record = nullptr;
+};
+
 /// The simulation behind the fixed steps. World gravity is one vector that any component may set; the
-/// last writer wins.
+/// last writer wins. This base simulates nothing (bodies keep their poses, rays hit nothing); every World
+/// starts with the Bullet backend from makeDefaultPhysics.
 class PhysicsWorld {
   public:
+    static constexpr int kDefaultDebrisBudget = 800;
+
     virtual ~PhysicsWorld() = default;
 
     [[nodiscard]] Vector3 gravity() const { return gravity_; }
@@ -17,8 +63,60 @@ class PhysicsWorld {
     /// then trigger and contact events are dispatched.
     virtual void fixedStep(double seconds) { (void)seconds; }
 
+    /// The closest solid collider along the ray (triggers only when they are ray targets), up to
+    /// maxDistance (no limit by default). `direction` need not be of unit length. Bodies are where the
+    /// last step (or syncTransforms) left them.
+    [[nodiscard]] virtual bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+                                       float maxDistance = std::numeric_limits<float>::infinity()) {
+        (void)origin, (void)direction, (void)hit, (void)maxDistance;
+        return false;
+    }
+
+    /// Brings the simulation up to date with the scene now (new and changed components, moved
+    /// transforms), as the next step would; ray casts in the same frame then see the new poses.
+    virtual void syncTransforms() {}
+
+    /// The most debris bodies (RigidBody::isDebris) that may be simulated at once. Past it, the debris
+    /// that has slept longest is frozen in place, then the oldest moving debris is destroyed.
+    void setDebrisBudget(int budget) { debrisBudget_ = budget < 0 ? 0 : budget; }
+    [[nodiscard]] int debrisBudget() const { return debrisBudget_; }
+
+    // The physics components' side: they report their life and settings here. A world without a
+    // simulation links nothing, and the components keep their own values.
+    virtual void attach(RigidBody& body) { (void)body; }
+    virtual void detach(RigidBody& body) { (void)body; }
+    /// A setting of the body changed (mass, gravity switch, kinematic, drag, rotation lock, debris).
+    virtual void refresh(RigidBody& body) { (void)body; }
+    virtual void attach(Collider& collider) { (void)collider; }
+    virtual void detach(Collider& collider) { (void)collider; }
+    /// The collider's shape, trigger flag, centre, material or ray-target flag changed.
+    virtual void refresh(Collider& collider) { (void)collider; }
+    // These are called for linked bodies only (a component without a record keeps its own values).
+    [[nodiscard]] virtual Vector3 velocity(const RigidBody& body) const {
+        (void)body;
+        return {};
+    }
+    [[nodiscard]] virtual Vector3 angularVelocity(const RigidBody& body) const {
+        (void)body;
+        return {};
+    }
+    virtual void setVelocity(RigidBody& body, Vector3 velocity) { (void)body, (void)velocity; }
+    virtual void setAngularVelocity(RigidBody& body, Vector3 velocity) { (void)body, (void)velocity; }
+    virtual void addForce(RigidBody& body, Vector3 force, ForceMode mode) {
+        (void)body, (void)force, (void)mode;
+    }
+    [[nodiscard]] virtual bool isSleeping(const RigidBody& body) const {
+        (void)body;
+        return false;
+    }
+    virtual void setSleeping(RigidBody& body, bool sleeping) { (void)body, (void)sleeping; }
+
   protected:
     Vector3 gravity_{0, -9.81f, 0};
+    int debrisBudget_ = kDefaultDebrisBudget;
 };
+
+/// The simulation every World starts with: Bullet, behind the PhysicsWorld interface.
+[[nodiscard]] std::unique_ptr<PhysicsWorld> makeDefaultPhysics(World& world);
 
 } // namespace host

@@ -91,6 +91,7 @@ class Component {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    bool destroyHandled_ = false; // onDestroy has run (or was never due)
     std::uint32_t firstRoutine_ = UINT32_MAX;
     std::uint32_t firstCall_ = UINT32_MAX;
 };

@@ -12,15 +12,9 @@ Vector3 divide(Vector3 a, Vector3 b) {
 }
 } // namespace
 
-void Transform::markMoved() {
-    moved_ = true;
+void Transform::markChildrenMoved() {
     for (SceneObject* child : children_)
         child->transform().markMoved();
-}
-
-void Transform::setLocalPosition(Vector3 p) {
-    localPosition_ = p;
-    markMoved();
 }
 
 void Transform::setLocalRotation(Quaternion q) {
@@ -33,8 +27,8 @@ void Transform::setLocalScale(Vector3 s) {
     markMoved();
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->transform().transformPoint(localPosition_) : localPosition_;
+Vector3 Transform::positionUnderParent() const {
+    return parent_->transform().transformPoint(localPosition_);
 }
 
 Quaternion Transform::rotation() const {
@@ -53,8 +47,8 @@ Vector3 Transform::inverseTransformPoint(Vector3 world) const {
     return divide(rotation().inverse() * (world - position()), lossyScale());
 }
 
-void Transform::setPosition(Vector3 p) {
-    setLocalPosition(parent_ ? parent_->transform().inverseTransformPoint(p) : p);
+void Transform::setPositionUnderParent(Vector3 p) {
+    setLocalPosition(parent_->transform().inverseTransformPoint(p));
 }
 
 void Transform::setRotation(Quaternion q) {

@@ -26,16 +26,25 @@ class Transform {
     [[nodiscard]] Quaternion localRotation() const { return localRotation_; }
     [[nodiscard]] Vector3 localScale() const { return localScale_; }
     [[nodiscard]] Vector3 localEulerAngles() const { return localRotation_.toEuler(); }
-    void setLocalPosition(Vector3 p);
+    void setLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        markMoved();
+    }
     void setLocalRotation(Quaternion q);
     void setLocalScale(Vector3 s);
     void setLocalEulerAngles(Vector3 degrees) { setLocalRotation(Quaternion::fromEuler(degrees)); }
 
-    [[nodiscard]] Vector3 position() const;
+    // Roots take the short way inline: onFrame handlers read and write poses all the time.
+    [[nodiscard]] Vector3 position() const { return parent_ ? positionUnderParent() : localPosition_; }
     [[nodiscard]] Quaternion rotation() const;
     [[nodiscard]] Vector3 lossyScale() const;
     [[nodiscard]] Vector3 eulerAngles() const { return rotation().toEuler(); }
-    void setPosition(Vector3 p);
+    void setPosition(Vector3 p) {
+        if (parent_)
+            setPositionUnderParent(p);
+        else
+            setLocalPosition(p);
+    }
     void setRotation(Quaternion q);
     void setEulerAngles(Vector3 degrees) { setRotation(Quaternion::fromEuler(degrees)); }
     void setPositionAndRotation(Vector3 p, Quaternion q);
@@ -78,7 +87,13 @@ class Transform {
 
   private:
     friend class World;
-    void markMoved();
+    void markMoved() {
+        moved_ = true;
+        if (!children_.empty()) markChildrenMoved();
+    }
+    void markChildrenMoved();
+    [[nodiscard]] Vector3 positionUnderParent() const;
+    void setPositionUnderParent(Vector3 p);
 
     SceneObject* owner_;
     SceneObject* parent_ = nullptr;

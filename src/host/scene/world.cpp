@@ -18,7 +18,7 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(std::make_unique<PhysicsWorld>()) {}
+      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
 
 World::~World() {
     // Objects go first, while every service they may reach in their destructors is still here; no
@@ -324,6 +324,12 @@ void World::destroy(Component& component) {
     componentDestroyQueue_.push_back(&component);
 }
 
+void World::runDestroyHandler(Component& c) {
+    if (c.destroyHandled_) return;
+    c.destroyHandled_ = true;
+    if (c.created_) runAs(c, [&c] { c.onDestroy(); });
+}
+
 void World::flushDestroyed() {
     // Handlers that run here may destroy more; repeat until nothing is left.
     std::vector<Component*> finishedComponents;
@@ -336,7 +342,7 @@ void World::flushDestroyed() {
                 c->active_ = false;
                 runAs(*c, [c] { c->onDeactivate(); });
             }
-            if (c->created_) runAs(*c, [c] { c->onDestroy(); });
+            runDestroyHandler(*c);
             scheduler_.cancelAll(*c);
             finishedComponents.push_back(c);
         }
@@ -352,17 +358,22 @@ void World::flushDestroyed() {
                 for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
                     stack.push_back(*it);
             }
+            // Handlers may add components to these objects, so the lists are walked by index.
             for (SceneObject* o : tree) {
                 o->activeInHierarchy_ = false;
-                for (auto& c : o->components_)
-                    if (c->active_) {
-                        c->active_ = false;
-                        runAs(*c, [&c] { c->onDeactivate(); });
-                    }
+                for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                    Component* c = o->components_[i].get();
+                    if (!c->active_) continue;
+                    c->active_ = false;
+                    runAs(*c, [c] { c->onDeactivate(); });
+                }
             }
             for (SceneObject* o : tree)
-                for (auto& c : o->components_) {
-                    if (c->created_) runAs(*c, [&c] { c->onDestroy(); });
+                for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                    Component* c = o->components_[i].get();
+                    c->destroyed_ = true; // also what a handler added to the dying object
+                    handles_.release(c->handle_);
+                    runDestroyHandler(*c); // once, even if the component was destroyed on its own too
                     scheduler_.cancelAll(*c);
                 }
             finishedObjects.push_back(root);
@@ -414,7 +425,10 @@ void World::clearScene() {
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());
-    timedDestroys_.clear();
+    // Objects kept across the load keep their delayed destruction.
+    timedDestroys_.erase(std::remove_if(timedDestroys_.begin(), timedDestroys_.end(),
+                                        [](const TimedDestroy& t) { return !t.target; }),
+                         timedDestroys_.end());
 }
 
 // ---- lookup --------------------------------------------------------------------------------------------
@@ -513,6 +527,7 @@ void World::reportAppState(bool foreground) {
 // ---- the frame -----------------------------------------------------------------------------------------
 
 void World::runFrame(double unscaledSeconds) {
+    inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     ui_->processInput();
     mainLoop_->drain();
@@ -525,6 +540,7 @@ void World::runFrame(double unscaledSeconds) {
     scenes_->performPendingLoad();
     input_->endFrame();
     time_.endFrame();
+    inFrame_ = false;
 }
 
 void World::runStarts() {

@@ -94,6 +94,8 @@ class World {
     // The frame.
     /// Runs one frame of `unscaledSeconds`.
     void runFrame(double unscaledSeconds);
+    /// True while a frame runs (inside any handler).
+    [[nodiscard]] bool inFrame() const { return inFrame_; }
 
     // Handlers, calls by name and their faults.
     /// Runs f as a handler of `component`: a missing reference or an error inside it is logged and ends f.
@@ -136,6 +138,7 @@ class World {
     void refreshComponent(Component& component);
     void markDestroyed(SceneObject& object);
     void flushDestroyed();
+    void runDestroyHandler(Component& component);
     void runStarts();
     void runPhysicsSteps();
     void runFrames();
@@ -172,6 +175,7 @@ class World {
     std::vector<TimedDestroy> timedDestroys_;
     bool frameOrderDirty_ = false;
     bool foreground_ = true;
+    bool inFrame_ = false;
     Component* current_ = nullptr;
 };
 

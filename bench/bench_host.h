@@ -1,0 +1,47 @@
+#pragma once
+
+#include "host/audio/audio_system.h"
+#include "host/audio/recording_backend.h"
+#include "host/platform/platform.h"
+#include "host/prefs/preferences.h"
+#include "host/scene/world.h"
+
+#include <filesystem>
+
+namespace bench {
+
+/// A private temporary folder, removed with everything in it when this goes.
+class TempFolder {
+  public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+/// A headless scene host as the runner builds it: platform services, preferences in a throwaway file and
+/// audio that only records. Benchmarks drive world() directly.
+class BenchHost {
+  public:
+    BenchHost();
+    BenchHost(const BenchHost&) = delete;
+    BenchHost& operator=(const BenchHost&) = delete;
+
+    [[nodiscard]] host::World& world() { return world_; }
+
+  private:
+    // Declaration order is teardown order reversed: the world goes before the services it uses.
+    TempFolder folder_;
+    host::Platform platform_;
+    host::Preferences prefs_;
+    host::RecordingAudioBackend backend_;
+    host::AudioSystem audio_;
+    host::World world_;
+};
+
+} // namespace bench

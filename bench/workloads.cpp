@@ -1,0 +1,44 @@
+#include "workloads.h"
+
+#include <array>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+constexpr std::array kWorkloads{
+    Workload{"B", "10,000 objects move toward their targets for 300 frames", runFollowTargets},
+    Workload{"C", "100,000 routines started in one frame wait up to 2 s of game time", runTimedRoutines},
+};
+} // namespace
+
+std::span<const Workload> workloads() {
+    return kWorkloads;
+}
+
+const Workload* findWorkload(std::string_view name) {
+    for (const Workload& w : kWorkloads)
+        if (w.name == name) return &w;
+    return nullptr;
+}
+
+Result& Result::add(std::string_view key, double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    fields_.emplace_back(std::string(key), text);
+    return *this;
+}
+
+Result& Result::add(std::string_view key, long long value) {
+    fields_.emplace_back(std::string(key), std::to_string(value));
+    return *this;
+}
+
+std::string Result::line(std::string_view bench) const {
+    std::string text = "RESULT bench=" + std::string(bench);
+    for (const auto& [key, value] : fields_)
+        text += " " + key + "=" + value;
+    return text;
+}
+
+} // namespace bench

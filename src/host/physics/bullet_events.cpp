@@ -1,0 +1,207 @@
+// Trigger and contact events. Each step, the contact manifolds are read per pair of colliders: a pair
+// starts touching when one of its points penetrates and stops when Bullet has no point left for it (the
+// manifold's breaking distance keeps a resting pair from flickering). Pairs whose objects both sleep are
+// left as they are. Events are collected during the step and dispatched after it, through World::runAs.
+
+#include "host/physics/bullet_physics.h"
+
+#include "host/scene/scene_object.h"
+#include "host/scene/world.h"
+
+namespace host {
+
+using bullet::ColliderRecord;
+using bullet::Event;
+using bullet::Pair;
+using bullet::Side;
+
+namespace {
+
+Vector3 vec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+std::uint64_t pairKey(const ColliderRecord& a, const ColliderRecord& b) {
+    const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
+    return (lo << 32) | hi;
+}
+
+// Whether the collider's collision object took part in the step (an unplaced one counts as moving).
+bool simulated(const ColliderRecord& c) {
+    if (c.own) return c.own->isActive();
+    if (c.body && c.body->rb && c.body->inWorld) return c.body->rb->isActive();
+    return true;
+}
+
+bool live(const ColliderRecord& c) {
+    return !c.dead && !c.component->destroyed() && c.component->isActiveAndEnabled();
+}
+
+} // namespace
+
+Side BulletPhysics::sideOf(const ColliderRecord& c) {
+    Side s;
+    Collider& collider = *c.component;
+    s.collider = Ref<Component>(&collider);
+    s.object = Ref<SceneObject>(&collider.object());
+    s.tag = collider.object().tag();
+    if (c.body) {
+        s.body = Ref<Component>(c.body->component);
+        s.bodyObject = Ref<SceneObject>(&c.body->component->object());
+    }
+    return s;
+}
+
+Vector3 BulletPhysics::velocityAt(const ColliderRecord& c, const btVector3& point) const {
+    const bullet::BodyRecord* b = c.body;
+    if (!b || !b->rb || b->mobility == bullet::Mobility::Frozen) return {};
+    // A dynamic body's velocity before the step is the one it met the other side with.
+    const bool before = b->mobility == bullet::Mobility::Dynamic && b->preStep == step_;
+    const btVector3 linear = before ? b->preLinear : b->rb->getLinearVelocity();
+    const btVector3 angular = before ? b->preAngular : b->rb->getAngularVelocity();
+    return vec(linear + angular.cross(point - b->rb->getCenterOfMassPosition()));
+}
+
+void BulletPhysics::collectContacts() {
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (!o0->isActive() && !o1->isActive()) continue; // asleep together: nothing changed
+        // A compound body's manifold may mix its children; take the points collider pair by collider pair.
+        for (int j = 0; j < n;) {
+            const btManifoldPoint& first = m->getContactPoint(j);
+            ColliderRecord* a = colliderAt(o0, first.m_index0);
+            ColliderRecord* b = colliderAt(o1, first.m_index1);
+            int deepest = j;
+            int k = j + 1;
+            for (; k < n; ++k) {
+                const btManifoldPoint& p = m->getContactPoint(k);
+                if (colliderAt(o0, p.m_index0) != a || colliderAt(o1, p.m_index1) != b) break;
+                if (p.getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
+            }
+            const btManifoldPoint& point = m->getContactPoint(deepest);
+            if (a && b && a != b && !a->dead && !b->dead) notePair(*a, *b, point, point.getDistance() <= 0);
+            j = k;
+        }
+    }
+}
+
+void BulletPhysics::notePair(ColliderRecord& a, ColliderRecord& b, const btManifoldPoint& point,
+                             bool touching) {
+    const std::uint64_t key = pairKey(a, b);
+    if (auto it = pairIndex_.find(key); it != pairIndex_.end()) {
+        pairs_[it->second].lastSeen = step_;
+        return;
+    }
+    if (!touching) return;
+    const bool trigger = a.trigger || b.trigger;
+    const std::uint32_t serial = nextSerial_++;
+    pairIndex_.emplace(key, std::uint32_t(pairs_.size()));
+    pairs_.push_back(Pair{&a, &b, key, step_, serial, trigger, false});
+
+    Event e;
+    e.kind = trigger ? Event::Kind::TriggerEntry : Event::Kind::Contact;
+    e.key = key;
+    e.serial = serial;
+    e.a = sideOf(a);
+    e.b = sideOf(b);
+    if (!trigger) {
+        const btVector3 at = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5);
+        e.point = vec(at);
+        e.normal = vec(point.m_normalWorldOnB); // from b toward a
+        e.relative = velocityAt(b, at) - velocityAt(a, at);
+    }
+    events_.push_back(std::move(e));
+}
+
+void BulletPhysics::sweepPairs() {
+    for (std::size_t i = 0; i < pairs_.size();) {
+        Pair& p = pairs_[i];
+        bool over = p.a->dead || p.b->dead;
+        // Unseen while either side moved: Bullet has dropped the last point of the pair.
+        if (!over && p.lastSeen != step_) over = simulated(*p.a) || simulated(*p.b);
+        if (!over) {
+            ++i;
+            continue;
+        }
+        if (p.trigger && p.delivered) {
+            Event e;
+            e.kind = Event::Kind::TriggerExit;
+            e.key = p.key;
+            e.serial = p.serial;
+            e.a = p.a->dead ? p.a->last : sideOf(*p.a);
+            e.b = p.b->dead ? p.b->last : sideOf(*p.b);
+            events_.push_back(std::move(e));
+        }
+        pairIndex_.erase(p.key);
+        if (i + 1 != pairs_.size()) {
+            pairs_[i] = pairs_.back();
+            pairIndex_[pairs_[i].key] = std::uint32_t(i);
+        }
+        pairs_.pop_back();
+    }
+}
+
+void BulletPhysics::dispatch() {
+    if (events_.empty()) return;
+    // Handlers may add, remove, disable or destroy anything; what they cause waits for the next step.
+    dispatching_.clear();
+    dispatching_.swap(events_);
+    for (const Event& e : dispatching_) {
+        if (e.kind != Event::Kind::TriggerExit) {
+            // Skipped when a collider left or was switched off by an earlier handler of this step.
+            auto it = pairIndex_.find(e.key);
+            if (it == pairIndex_.end()) continue;
+            Pair& p = pairs_[it->second];
+            if (p.serial != e.serial || !live(*p.a) || !live(*p.b)) continue;
+            p.delivered = true;
+        }
+        deliver(e, true);
+        deliver(e, false);
+    }
+    dispatching_.clear();
+}
+
+void BulletPhysics::deliver(const Event& e, bool toA) {
+    const Side& self = toA ? e.a : e.b;
+    const Side& other = toA ? e.b : e.a;
+    Contact contact;
+    contact.collider = other.collider;
+    contact.object = other.object;
+    contact.body = other.body;
+    contact.tag = other.tag;
+    contact.point = e.point;
+    contact.normal = toA ? e.normal : -e.normal;
+    contact.relativeVelocity = toA ? e.relative : -e.relative;
+
+    recipients_.clear();
+    SceneObject* objects[2] = {self.object.get(), self.bodyObject.get()};
+    if (objects[1] == objects[0]) objects[1] = nullptr;
+    for (SceneObject* o : objects)
+        if (o)
+            for (const auto& c : o->components())
+                recipients_.emplace_back(c.get(), c->handleId());
+    // A snapshot, as handlers may add or remove components; each is checked again before its call (no
+    // handler can start another dispatch, so the scratch list stays put).
+    HandleTable& handles = world_.handles();
+    for (const auto& [c, id] : recipients_) {
+        if (handles.get(id) != c || !c->isActiveAndEnabled()) continue;
+        switch (e.kind) {
+        case Event::Kind::TriggerEntry:
+            world_.runAs(*c, [c, &contact] { c->onTriggerEntry(contact); });
+            break;
+        case Event::Kind::TriggerExit:
+            world_.runAs(*c, [c, &contact] { c->onTriggerExit(contact); });
+            break;
+        case Event::Kind::Contact:
+            world_.runAs(*c, [c, &contact] { c->onContact(contact); });
+            break;
+        }
+    }
+}
+
+} // namespace host

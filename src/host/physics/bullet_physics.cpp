@@ -1,0 +1,822 @@
+#include "host/physics/bullet_physics.h"
+
+#include "host/loop/time.h"
+#include "host/platform/log.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/world.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace host {
+
+using bullet::BodyRecord;
+using bullet::ColliderRecord;
+using bullet::Mobility;
+
+namespace {
+
+// Collision groups. Each collision object is in one of the first five (plus kRayTarget for triggers that
+// rays hit); the masks decide which pairs Bullet looks at: triggers meet everything that moves, static
+// things meet only what moves, kinematic solids meet dynamic bodies and triggers.
+constexpr int kDynamic = 1, kStatic = 2, kKinematic = 4, kStaticTrigger = 8, kMovingTrigger = 16,
+              kRayTarget = 32;
+constexpr int kEverything = kDynamic | kStatic | kKinematic | kStaticTrigger | kMovingTrigger;
+
+int maskFor(int group) {
+    switch (group & ~kRayTarget) {
+    case kDynamic:
+        return kEverything;
+    case kStatic:
+        return kDynamic | kMovingTrigger;
+    case kKinematic:
+        return kDynamic | kStaticTrigger | kMovingTrigger;
+    case kStaticTrigger:
+        return kDynamic | kKinematic | kMovingTrigger;
+    default:
+        return kEverything;
+    }
+}
+
+// Which kind of record a collision object's user pointer holds.
+constexpr int kColliderOwner = 1, kBodyOwner = 2;
+
+btVector3 bt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 vec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btTransform poseOf(const Transform& t) {
+    const Quaternion q = t.rotation();
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), bt(t.position()));
+}
+// The frame of a collider's shape: its object's pose moved by the scaled centre.
+btTransform frameOf(const Collider& c) {
+    const Transform& t = c.transform();
+    const Quaternion q = t.rotation();
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w),
+                       bt(t.position() + q * scale(t.lossyScale(), c.center())));
+}
+
+bool sameScale(Vector3 a, Vector3 b) {
+    return std::abs(a.x - b.x) <= 1e-6f && std::abs(a.y - b.y) <= 1e-6f && std::abs(a.z - b.z) <= 1e-6f;
+}
+
+// Velocity is divided by (1 + drag × step) every step; Bullet multiplies it by (1 - damping)^step.
+btScalar dampingFor(float drag) {
+    if (!(drag > 0)) return 0;
+    const double dt = Time::kFixedStep;
+    return btScalar(1 - std::pow(1 + double(drag) * dt, -1 / dt));
+}
+
+// Averages, as a sandbox built from authored materials expects (Bullet multiplies by default).
+btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getFriction() + b->getFriction()) / 2;
+}
+btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return (a->getRestitution() + b->getRestitution()) / 2;
+}
+
+} // namespace
+
+std::unique_ptr<PhysicsWorld> makeDefaultPhysics(World& world) {
+    return std::make_unique<BulletPhysics>(world);
+}
+
+// ---- motion states ----------------------------------------------------------------------------------------
+
+void bullet::MotionState::getWorldTransform(btTransform& pose) const {
+    pose = poseOf(body_.component->transform());
+}
+
+void bullet::MotionState::setWorldTransform(const btTransform& pose) {
+    BulletPhysics::writeBack(body_, pose);
+}
+
+void BulletPhysics::writeBack(BodyRecord& b, const btTransform& pose) {
+    if (b.mobility != Mobility::Dynamic) return;
+    const btQuaternion q = pose.getRotation();
+    b.component->transform().setPoseFromSimulation(vec(pose.getOrigin()),
+                                                   Quaternion(q.x(), q.y(), q.z(), q.w()));
+    b.component->velocity_ = vec(b.rb->getLinearVelocity());
+    b.component->angularVelocity_ = vec(b.rb->getAngularVelocity());
+}
+
+ColliderRecord* BulletPhysics::colliderAt(const btCollisionObject* object, int childIndex) {
+    if (object->getUserIndex() == kColliderOwner)
+        return static_cast<ColliderRecord*>(object->getUserPointer());
+    if (object->getUserIndex() != kBodyOwner) return nullptr;
+    const auto* b = static_cast<const BodyRecord*>(object->getUserPointer());
+    if (!b->compound) return b->shaped.empty() ? nullptr : b->shaped.front();
+    return childIndex >= 0 && std::size_t(childIndex) < b->shaped.size() ? b->shaped[std::size_t(childIndex)]
+                                                                         : nullptr;
+}
+
+// ---- life of the world ------------------------------------------------------------------------------------
+
+BulletPhysics::BulletPhysics(World& world)
+    : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                          config_.get())) {
+    // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates
+    // its bounds itself.
+    dynamics_->setForceUpdateAllAabbs(false);
+    dynamics_->setGravity(bt(gravity_));
+    // Process-wide in Bullet; every world of this program combines materials the same way.
+    gCalculateCombinedFrictionCallback = averageFriction;
+    gCalculateCombinedRestitutionCallback = averageRestitution;
+}
+
+BulletPhysics::~BulletPhysics() {
+    // Whatever is still linked (the world is being replaced while objects live) is cut loose; Bullet's
+    // objects leave its world before the world goes.
+    for (auto& b : bodies_) {
+        b->component->link_.record = nullptr;
+        removeFromWorld(*b);
+    }
+    for (auto& c : colliders_) {
+        c->component->link_.record = nullptr;
+        if (c->own) dynamics_->removeCollisionObject(c->own.get());
+    }
+    bodies_.clear();
+    colliders_.clear();
+    dead_.clear();
+}
+
+void BulletPhysics::setGravity(Vector3 gravity) {
+    PhysicsWorld::setGravity(gravity);
+    dynamics_->setGravity(bt(gravity));
+    // Bullet passes new gravity to awake bodies only; sleeping ones must fall the new way when they wake.
+    for (auto& b : bodies_)
+        if (b->rb && b->component->useGravity_) b->rb->setGravity(bt(gravity));
+}
+
+// ---- attaching and detaching ------------------------------------------------------------------------------
+
+void BulletPhysics::attach(RigidBody& c) {
+    if (c.link_.record) return;
+    auto made = std::make_unique<BodyRecord>(c);
+    BodyRecord& b = *made;
+    b.slot = bodies_.size();
+    if (c.isDebris_) b.debrisSerial = nextDebrisSerial_++;
+    c.link_.record = &b;
+    bodies_.push_back(std::move(made));
+    markDirty(b);
+    claimColliders(c.object());
+}
+
+void BulletPhysics::claimColliders(SceneObject& object) {
+    for (const auto& comp : object.components())
+        if (auto* collider = dynamic_cast<Collider*>(comp.get()); collider && collider->link_.record)
+            markPending(*recordOf(*collider));
+    for (SceneObject* child : object.transform().children()) {
+        bool ownBody = false;
+        for (const auto& comp : child->components())
+            if (auto* body = dynamic_cast<RigidBody*>(comp.get()); body && body->link_.record) ownBody = true;
+        if (!ownBody) claimColliders(*child);
+    }
+}
+
+void BulletPhysics::detach(RigidBody& c) {
+    BodyRecord* b = recordOf(c);
+    if (!b) return;
+    c.link_.record = nullptr;
+    removeFromWorld(*b);
+    for (ColliderRecord* part : b->parts) {
+        part->body = nullptr;
+        if (part->own) {
+            dynamics_->removeCollisionObject(part->own.get());
+            part->own.reset();
+        }
+        markPending(*part); // to an outer body, or static
+    }
+    std::erase(dirty_, b);
+    const std::size_t slot = b->slot;
+    if (slot + 1 != bodies_.size()) {
+        std::swap(bodies_[slot], bodies_.back());
+        bodies_[slot]->slot = slot;
+    }
+    bodies_.pop_back();
+}
+
+void BulletPhysics::attach(Collider& c) {
+    if (c.link_.record) return;
+    auto made = std::make_unique<ColliderRecord>();
+    ColliderRecord& rec = *made;
+    rec.component = &c;
+    rec.id = nextColliderId_++;
+    rec.slot = colliders_.size();
+    c.link_.record = &rec;
+    colliders_.push_back(std::move(made));
+    markPending(rec);
+}
+
+void BulletPhysics::detach(Collider& c) {
+    ColliderRecord* rec = recordOf(c);
+    if (!rec) return;
+    c.link_.record = nullptr;
+    rec->last = sideOf(*rec);
+    if (BodyRecord* b = rec->body) {
+        std::erase(b->parts, rec);
+        if (rec->own) std::erase(b->riders, rec);
+        markDirty(*b);
+        rec->body = nullptr;
+    }
+    dropOwnObject(*rec);
+    rec->dead = true;
+    rec->component = nullptr;
+    // Kept until the next pair sweep, which sends the exits of the triggers it was in.
+    const std::size_t slot = rec->slot;
+    std::unique_ptr<ColliderRecord> owned = std::move(colliders_[slot]);
+    if (slot + 1 != colliders_.size()) {
+        colliders_[slot] = std::move(colliders_.back());
+        colliders_[slot]->slot = slot;
+    }
+    colliders_.pop_back();
+    owned->slot = dead_.size();
+    dead_.push_back(std::move(owned));
+}
+
+void BulletPhysics::refresh(RigidBody& c) {
+    BodyRecord* b = recordOf(c);
+    if (!b) return;
+    if (c.isDebris_ && b->debrisSerial == 0) b->debrisSerial = nextDebrisSerial_++;
+    if (!c.isDebris_) b->frozen = false;
+    markDirty(*b);
+}
+
+void BulletPhysics::refresh(Collider& c) {
+    if (ColliderRecord* rec = recordOf(c)) markPending(*rec);
+}
+
+void BulletPhysics::markPending(ColliderRecord& c) {
+    if (c.pending) return;
+    c.pending = true;
+    pending_.push_back(&c);
+}
+
+void BulletPhysics::markDirty(BodyRecord& b) {
+    if (b.dirty) return;
+    b.dirty = true;
+    dirty_.push_back(&b);
+}
+
+// ---- building ---------------------------------------------------------------------------------------------
+
+void BulletPhysics::flush() {
+    while (!pending_.empty() || !dirty_.empty()) {
+        std::vector<ColliderRecord*> colliders;
+        colliders.swap(pending_);
+        for (ColliderRecord* c : colliders) {
+            if (c->dead) continue;
+            c->pending = false;
+            if (c->component->destroyed())
+                detach(*c->component);
+            else
+                place(*c);
+        }
+        std::vector<BodyRecord*> bodies;
+        bodies.swap(dirty_);
+        for (BodyRecord* b : bodies) {
+            b->dirty = false;
+            if (b->component->destroyed())
+                detach(*b->component);
+            else
+                rebuild(*b);
+        }
+    }
+}
+
+BulletPhysics::BodyRecord* BulletPhysics::ownerOf(const Collider& c) const {
+    for (SceneObject* o = &c.object(); o; o = o->transform().parent())
+        for (const auto& comp : o->components())
+            if (auto* body = dynamic_cast<RigidBody*>(comp.get()); body && body->link_.record)
+                return recordOf(*body);
+    return nullptr;
+}
+
+void BulletPhysics::place(ColliderRecord& c) {
+    BodyRecord* owner = ownerOf(*c.component);
+    if (owner != c.body) {
+        if (c.body) {
+            std::erase(c.body->parts, &c);
+            std::erase(c.body->riders, &c);
+            markDirty(*c.body);
+        }
+        c.body = owner;
+        if (owner) owner->parts.push_back(&c);
+    }
+    if (owner) {
+        dropOwnObject(c);
+        markDirty(*owner);
+    } else {
+        makeStatic(c);
+    }
+}
+
+void BulletPhysics::dropOwnObject(ColliderRecord& c) {
+    if (!c.own) return;
+    dynamics_->removeCollisionObject(c.own.get());
+    c.own.reset();
+    if (c.staticSlot != SIZE_MAX) {
+        const std::size_t slot = c.staticSlot;
+        if (slot + 1 != statics_.size()) {
+            statics_[slot] = statics_.back();
+            statics_[slot]->staticSlot = slot;
+        }
+        statics_.pop_back();
+        c.staticSlot = SIZE_MAX;
+    }
+}
+
+void BulletPhysics::makeStatic(ColliderRecord& c) {
+    Collider& collider = *c.component;
+    dropOwnObject(c);
+    c.scale = collider.transform().lossyScale();
+    c.trigger = collider.isTrigger_;
+    c.rayTarget = collider.rayTarget_;
+    c.shape = makeShape(collider, c.scale, false);
+    if (!c.shape) return;
+    c.own = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *c.own;
+    o.setCollisionShape(c.shape.get());
+    o.setWorldTransform(frameOf(collider));
+    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                        (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    o.setFriction(collider.friction_);
+    o.setRestitution(collider.bounciness_);
+    o.setUserPointer(&c);
+    o.setUserIndex(kColliderOwner);
+    o.setActivationState(ISLAND_SLEEPING);
+    const int group = c.trigger ? (kStaticTrigger | (c.rayTarget ? kRayTarget : 0)) : kStatic;
+    dynamics_->addCollisionObject(&o, group, maskFor(group));
+    c.staticSlot = statics_.size();
+    statics_.push_back(&c);
+}
+
+void BulletPhysics::removeFromWorld(BodyRecord& b) {
+    if (b.inWorld) {
+        dynamics_->removeRigidBody(b.rb.get());
+        b.inWorld = false;
+    }
+    for (ColliderRecord* rider : b.riders)
+        if (rider->own) {
+            dynamics_->removeCollisionObject(rider->own.get());
+            rider->own.reset();
+        }
+    b.riders.clear();
+}
+
+void BulletPhysics::rebuild(BodyRecord& b) {
+    RigidBody& body = *b.component;
+    removeFromWorld(b);
+    const btTransform pose = poseOf(body.transform());
+
+    std::vector<ColliderRecord*> solids, triggers;
+    for (ColliderRecord* p : b.parts) {
+        const Collider& c = *p->component;
+        p->scale = c.transform().lossyScale();
+        p->trigger = c.isTrigger_;
+        p->rayTarget = c.rayTarget_;
+        p->shape = makeShape(c, p->scale, true);
+        p->local = pose.inverseTimes(frameOf(c));
+        if (p->shape) (p->trigger ? triggers : solids).push_back(p);
+    }
+    // The body's own shape is its solid parts; a body of triggers only is a trigger itself. Triggers
+    // beside solid parts ride along as objects of their own.
+    const bool triggerOnly = solids.empty() && !triggers.empty();
+    b.shaped = triggerOnly ? triggers : solids;
+    if (!triggerOnly) b.riders = triggers;
+
+    std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
+    btCollisionShape* shape = nullptr;
+    if (b.shaped.size() == 1 && &b.shaped.front()->component->object() == &body.object() &&
+        b.shaped.front()->component->center() == Vector3::zero()) {
+        shape = b.shaped.front()->shape.get();
+    } else {
+        b.compound = std::make_unique<btCompoundShape>(b.shaped.size() > 8);
+        for (ColliderRecord* p : b.shaped)
+            b.compound->addChildShape(p->local, p->shape.get());
+        shape = b.compound.get();
+    }
+
+    if (!b.rb) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, &b.motion, shape);
+        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb->setUserPointer(&b);
+        b.rb->setUserIndex(kBodyOwner);
+        b.rb->setLinearVelocity(bt(body.velocity_));
+        b.rb->setAngularVelocity(bt(body.angularVelocity_));
+    } else {
+        b.rb->setCollisionShape(shape);
+    }
+    configure(b, pose);
+    attachRiders(b, pose);
+    // The old compound's children were the old part shapes, already replaced; nothing refers to it now.
+    oldCompound.reset();
+}
+
+void BulletPhysics::configure(BodyRecord& b, const btTransform& pose) {
+    RigidBody& body = *b.component;
+    btRigidBody& rb = *b.rb;
+    const bool triggerOnly = !b.shaped.empty() && b.shaped.front()->trigger;
+    b.mobility = b.frozen ? Mobility::Frozen : body.isKinematic_ ? Mobility::Kinematic : Mobility::Dynamic;
+
+    int flags = rb.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int group = kDynamic;
+    switch (b.mobility) {
+    case Mobility::Frozen:
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        group = kStatic;
+        break;
+    case Mobility::Kinematic:
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+        group = kKinematic;
+        break;
+    case Mobility::Dynamic: {
+        const btScalar mass = std::max(body.mass_, 1e-6f);
+        btVector3 inertia(0, 0, 0);
+        rb.getCollisionShape()->calculateLocalInertia(mass, inertia);
+        rb.setMassProps(mass, inertia);
+        if (rb.getActivationState() == DISABLE_DEACTIVATION || rb.getActivationState() == ISLAND_SLEEPING)
+            rb.forceActivationState(ACTIVE_TAG);
+        rb.activate(true);
+        break;
+    }
+    }
+    if (triggerOnly) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        group = b.mobility == Mobility::Frozen ? kStaticTrigger : kMovingTrigger;
+        for (const ColliderRecord* p : b.shaped)
+            if (p->rayTarget) group |= kRayTarget;
+    }
+    rb.setCollisionFlags(flags);
+    rb.updateInertiaTensor();
+    // Continuous collision for a body that moves more than its own half thickness in one step, so that
+    // fast pieces and thin ones do not pass through walls. Slower bodies pay only a comparison.
+    btScalar thinnest = 0;
+    if (b.mobility == Mobility::Dynamic && !triggerOnly && !b.shaped.empty()) {
+        btVector3 lo, hi;
+        rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * btScalar(0.5);
+        thinnest = std::min(half.x(), std::min(half.y(), half.z()));
+    }
+    rb.setCcdMotionThreshold(thinnest);
+    rb.setCcdSweptSphereRadius(thinnest * btScalar(0.8));
+    rb.setDamping(dampingFor(body.drag_), dampingFor(body.angularDrag_));
+    rb.setAngularFactor(body.freezeRotation_ ? 0 : 1);
+    const Collider* material = b.shaped.empty() ? nullptr : b.shaped.front()->component;
+    rb.setFriction(material ? material->friction_ : btScalar(0.6));
+    rb.setRestitution(material ? material->bounciness_ : 0);
+    rb.setFlags(body.useGravity_ ? rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                 : rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setWorldTransform(pose);
+    rb.setInterpolationWorldTransform(pose);
+    dynamics_->addRigidBody(&rb, group, b.shaped.empty() ? 0 : maskFor(group));
+    // After adding: Bullet gives every added body the world's gravity.
+    rb.setGravity(body.useGravity_ ? bt(gravity_) : btVector3(0, 0, 0));
+    b.inWorld = true;
+}
+
+void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
+    for (ColliderRecord* rider : b.riders) {
+        rider->own = std::make_unique<btCollisionObject>();
+        btCollisionObject& o = *rider->own;
+        o.setCollisionShape(rider->shape.get());
+        o.setWorldTransform(pose * rider->local);
+        o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        o.setUserPointer(rider);
+        o.setUserIndex(kColliderOwner);
+        // A trigger never meets the body it rides on, nor the body's other triggers.
+        o.setIgnoreCollisionCheck(b.rb.get(), true);
+        for (ColliderRecord* other : b.riders)
+            if (other != rider && other->own) o.setIgnoreCollisionCheck(other->own.get(), true);
+        const int group = kMovingTrigger | (rider->rayTarget ? kRayTarget : 0);
+        dynamics_->addCollisionObject(&o, group, maskFor(group));
+    }
+}
+
+// ---- following the scene ----------------------------------------------------------------------------------
+
+void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
+    b.rb->setWorldTransform(pose);
+    b.rb->setInterpolationWorldTransform(pose);
+    if (b.mobility == Mobility::Dynamic)
+        b.rb->activate(true);
+    else
+        dynamics_->updateSingleAabb(b.rb.get());
+}
+
+void BulletPhysics::syncScene(bool stepping) {
+    moved_.clear();
+    for (std::size_t i = 0; i < bodies_.size();) {
+        BodyRecord& b = *bodies_[i];
+        RigidBody& body = *b.component;
+        if (body.destroyed()) {
+            detach(body); // another record now sits at i
+            continue;
+        }
+        ++i;
+        for (std::size_t k = 0; k < b.parts.size();) {
+            if (b.parts[k]->component->destroyed())
+                detach(*b.parts[k]->component);
+            else
+                ++k;
+        }
+        if (!b.inWorld) continue; // built by the flush that follows
+        Transform& t = body.transform();
+        bool moved = false;
+        if (t.moved()) {
+            moved_.push_back(&t);
+            moved = true;
+            if (b.mobility != Mobility::Kinematic) teleport(b, poseOf(t));
+        }
+        for (ColliderRecord* p : b.parts) {
+            Transform& pt = p->component->transform();
+            if (!pt.moved()) continue;
+            moved_.push_back(&pt);
+            if (!sameScale(pt.lossyScale(), p->scale)) {
+                markDirty(b);
+            } else if (&pt != &t && b.compound) {
+                p->local = poseOf(t).inverseTimes(frameOf(*p->component));
+                const auto index = std::find(b.shaped.begin(), b.shaped.end(), p) - b.shaped.begin();
+                if (std::size_t(index) < b.shaped.size())
+                    b.compound->updateChildTransform(int(index), p->local);
+                b.rb->activate(true);
+            }
+        }
+        const bool active = b.rb->isActive();
+        if (!b.riders.empty() && (active || moved)) {
+            // Kinematic bodies reach their new pose inside the step; their riders go there now.
+            const btTransform pose =
+                b.mobility == Mobility::Kinematic ? poseOf(t) : b.rb->getWorldTransform();
+            for (ColliderRecord* rider : b.riders) {
+                rider->own->setWorldTransform(pose * rider->local);
+                rider->own->setActivationState(active ? ACTIVE_TAG : ISLAND_SLEEPING);
+                dynamics_->updateSingleAabb(rider->own.get());
+            }
+        } else if (!b.riders.empty()) {
+            for (ColliderRecord* rider : b.riders)
+                rider->own->setActivationState(ISLAND_SLEEPING);
+        }
+        if (stepping && b.mobility == Mobility::Dynamic) {
+            if (active) {
+                b.preLinear = b.rb->getLinearVelocity();
+                b.preAngular = b.rb->getAngularVelocity();
+                b.preStep = step_;
+                b.sleepingSince = -1;
+            } else if (b.sleepingSince < 0) {
+                b.sleepingSince = step_;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < statics_.size();) {
+        ColliderRecord& c = *statics_[i];
+        Collider& collider = *c.component;
+        if (collider.destroyed()) {
+            detach(collider);
+            continue;
+        }
+        ++i;
+        Transform& t = collider.transform();
+        if (!t.moved()) continue;
+        moved_.push_back(&t);
+        if (!sameScale(t.lossyScale(), c.scale)) {
+            markPending(c);
+        } else {
+            c.own->setWorldTransform(frameOf(collider));
+            dynamics_->updateSingleAabb(c.own.get());
+        }
+    }
+    // Cleared only now: several colliders and bodies may follow one transform.
+    for (Transform* t : moved_)
+        t->clearMoved();
+}
+
+void BulletPhysics::syncTransforms() {
+    syncScene(false);
+    flush();
+}
+
+// ---- the step ---------------------------------------------------------------------------------------------
+
+void BulletPhysics::fixedStep(double seconds) {
+    ++step_;
+    if (world_.time().frameCount() != budgetFrame_) {
+        budgetFrame_ = world_.time().frameCount();
+        enforceDebrisBudget();
+    }
+    syncScene(true);
+    flush();
+    dynamics_->stepSimulation(btScalar(seconds), 0);
+    collectContacts();
+    sweepPairs();
+    freeDead();
+    dispatch();
+}
+
+void BulletPhysics::freeDead() {
+    // Every pair that named a dead record went in the sweep; pending_ was emptied by the flush.
+    dead_.clear();
+}
+
+void BulletPhysics::enforceDebrisBudget() {
+    std::vector<BodyRecord*> simulated;
+    for (auto& b : bodies_)
+        if (b->component->isDebris_ && !b->component->isKinematic_ && !b->frozen &&
+            !b->component->destroyed())
+            simulated.push_back(b.get());
+    const std::size_t budget = std::size_t(debrisBudget_);
+    if (simulated.size() <= budget) return;
+    std::size_t excess = simulated.size() - budget;
+
+    std::vector<BodyRecord*> asleep;
+    for (BodyRecord* b : simulated)
+        if (b->inWorld && !b->rb->isActive()) asleep.push_back(b);
+    std::stable_sort(asleep.begin(), asleep.end(), [](const BodyRecord* x, const BodyRecord* y) {
+        const auto since = [](const BodyRecord* b) {
+            return b->sleepingSince < 0 ? INT64_MAX : b->sleepingSince;
+        };
+        return since(x) < since(y);
+    });
+    const std::size_t froze = std::min(excess, asleep.size());
+    for (std::size_t i = 0; i < froze; ++i) {
+        asleep[i]->frozen = true;
+        markDirty(*asleep[i]);
+    }
+    excess -= froze;
+
+    std::size_t removed = 0;
+    if (excess > 0) {
+        std::vector<BodyRecord*> moving;
+        for (BodyRecord* b : simulated)
+            if (!b->frozen) moving.push_back(b);
+        std::stable_sort(moving.begin(), moving.end(), [](const BodyRecord* x, const BodyRecord* y) {
+            return x->debrisSerial < y->debrisSerial;
+        });
+        for (BodyRecord* b : moving) {
+            if (removed == excess) break;
+            if (b->component->destroyed()) continue; // went with an ancestor removed just before
+            world_.destroy(b->component->object());
+            ++removed;
+        }
+    }
+    world_.log().write("debris budget " + std::to_string(debrisBudget_) + ": froze " + std::to_string(froze) +
+                       ", removed " + std::to_string(removed));
+}
+
+// ---- operations on bodies ---------------------------------------------------------------------------------
+
+BodyRecord& BulletPhysics::ready(RigidBody& body, bool unfreeze) {
+    BodyRecord* b = recordOf(body);
+    if (unfreeze && b->frozen) {
+        b->frozen = false;
+        markDirty(*b);
+    }
+    if (b->dirty || !b->rb) flush();
+    return *recordOf(body);
+}
+
+Vector3 BulletPhysics::velocity(const RigidBody& body) const {
+    const BodyRecord* b = recordOf(body);
+    if (!b->rb) return body.velocity_;
+    if (b->mobility == Mobility::Frozen) return {};
+    return vec(b->rb->getLinearVelocity());
+}
+
+Vector3 BulletPhysics::angularVelocity(const RigidBody& body) const {
+    const BodyRecord* b = recordOf(body);
+    if (!b->rb) return body.angularVelocity_;
+    if (b->mobility == Mobility::Frozen) return {};
+    return vec(b->rb->getAngularVelocity());
+}
+
+void BulletPhysics::setVelocity(RigidBody& body, Vector3 velocity) {
+    BodyRecord& b = ready(body, true);
+    if (b.mobility != Mobility::Dynamic) return;
+    b.rb->setLinearVelocity(bt(velocity));
+    b.rb->activate(true);
+}
+
+void BulletPhysics::setAngularVelocity(RigidBody& body, Vector3 velocity) {
+    BodyRecord& b = ready(body, true);
+    if (b.mobility != Mobility::Dynamic) return;
+    b.rb->setAngularVelocity(bt(velocity));
+    b.rb->activate(true);
+}
+
+void BulletPhysics::addForce(RigidBody& body, Vector3 force, ForceMode mode) {
+    BodyRecord& b = ready(body, true);
+    if (b.mobility != Mobility::Dynamic) return;
+    btRigidBody& rb = *b.rb;
+    switch (mode) {
+    case ForceMode::Force:
+        rb.applyCentralForce(bt(force));
+        break;
+    case ForceMode::Acceleration:
+        rb.applyCentralForce(bt(force) * (rb.getInvMass() > 0 ? 1 / rb.getInvMass() : 0));
+        break;
+    case ForceMode::Impulse:
+        rb.applyCentralImpulse(bt(force));
+        break;
+    case ForceMode::VelocityChange:
+        rb.setLinearVelocity(rb.getLinearVelocity() + bt(force) * rb.getLinearFactor());
+        break;
+    }
+    rb.activate(true);
+    body.velocity_ = vec(rb.getLinearVelocity());
+}
+
+bool BulletPhysics::isSleeping(const RigidBody& body) const {
+    const BodyRecord* b = recordOf(body);
+    if (b->frozen) return true;
+    return b->inWorld && b->mobility == Mobility::Dynamic && !b->rb->isActive();
+}
+
+void BulletPhysics::setSleeping(RigidBody& body, bool sleeping) {
+    if (sleeping && recordOf(body)->frozen) return;
+    BodyRecord& b = ready(body, !sleeping);
+    if (b.mobility != Mobility::Dynamic) return;
+    if (sleeping) {
+        b.rb->setLinearVelocity(btVector3(0, 0, 0));
+        b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        b.rb->setActivationState(ISLAND_SLEEPING);
+    } else {
+        b.rb->activate(true);
+    }
+}
+
+// ---- rays -------------------------------------------------------------------------------------------------
+
+namespace {
+struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRecord* c = BulletPhysics::colliderAt(result.m_collisionObject, child);
+        // Destroyed this frame and not yet swept out, or a trigger that rays pass through.
+        if (!c || c->dead || c->component->destroyed() || (c->trigger && !c->rayTarget))
+            return m_closestHitFraction;
+        hit = c;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    ColliderRecord* hit = nullptr;
+};
+} // namespace
+
+bool BulletPhysics::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance) {
+    flush();
+    const float length = direction.magnitude();
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    const Vector3 dir = direction / length;
+    float reach = maxDistance;
+    if (!(reach < std::numeric_limits<float>::infinity())) {
+        // No limit: far enough to leave everything there is behind, and no farther (float precision).
+        btVector3 lo, hi;
+        broadphase_->getBroadphaseAabb(lo, hi);
+        const btVector3 o = bt(origin);
+        reach = 1;
+        for (int corner = 0; corner < 8; ++corner) {
+            const btVector3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                              (corner & 4) ? hi.z() : lo.z());
+            reach = std::max(reach, float(o.distance(p)) + 1);
+        }
+    }
+    if (!(reach > 0)) return false;
+    const btVector3 from = bt(origin), to = bt(origin + dir * reach);
+    RayCallback ray(from, to);
+    ray.m_collisionFilterGroup = kDynamic;
+    ray.m_collisionFilterMask = kDynamic | kStatic | kKinematic | kRayTarget;
+    dynamics_->rayTest(from, to, ray);
+    if (!ray.hasHit() || !ray.hit) return false;
+
+    Collider& collider = *ray.hit->component;
+    const BodyRecord* body = ray.hit->body;
+    hit.collider = Ref<Component>(&collider);
+    hit.rigidBody = body ? Ref<Component>(body->component) : Ref<Component>();
+    hit.transform = Ref<SceneObject>(body ? &body->component->object() : &collider.object());
+    hit.tag = collider.object().tag();
+    hit.point = vec(ray.m_hitPointWorld);
+    hit.normal = vec(ray.m_hitNormalWorld.normalized());
+    hit.distance = float(ray.m_closestHitFraction) * reach;
+    return true;
+}
+
+} // namespace host

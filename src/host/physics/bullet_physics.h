@@ -1,0 +1,224 @@
+#pragma once
+
+// Private to src/host/physics: the Bullet backend. Nothing outside this folder includes it, so no Bullet type
+// reaches the rest of the host or the game.
+
+#include "host/physics/colliders.h"
+#include "host/physics/physics_world.h"
+#include "host/physics/rigid_body.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace host {
+
+class Transform;
+struct MeshData;
+
+/// Base of the backend's records (PhysicsLink points at one).
+struct PhysicsRecord {};
+
+namespace bullet {
+
+struct BodyRecord;
+
+/// One side of a trigger or contact event, captured while its components are still reachable.
+struct Side {
+    Ref<Component> collider;
+    Ref<Component> body;
+    Ref<SceneObject> object;     // the collider's object
+    Ref<SceneObject> bodyObject; // the body's object (null without a body)
+    std::string tag;
+};
+
+struct ColliderRecord : PhysicsRecord {
+    Collider* component = nullptr; // null once it has left the simulation
+    std::uint32_t id = 0;          // names the collider in pair keys; never reused within a world
+    bool dead = false;             // left the simulation; freed after the next pair sweep
+    bool pending = false;          // waits to be (re)placed by the next flush
+    bool trigger = false;          // as last built
+    bool rayTarget = false;        // as last built
+    BodyRecord* body = nullptr;    // the body it is part of, or null when static
+    std::unique_ptr<btCollisionShape> shape;
+    /// Its own collision object: a static collider, or a trigger riding on a body that has solid parts.
+    std::unique_ptr<btCollisionObject> own;
+    btTransform local = btTransform::getIdentity(); // frame relative to its body
+    Vector3 scale;                                  // the lossy scale the shape was built for
+    std::size_t slot = 0;                           // in colliders_ (or dead_)
+    std::size_t staticSlot = SIZE_MAX;              // in statics_ while static
+    Side last;                                      // who it was, for the exits sent after it left
+};
+
+enum class Mobility { Dynamic, Kinematic, Frozen };
+
+/// Follows the body's object: kinematic bodies read their pose here every step; dynamic bodies write
+/// theirs back here after every step they were awake in.
+class MotionState final : public btMotionState {
+  public:
+    explicit MotionState(BodyRecord& body) : body_(body) {}
+    void getWorldTransform(btTransform& pose) const override;
+    void setWorldTransform(const btTransform& pose) override;
+
+  private:
+    BodyRecord& body_;
+};
+
+struct BodyRecord : PhysicsRecord {
+    explicit BodyRecord(RigidBody& c) : component(&c), motion(*this) {}
+
+    RigidBody* component;
+    MotionState motion;
+    std::unique_ptr<btRigidBody> rb; // made by the first flush
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> parts;  // every collider of the body
+    std::vector<ColliderRecord*> shaped; // the parts in the body's own shape, in compound order
+    std::vector<ColliderRecord*> riders; // triggers with their own objects that follow the body
+    bool dirty = false;                  // waits to be rebuilt by the next flush
+    bool inWorld = false;
+    bool frozen = false; // debris made static by the budget
+    Mobility mobility = Mobility::Dynamic;
+    std::uint64_t debrisSerial = 0;                    // order in which it became debris
+    std::int64_t sleepingSince = -1;                   // step at which it was first seen asleep
+    btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0}; // velocities before the step
+    std::int64_t preStep = -1;                         // the step they belong to
+    std::size_t slot = 0;                              // in bodies_
+};
+
+struct Pair {
+    ColliderRecord* a;
+    ColliderRecord* b;
+    std::uint64_t key;
+    std::int64_t lastSeen;
+    std::uint32_t serial;
+    bool trigger;
+    bool delivered; // its entry event went out
+};
+
+struct Event {
+    enum class Kind { TriggerEntry, TriggerExit, Contact };
+    Kind kind;
+    std::uint64_t key;
+    std::uint32_t serial;
+    Side a, b;
+    Vector3 point;
+    Vector3 normal;   // toward a
+    Vector3 relative; // velocity of b relative to a at the point
+};
+
+struct MeshEntry {
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> shape; // unscaled; colliders wrap it with their own scale
+};
+
+} // namespace bullet
+
+class BulletPhysics final : public PhysicsWorld {
+  public:
+    explicit BulletPhysics(World& world);
+    BulletPhysics(const BulletPhysics&) = delete;
+    BulletPhysics& operator=(const BulletPhysics&) = delete;
+    ~BulletPhysics() override;
+
+    void setGravity(Vector3 gravity) override;
+    void fixedStep(double seconds) override;
+    [[nodiscard]] bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+                               float maxDistance = std::numeric_limits<float>::infinity()) override;
+    void syncTransforms() override;
+
+    void attach(RigidBody& body) override;
+    void detach(RigidBody& body) override;
+    void refresh(RigidBody& body) override;
+    void attach(Collider& collider) override;
+    void detach(Collider& collider) override;
+    void refresh(Collider& collider) override;
+    [[nodiscard]] Vector3 velocity(const RigidBody& body) const override;
+    [[nodiscard]] Vector3 angularVelocity(const RigidBody& body) const override;
+    void setVelocity(RigidBody& body, Vector3 velocity) override;
+    void setAngularVelocity(RigidBody& body, Vector3 velocity) override;
+    void addForce(RigidBody& body, Vector3 force, ForceMode mode) override;
+    [[nodiscard]] bool isSleeping(const RigidBody& body) const override;
+    void setSleeping(RigidBody& body, bool sleeping) override;
+
+    // For the backend's own helpers (motion states, ray callbacks).
+    static void writeBack(bullet::BodyRecord& body, const btTransform& pose);
+    [[nodiscard]] static bullet::ColliderRecord* colliderAt(const btCollisionObject* object, int childIndex);
+
+  private:
+    using BodyRecord = bullet::BodyRecord;
+    using ColliderRecord = bullet::ColliderRecord;
+
+    [[nodiscard]] static BodyRecord* recordOf(const RigidBody& body) {
+        return static_cast<BodyRecord*>(body.link_.record);
+    }
+    [[nodiscard]] static ColliderRecord* recordOf(const Collider& collider) {
+        return static_cast<ColliderRecord*>(collider.link_.record);
+    }
+
+    // Structure (bullet_physics.cpp).
+    void markPending(ColliderRecord& c);
+    void markDirty(BodyRecord& b);
+    void flush();
+    /// The body record, built and current, for an operation on it; unfreezes frozen debris when asked.
+    BodyRecord& ready(RigidBody& body, bool unfreeze);
+    void place(ColliderRecord& c);
+    [[nodiscard]] BodyRecord* ownerOf(const Collider& c) const;
+    void claimColliders(SceneObject& object);
+    void makeStatic(ColliderRecord& c);
+    void dropOwnObject(ColliderRecord& c);
+    void rebuild(BodyRecord& b);
+    void configure(BodyRecord& b, const btTransform& pose);
+    void attachRiders(BodyRecord& b, const btTransform& pose);
+    void removeFromWorld(BodyRecord& b);
+    void teleport(BodyRecord& b, const btTransform& pose);
+    void syncScene(bool stepping);
+    void enforceDebrisBudget();
+    void freeDead();
+
+    // Shapes (bullet_shapes.cpp).
+    [[nodiscard]] std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vector3 scale, bool onBody);
+    [[nodiscard]] bullet::MeshEntry& meshEntry(const std::string& name, const MeshData& data);
+
+    // Events (bullet_events.cpp).
+    void collectContacts();
+    void notePair(ColliderRecord& a, ColliderRecord& b, const btManifoldPoint& point, bool touching);
+    void sweepPairs();
+    void dispatch();
+    void deliver(const bullet::Event& e, bool toA);
+    [[nodiscard]] static bullet::Side sideOf(const ColliderRecord& c);
+    [[nodiscard]] Vector3 velocityAt(const ColliderRecord& c, const btVector3& point) const;
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::map<std::string, std::unique_ptr<bullet::MeshEntry>, std::less<>> meshes_;
+
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<std::unique_ptr<ColliderRecord>> dead_;
+    std::vector<ColliderRecord*> statics_; // colliders with no body, each its own static object
+    std::vector<ColliderRecord*> pending_;
+    std::vector<BodyRecord*> dirty_;
+    std::vector<Transform*> moved_; // scratch: transforms seen moved in one sync pass
+
+    std::vector<bullet::Pair> pairs_;
+    std::unordered_map<std::uint64_t, std::uint32_t> pairIndex_;
+    std::vector<bullet::Event> events_, dispatching_;
+    std::vector<std::pair<Component*, HandleId>> recipients_;
+
+    std::int64_t step_ = 0;
+    std::uint32_t nextColliderId_ = 1;
+    std::uint32_t nextSerial_ = 1;
+    std::uint64_t nextDebrisSerial_ = 1;
+    int budgetFrame_ = -1;
+};
+
+} // namespace host

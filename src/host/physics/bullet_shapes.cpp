@@ -1,0 +1,126 @@
+#include "host/physics/bullet_physics.h"
+#include "host/physics/primitive_meshes.h"
+
+#include "host/platform/log.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/world.h"
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+Vector3 absolute(Vector3 v) {
+    return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
+
+bool nearlyEqual(float a, float b) {
+    return std::abs(a - b) <= 1e-5f * std::max(1.0f, std::max(std::abs(a), std::abs(b)));
+}
+
+constexpr float kSmallest = 1e-4f; // no dimension below this: Bullet needs volume
+constexpr float kSlab = 0.01f;     // half thickness of a flat mesh on a body, per unit of its size
+
+std::unique_ptr<btCollisionShape> box(Vector3 half) {
+    const btVector3 h(std::max(half.x, kSmallest), std::max(half.y, kSmallest), std::max(half.z, kSmallest));
+    auto shape = std::make_unique<btBoxShape>(h);
+    // The margin lies inside a box; a thin box needs a thinner one.
+    const btScalar thinnest = std::min(h.x(), std::min(h.y(), h.z()));
+    if (thinnest < 2 * shape->getMargin()) shape->setMargin(thinnest / 2);
+    return shape;
+}
+
+std::unique_ptr<btCollisionShape> capsule(float radius, float cylinder, Axis axis) {
+    radius = std::max(radius, kSmallest);
+    cylinder = std::max(cylinder, 0.0f);
+    switch (axis) {
+    case Axis::X:
+        return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    case Axis::Z:
+        return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+    case Axis::Y:
+        break;
+    }
+    return std::make_unique<btCapsuleShape>(radius, cylinder);
+}
+
+std::unique_ptr<btCollisionShape> hull(const MeshData& mesh, Vector3 scale) {
+    auto shape = std::make_unique<btConvexHullShape>();
+    for (const Vector3& v : mesh.vertices)
+        shape->addPoint(btVector3(v.x, v.y, v.z), false);
+    shape->setLocalScaling(
+        btVector3(std::max(scale.x, kSmallest), std::max(scale.y, kSmallest), std::max(scale.z, kSmallest)));
+    // A hull's margin lies outside its points; keep it thin so the surface stays where the mesh is.
+    shape->setMargin(0.01f);
+    shape->recalcLocalAabb();
+    return shape;
+}
+
+} // namespace
+
+bullet::MeshEntry& BulletPhysics::meshEntry(const std::string& name, const MeshData& data) {
+    auto it = meshes_.find(name);
+    if (it != meshes_.end()) return *it->second;
+    auto entry = std::make_unique<bullet::MeshEntry>();
+    // Bullet reads the arrays in place and never writes them; the primitives live as long as the program.
+    entry->triangles = std::make_unique<btTriangleIndexVertexArray>(
+        int(data.indices.size() / 3), const_cast<int*>(data.indices.data()), int(3 * sizeof(int)),
+        int(data.vertices.size()), const_cast<btScalar*>(&data.vertices.front().x), int(sizeof(Vector3)));
+    entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->triangles.get(), true);
+    return *meshes_.emplace(name, std::move(entry)).first->second;
+}
+
+std::unique_ptr<btCollisionShape> BulletPhysics::makeShape(const Collider& c, Vector3 lossyScale,
+                                                           bool onBody) {
+    const ColliderShape s = c.shape();
+    const Vector3 a = absolute(lossyScale);
+    switch (s.kind) {
+    case ColliderShape::Kind::None:
+        return nullptr;
+    case ColliderShape::Kind::Box:
+        return box(scale(absolute(s.size), a) * 0.5f);
+    case ColliderShape::Kind::Sphere:
+        return std::make_unique<btSphereShape>(
+            std::max(std::abs(s.radius) * std::max({a.x, a.y, a.z}), kSmallest));
+    case ColliderShape::Kind::Capsule: {
+        const float along = s.direction == Axis::X ? a.x : s.direction == Axis::Y ? a.y : a.z;
+        const float across = s.direction == Axis::X   ? std::max(a.y, a.z)
+                             : s.direction == Axis::Y ? std::max(a.x, a.z)
+                                                      : std::max(a.x, a.y);
+        const float radius = std::abs(s.radius) * across;
+        return capsule(radius, std::abs(s.height) * along - 2 * radius, s.direction);
+    }
+    case ColliderShape::Kind::Mesh:
+        break;
+    }
+
+    const MeshData* mesh = primitiveMesh(s.mesh);
+    if (!mesh) {
+        world_.log().write("MeshCollider on '" + c.object().name() + "': no mesh '" + s.mesh + "'");
+        return nullptr;
+    }
+    if (!onBody) {
+        bullet::MeshEntry& entry = meshEntry(s.mesh, *mesh);
+        return std::make_unique<btScaledBvhTriangleMeshShape>(
+            entry.shape.get(),
+            btVector3(std::max(a.x, kSmallest), std::max(a.y, kSmallest), std::max(a.z, kSmallest)));
+    }
+    // On a body: the convex hull, exact where a primitive shape is the hull. A flat mesh gets a thin slab
+    // instead, which contact generation handles far better than a hull without volume.
+    if (s.mesh == "box") return box(a * 0.5f);
+    if (s.mesh == "plane") return box({5 * a.x, kSlab * std::max(a.x, a.z), 5 * a.z});
+    if (s.mesh == "quad") return box({0.5f * a.x, 0.5f * a.y, kSlab * std::max(a.x, a.y)});
+    if (s.mesh == "cylinder")
+        return std::make_unique<btCylinderShape>(btVector3(
+            std::max(0.5f * a.x, kSmallest), std::max(a.y, kSmallest), std::max(0.5f * a.z, kSmallest)));
+    if (s.mesh == "sphere" && nearlyEqual(a.x, a.y) && nearlyEqual(a.y, a.z))
+        return std::make_unique<btSphereShape>(std::max(0.5f * a.x, kSmallest));
+    if (s.mesh == "capsule" && nearlyEqual(a.x, a.z)) return capsule(0.5f * a.x, 2 * a.y - a.x, Axis::Y);
+    return hull(*mesh, a);
+}
+
+} // namespace host

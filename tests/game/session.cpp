@@ -1,0 +1,112 @@
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace game_test {
+
+namespace {
+std::string slurp(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+std::vector<nlohmann::json> RunResult::ofKind(const std::string& kind) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : events)
+        if (e["kind"] == kind) found.push_back(e);
+    return found;
+}
+
+std::vector<std::string> RunResult::logLines() const {
+    std::vector<std::string> lines;
+    for (const auto& e : ofKind("log"))
+        lines.push_back(e["text"]);
+    return lines;
+}
+
+std::vector<std::string> RunResult::clips(const std::string& event) const {
+    std::vector<std::string> found;
+    for (const auto& e : ofKind("audio"))
+        if (e["event"] == event) found.push_back(e["clip"]);
+    return found;
+}
+
+nlohmann::json RunResult::dump(const std::string& path) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if ((*it)["kind"] == "dump" && (*it)["path"] == path) return *it;
+    ADD_FAILURE() << "no dump of " << path;
+    return nlohmann::json::object();
+}
+
+nlohmann::json RunResult::field(const std::string& path, const std::string& type,
+                                const std::string& name) const {
+    const nlohmann::json d = dump(path);
+    for (const auto& c : d.value("components", nlohmann::json::array()))
+        if (c["type"] == type) return c["fields"][name];
+    ADD_FAILURE() << path << " has no " << type;
+    return nullptr;
+}
+
+bool RunResult::active(const std::string& path) const {
+    return dump(path).value("active", false);
+}
+
+nlohmann::json RunResult::world() const {
+    const auto worlds = ofKind("world");
+    if (worlds.empty()) {
+        ADD_FAILURE() << "no world event";
+        return nlohmann::json::object();
+    }
+    return worlds.back();
+}
+
+Session::Session(const std::string& scenario)
+    : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests" / "scenarios" / scenario / "data") {
+    static std::atomic<int> counter{0};
+    dir_ = std::filesystem::temp_directory_path() /
+           ("game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir_);
+}
+
+Session::~Session() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void Session::setPrefs(const nlohmann::json& values) const {
+    std::ofstream(dir_ / "prefs.json") << values.dump();
+}
+
+nlohmann::json Session::prefs() const {
+    const auto file = dir_ / "prefs.json";
+    if (!std::filesystem::exists(file)) return nlohmann::json::object();
+    return nlohmann::json::parse(slurp(file));
+}
+
+RunResult Session::play(const std::string& script, const std::string& scene) const {
+    const auto session = dir_ / "session.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
+    std::ofstream(session) << script;
+    const std::string command = std::string(SANDBOX_RUN) + " --data " + data_.string() + " --scene " + scene +
+                                " --prefs " + (dir_ / "prefs.json").string() + " --session " +
+                                session.string() + " >" + out.string() + " 2>" + err.string();
+    RunResult run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = slurp(err);
+    std::istringstream lines(slurp(out));
+    for (std::string line; std::getline(lines, line);)
+        run.events.push_back(nlohmann::json::parse(line));
+    return run;
+}
+
+} // namespace game_test

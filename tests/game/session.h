@@ -1,0 +1,54 @@
+#pragma once
+
+// Plays session scripts through the real sandbox-run binary against a scenario data folder, with a
+// preferences file that outlives the run, and reads back its JSON-line events.
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace game_test {
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<nlohmann::json> events;
+    std::string err;
+
+    [[nodiscard]] std::vector<nlohmann::json> ofKind(const std::string& kind) const;
+    /// The log lines, in order.
+    [[nodiscard]] std::vector<std::string> logLines() const;
+    /// The clips of the audio events of one kind ("oneshot", "loopStart" ...), in order.
+    [[nodiscard]] std::vector<std::string> clips(const std::string& event) const;
+    /// The last dump of an object; fails the test when there is none.
+    [[nodiscard]] nlohmann::json dump(const std::string& path) const;
+    /// A field of the first component of that type in the last dump of an object.
+    [[nodiscard]] nlohmann::json field(const std::string& path, const std::string& type,
+                                       const std::string& name) const;
+    [[nodiscard]] bool active(const std::string& path) const;
+    /// The last `world` event.
+    [[nodiscard]] nlohmann::json world() const;
+};
+
+/// A scratch folder with the session file and the preferences file of one test.
+class Session {
+  public:
+    /// `scenario`: a folder under tests/scenarios whose data/ is the data folder.
+    explicit Session(const std::string& scenario);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    /// Replaces the stored preferences.
+    void setPrefs(const nlohmann::json& values) const;
+    /// The stored preferences, {} when no file was written.
+    [[nodiscard]] nlohmann::json prefs() const;
+    /// Runs the script, starting in `scene`.
+    [[nodiscard]] RunResult play(const std::string& script, const std::string& scene = "Gameplay") const;
+
+  private:
+    std::filesystem::path data_, dir_;
+};
+
+} // namespace game_test

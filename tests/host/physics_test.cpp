@@ -1,0 +1,722 @@
+// The physics through the real host: scene objects, components and World frames over the Bullet backend.
+
+#include "host/audio/audio_system.h"
+#include "host/audio/recording_backend.h"
+#include "host/data/scene_loader.h"
+#include "host/input/input.h"
+#include "host/meta/class_registry.h"
+#include "host/physics/colliders.h"
+#include "host/physics/physics_world.h"
+#include "host/physics/rigid_body.h"
+#include "host/platform/platform.h"
+#include "host/prefs/preferences.h"
+#include "host/render/render_components.h"
+#include "host/scene/scene_object.h"
+#include "host/scene/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace host {
+
+/// Writes down every trigger and contact event its object receives.
+class EventRecorder : public Component {
+  public:
+    struct Entry {
+        std::string kind;  // "entry", "exit", "contact"
+        std::string other; // the other collider's object's name ("" once it is gone)
+        std::string tag;
+        Ref<Component> collider;
+        Contact contact;
+        int frame;
+    };
+    std::vector<Entry> entries;
+
+    void onTriggerEntry(const Contact& c) override { note("entry", c); }
+    void onTriggerExit(const Contact& c) override { note("exit", c); }
+    void onContact(const Contact& c) override { note("contact", c); }
+    static void describe(ClassBuilder&) {}
+
+    [[nodiscard]] std::vector<std::string> kinds() const {
+        std::vector<std::string> k;
+        for (const Entry& e : entries)
+            k.push_back(e.kind + ":" + e.other);
+        return k;
+    }
+
+  private:
+    void note(const char* kind, const Contact& c) {
+        SceneObject* o = c.object.get();
+        entries.push_back({kind, o ? o->name() : "", c.tag, c.collider, c, world().time().frameCount()});
+    }
+};
+HOST_COMPONENT(EventRecorder)
+
+/// Runs a test's action in its first physics step, before the simulation steps.
+class StepAction : public Component {
+  public:
+    std::function<void()> action;
+    void onPhysicsStep() override {
+        if (action) std::exchange(action, nullptr)();
+    }
+    static void describe(ClassBuilder&) {}
+};
+HOST_COMPONENT(StepAction)
+
+/// Runs a test's action on every contact its object hears of.
+class ContactAction : public Component {
+  public:
+    std::function<void(const Contact&)> action;
+    void onContact(const Contact& c) override {
+        if (action) action(c);
+    }
+    static void describe(ClassBuilder&) {}
+};
+HOST_COMPONENT(ContactAction)
+
+namespace {
+
+class PhysicsTest : public ::testing::Test {
+  protected:
+    PhysicsTest()
+        : prefsFile_(std::filesystem::temp_directory_path() /
+                     ("physics-test-" + std::to_string(::getpid()) + ".json")),
+          prefs_(prefsFile_, platform_.log), audio_(backend_), world_(platform_, prefs_, audio_) {}
+    ~PhysicsTest() override { std::filesystem::remove(prefsFile_); }
+
+    PhysicsWorld& physics() { return world_.physics(); }
+
+    SceneObject& object(const std::string& name, Vector3 position) {
+        SceneObject& o = world_.createObject(name);
+        o.transform().setPosition(position);
+        return o;
+    }
+    SceneObject& child(const std::string& name, Vector3 localPosition, SceneObject& parent) {
+        SceneObject& o = world_.createObject(name, &parent);
+        o.transform().setLocalPosition(localPosition);
+        return o;
+    }
+    /// Destroys what is still there and lets the frame end.
+    void clear(std::initializer_list<Ref<SceneObject>> objects) {
+        for (const Ref<SceneObject>& r : objects)
+            if (SceneObject* o = r.get()) world_.destroy(*o);
+        world_.runFrame(0);
+    }
+    BoxCollider& box(SceneObject& o, Vector3 size = {1, 1, 1}) {
+        auto& c = o.addComponent<BoxCollider>();
+        c.setSize(size);
+        return c;
+    }
+    RigidBody& body(SceneObject& o, bool gravity = true) {
+        auto& b = o.addComponent<RigidBody>();
+        b.setUseGravity(gravity);
+        return b;
+    }
+    SceneObject& ground() {
+        SceneObject& g = object("Ground", {0, -0.5f, 0});
+        g.setTag("ground");
+        box(g, {100, 1, 100});
+        return g;
+    }
+    void run(double seconds, double dt = 0.02) {
+        const double end = world_.time().time() + seconds - 1e-9;
+        while (world_.time().time() < end)
+            world_.runFrame(dt);
+    }
+    [[nodiscard]] int linesContaining(const std::string& text) const {
+        const auto& lines = platform_.log.lines();
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+
+    std::filesystem::path prefsFile_;
+    Platform platform_;
+    Preferences prefs_;
+    RecordingAudioBackend backend_;
+    AudioSystem audio_;
+    World world_;
+};
+
+void expectNear(Vector3 actual, Vector3 expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// ---- bodies -----------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ThrownBodyLandsOnTargetAtLaunchHeight) {
+    // Launch speeds for a 22-unit apex under 18 units/s² and a flight of 3.127 s.
+    struct Case {
+        double frame;
+        float dx, dz;
+    };
+    for (const Case& c : {Case{1.0 / 50, 20, 0}, Case{1.0 / 60, 20, 0}, Case{1.0 / 60, -12, 16}}) {
+        SCOPED_TRACE(std::to_string(c.frame) + " " + std::to_string(c.dx) + "," + std::to_string(c.dz));
+        physics().setGravity({0, -18, 0});
+        const Vector3 start{3, 2, -1};
+        SceneObject& ball = object("Ball", start);
+        ball.addComponent<SphereCollider>().setRadius(0.2f);
+        body(ball).setVelocity({c.dx / 3.127f, std::sqrt(792.0f), c.dz / 3.127f});
+        const double begin = world_.time().time();
+
+        std::vector<Vector3> path{start};
+        while (world_.time().time() - begin < 3.13 - 1e-9) {
+            world_.runFrame(c.frame);
+            path.push_back(ball.transform().position());
+        }
+        // Where the path comes back down through the launch height.
+        std::optional<Vector3> landing;
+        for (std::size_t i = 1; i < path.size() && !landing; ++i)
+            if (path[i - 1].y >= start.y && path[i].y < start.y && path[i].y < path[i - 1].y) {
+                const float f = (path[i - 1].y - start.y) / (path[i - 1].y - path[i].y);
+                landing = lerpUnclamped(path[i - 1], path[i], f);
+            }
+        ASSERT_TRUE(landing.has_value()) << "still above the launch height at 3.13 s";
+        EXPECT_LT(distance(*landing, start + Vector3{c.dx, 0, c.dz}), 0.15f);
+        clear({&ball});
+    }
+}
+
+TEST_F(PhysicsTest, GravitySwitchedOffKeepsABodyFloatingWhileOthersFall) {
+    SceneObject& floater = object("Floater", {0, 10, 0});
+    box(floater);
+    RigidBody& floating = body(floater, false);
+    SceneObject& faller = object("Faller", {3, 10, 0});
+    box(faller);
+    body(faller);
+    box(object("Stand", {6, -0.5f, 0}), {2, 1, 2});
+    SceneObject& sitter = object("Sitter", {6, 0.5f, 0});
+    box(sitter);
+    RigidBody& sitting = body(sitter);
+
+    run(1);
+    EXPECT_NEAR(floater.transform().position().y, 10, 1e-4);
+    EXPECT_NEAR(faller.transform().position().y, 10 - 0.5f * 9.81f, 0.15f);
+
+    // Gravity comes back even to a body that fell asleep while floating.
+    run(2.5);
+    ASSERT_TRUE(floating.isSleeping());
+    ASSERT_TRUE(sitting.isSleeping());
+    floating.setUseGravity(true);
+    run(0.5);
+    EXPECT_LT(floater.transform().position().y, 9);
+
+    // World gravity, last writer wins, reaches the bodies that slept through the change.
+    physics().setGravity({0, 2, 0});
+    physics().setGravity({0, 5, 0});
+    EXPECT_EQ(physics().gravity(), (Vector3{0, 5, 0}));
+    sitting.WakeUp();
+    run(0.5);
+    EXPECT_NEAR(sitter.transform().position().y, 0.5f + 0.5f * 5 * 0.25f, 0.1f);
+}
+
+TEST_F(PhysicsTest, ForceModes) {
+    struct Case {
+        ForceMode mode;
+        bool everyStep;
+        float expectedSpeed; // after 1 s, mass 2, vector (10, 0, 0)
+    };
+    for (const Case& c : {Case{ForceMode::Force, true, 5}, Case{ForceMode::Acceleration, true, 10},
+                          Case{ForceMode::Impulse, false, 5}, Case{ForceMode::VelocityChange, false, 10}}) {
+        SCOPED_TRACE(int(c.mode));
+        SceneObject& o = object("Pushed", {0, 0, 0});
+        box(o);
+        RigidBody& b = body(o, false);
+        b.setMass(2);
+        world_.runFrame(0.02);
+        if (!c.everyStep) {
+            b.AddForce({10, 0, 0}, c.mode);
+            EXPECT_NEAR(b.velocity().x, c.expectedSpeed, 1e-4); // at once
+        }
+        for (int step = 0; step < 50; ++step) {
+            if (c.everyStep) b.AddForce({10, 0, 0}, c.mode);
+            world_.runFrame(0.02);
+        }
+        EXPECT_NEAR(b.velocity().x, c.expectedSpeed, 1e-3);
+        clear({&o});
+    }
+}
+
+TEST_F(PhysicsTest, ShapesRestOnTheGroundAtTheirSize) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> make;
+        float restHeight; // of the object's origin above a ground at y = 0
+    };
+    const std::vector<Case> cases = {
+        {"box",
+         [this](SceneObject& o) {
+             box(o, {1, 3, 1});
+         },
+         1.5f},
+        {"scaled box",
+         [this](SceneObject& o) {
+             o.transform().setLocalScale({2, 2, 2});
+             box(o);
+         },
+         1.0f},
+        {"box off centre",
+         [this](SceneObject& o) {
+             box(o).setCenter({0, 1, 0});
+         },
+         -0.5f},
+        {"sphere", [](SceneObject& o) { o.addComponent<SphereCollider>().setRadius(0.75f); }, 0.75f},
+        {"standing capsule",
+         [](SceneObject& o) {
+             o.addComponent<CapsuleCollider>().setHeight(3);
+             o.addComponent<RigidBody>().setFreezeRotation(true);
+         },
+         1.5f},
+        {"lying capsule",
+         [](SceneObject& o) {
+             auto& c = o.addComponent<CapsuleCollider>();
+             c.setHeight(3);
+             c.setDirection(Axis::X);
+             o.addComponent<RigidBody>().setFreezeRotation(true);
+         },
+         0.5f},
+        {"mesh box", [](SceneObject& o) { o.addComponent<MeshCollider>().setMesh("box"); }, 0.5f},
+        {"mesh cylinder", [](SceneObject& o) { o.addComponent<MeshCollider>().setMesh("cylinder"); }, 1.0f},
+        {"mesh quad (hull)",
+         [](SceneObject& o) {
+             o.transform().setLocalEulerAngles({90, 0, 0});
+             o.addComponent<MeshCollider>().setMesh("quad");
+             o.addComponent<RigidBody>().setFreezeRotation(true);
+         },
+         0.01f},
+        {"two children, one scaled",
+         [this](SceneObject& o) {
+             box(child("Left", {-1, 0, 0}, o));
+             SceneObject& right = child("Right", {1, 0, 0}, o);
+             right.transform().setLocalScale({1, 3, 1});
+             box(right);
+             o.addComponent<RigidBody>().setFreezeRotation(true);
+         },
+         1.5f},
+    };
+    // The ground is a static triangle mesh: the primitive plane, 10 × 10 scaled to 60 × 60.
+    SceneObject& ground = object("Ground", {0, 0, 0});
+    ground.transform().setLocalScale({6, 1, 6});
+    ground.addComponent<MeshCollider>().setMesh("plane");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = object(c.name, {0, 4, 0});
+        c.make(o);
+        if (!o.findComponent<RigidBody>()) body(o);
+        run(3);
+        EXPECT_NEAR(o.transform().position().y, c.restHeight, 0.06f);
+        clear({&o});
+    }
+}
+
+TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
+    ground();
+    SceneObject& crate = object("Crate", {0, 0.5f, 0});
+    box(crate);
+    body(crate);
+    SceneObject& lift = object("Lift", {5, 1, 0});
+    box(lift, {2, 0.2f, 2});
+    body(lift).setIsKinematic(true);
+    run(0.5);
+    expectNear(crate.transform().position(), {0, 0.5f, 0}, 0.01f);
+
+    // A moved dynamic body is teleported and goes on from there.
+    crate.transform().setPosition({-3, 0.5f, 2});
+    run(0.2);
+    expectNear(crate.transform().position(), {-3, 0.5f, 2}, 0.01f);
+
+    // A kinematic body follows its transform and is where rays find it.
+    for (int i = 1; i <= 10; ++i) {
+        lift.transform().setPosition({5, 1 + 0.1f * float(i), 0});
+        world_.runFrame(0.02);
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(physics().raycast({5, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform.get(), &lift);
+    EXPECT_NEAR(hit.point.y, 2.1f, 1e-3);
+    expectNear(lift.transform().position(), {5, 2, 0}, 1e-5f);
+}
+
+// ---- events -----------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndExits) {
+    for (const bool onChild : {false, true}) {
+        SCOPED_TRACE(onChild ? "collider on a child of the body" : "collider on the body's object");
+        SceneObject& zone = object("Zone", {0, 0, 0});
+        zone.setTag("Zone");
+        box(zone, {2, 2, 2}).setIsTrigger(true);
+        auto& zoneEvents = zone.addComponent<EventRecorder>();
+
+        SceneObject& ball = object("Ball", {-5, 0, 0});
+        ball.setTag("Ball");
+        auto& ballEvents = ball.addComponent<EventRecorder>();
+        SceneObject& shape = onChild ? child("Shell", {0, 0, 0}, ball) : ball;
+        shape.setTag("Ball");
+        shape.addComponent<SphereCollider>();
+        auto& shapeEvents = onChild ? shape.addComponent<EventRecorder>() : ballEvents;
+        RigidBody& b = body(ball, false);
+        b.setVelocity({5, 0, 0});
+        const int start = world_.time().frameCount();
+
+        run(3);
+        const std::string other = shape.name();
+        EXPECT_EQ(zoneEvents.kinds(), (std::vector<std::string>{"entry:" + other, "exit:" + other}));
+        EXPECT_EQ(ballEvents.kinds(), (std::vector<std::string>{"entry:Zone", "exit:Zone"}));
+        if (onChild) {
+            EXPECT_EQ(shapeEvents.kinds(), ballEvents.kinds());
+        }
+        ASSERT_EQ(zoneEvents.entries.size(), 2u);
+        EXPECT_EQ(zoneEvents.entries[0].tag, "Ball");
+        EXPECT_EQ(zoneEvents.entries[0].collider.get(), shape.findComponent<SphereCollider>());
+        EXPECT_EQ(zoneEvents.entries[0].contact.body.get(), &b);
+        EXPECT_EQ(ballEvents.entries[0].tag, "Zone");
+        // Entered at x = -1.5 (after 0.7 s), left at x = 1.5 (1.3 s).
+        EXPECT_NEAR(zoneEvents.entries[0].frame - start, 35, 2);
+        EXPECT_NEAR(zoneEvents.entries[1].frame - start, 65, 2);
+        expectNear(b.velocity(), {5, 0, 0}, 1e-4f); // a trigger does not push
+        clear({&zone, &ball});
+    }
+}
+
+TEST_F(PhysicsTest, ContactEntryOncePerTouch) {
+    SceneObject& a = object("A", {-2, 0, 0});
+    box(a);
+    auto& aEvents = a.addComponent<EventRecorder>();
+    RigidBody& aBody = body(a, false);
+    SceneObject& b = object("B", {2, 0, 0});
+    b.setTag("Bee");
+    box(b);
+    auto& bEvents = b.addComponent<EventRecorder>();
+    RigidBody& bBody = body(b, false);
+    aBody.setVelocity({2, 0, 0});
+    bBody.setVelocity({-2, 0, 0});
+
+    run(2); // they meet after 0.75 s and stay together
+    ASSERT_EQ(aEvents.kinds(), (std::vector<std::string>{"contact:B"}));
+    ASSERT_EQ(bEvents.kinds(), (std::vector<std::string>{"contact:A"}));
+    const Contact& onA = aEvents.entries[0].contact;
+    EXPECT_EQ(onA.tag, "Bee");
+    EXPECT_EQ(onA.body.get(), &bBody);
+    EXPECT_NEAR(onA.point.x, 0, 0.05f);
+    expectNear(onA.normal, {-1, 0, 0}, 1e-3f); // toward A
+    expectNear(onA.relativeVelocity, {-4, 0, 0}, 1e-3f);
+    expectNear(bEvents.entries[0].contact.normal, {1, 0, 0}, 1e-3f);
+    expectNear(bEvents.entries[0].contact.relativeVelocity, {4, 0, 0}, 1e-3f);
+
+    // Apart, then together again: a second touch.
+    b.transform().setPosition({4, 0, 0});
+    bBody.setVelocity({-2, 0, 0});
+    run(2);
+    EXPECT_EQ(aEvents.kinds(), (std::vector<std::string>{"contact:B", "contact:B"}));
+    EXPECT_EQ(bEvents.kinds(), (std::vector<std::string>{"contact:A", "contact:A"}));
+}
+
+TEST_F(PhysicsTest, ColliderTakenAwayLeavesTriggersAndRays) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, SceneObject&)> takeAway;
+        bool crateHearsExit; // its recorder is still active
+    };
+    const std::vector<Case> cases = {
+        {"disable collider",
+         [](World&, SceneObject& o) { o.findComponent<BoxCollider>()->setEnabled(false); }, true},
+        {"destroy collider", [](World& w, SceneObject& o) { w.destroy(*o.findComponent<BoxCollider>()); },
+         true},
+        {"destroy object", [](World& w, SceneObject& o) { w.destroy(o); }, false},
+        {"deactivate object", [](World&, SceneObject& o) { o.setActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& zone = object("Zone", {0, 0, 0});
+        box(zone, {4, 4, 4}).setIsTrigger(true);
+        auto& zoneEvents = zone.addComponent<EventRecorder>();
+        SceneObject& wall = object("Wall", {0, 0, 5});
+        box(wall);
+        SceneObject& crate = object("Crate", {0, 0, 0});
+        crate.setTag("Crate");
+        box(crate);
+        auto& crateEvents = crate.addComponent<EventRecorder>();
+        body(crate, false);
+        const Ref<SceneObject> crateRef(&crate);
+
+        run(0.1);
+        ASSERT_EQ(zoneEvents.kinds(), (std::vector<std::string>{"entry:Crate"}));
+        RaycastHit hit;
+        ASSERT_TRUE(physics().raycast({0, 0, -10}, {0, 0, 1}, hit));
+        EXPECT_EQ(hit.transform.get(), &crate);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
+
+        c.takeAway(world_, crate);
+        // At once, before any step: the ray goes through to the wall.
+        ASSERT_TRUE(physics().raycast({0, 0, -10}, {0, 0, 1}, hit));
+        EXPECT_EQ(hit.transform.get(), &wall);
+        EXPECT_NEAR(hit.distance, 14.5f, 1e-3);
+
+        world_.runFrame(0.02);
+        ASSERT_EQ(zoneEvents.entries.size(), 2u);
+        EXPECT_EQ(zoneEvents.entries[1].kind, "exit");
+        EXPECT_EQ(zoneEvents.entries[1].tag, "Crate");
+        if (c.crateHearsExit) { // otherwise its recorder is gone or switched off
+            EXPECT_EQ(crateEvents.entries.size(), 2u);
+        }
+        run(0.5);
+        EXPECT_EQ(zoneEvents.entries.size(), 2u);
+        clear({&zone, &wall, crateRef});
+    }
+}
+
+TEST_F(PhysicsTest, ColliderTakenAwayInTheStepBeforeItWouldEnterSendsNothing) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        SceneObject& zone = object("Zone", {0, 0, 0});
+        box(zone, {4, 4, 4}).setIsTrigger(true);
+        auto& zoneEvents = zone.addComponent<EventRecorder>();
+        SceneObject& crate = object("Crate", {0, 0, 0});
+        box(crate);
+        body(crate, false);
+        crate.addComponent<StepAction>().action = [&] {
+            if (destroy)
+                world_.destroy(crate);
+            else
+                crate.findComponent<BoxCollider>()->setEnabled(false);
+        };
+        const Ref<SceneObject> crateRef(&crate);
+        run(0.5);
+        EXPECT_TRUE(zoneEvents.entries.empty());
+        clear({&zone, crateRef});
+    }
+}
+
+TEST_F(PhysicsTest, HandlersMayDestroyWhatTheyTouch) {
+    // Five boxes land together. The ground's handler destroys the first box it hears of, the ground itself
+    // and copies a new box; the other landings of that step are not reported, and the rest fall through.
+    SceneObject& g = ground();
+    int groundHeard = 0;
+    SceneObject* spare = nullptr;
+    g.addComponent<ContactAction>().action = [&](const Contact& c) {
+        ++groundHeard;
+        spare = &world_.copy(*c.object, {0, 5, 0}, Quaternion::identity());
+        spare->setName("Spare");
+        world_.destroy(*c.object);
+        world_.destroy(g);
+    };
+    std::vector<EventRecorder*> boxEvents;
+    for (int i = 0; i < 5; ++i) {
+        SceneObject& o = object("Box" + std::to_string(i), {float(i) * 2, 0.6f, 0});
+        box(o);
+        body(o);
+        boxEvents.push_back(&o.addComponent<EventRecorder>());
+    }
+    run(0.6);
+    EXPECT_EQ(groundHeard, 1);
+    EXPECT_EQ(world_.find("/Ground"), nullptr);
+    int survivors = 0, heard = 0;
+    for (int i = 0; i < 5; ++i)
+        if (world_.find("/Box" + std::to_string(i))) {
+            ++survivors;
+            heard += int(boxEvents[std::size_t(i)]->entries.size());
+            EXPECT_LT(world_.find("/Box" + std::to_string(i))->transform().position().y, 0.4f);
+        }
+    EXPECT_EQ(survivors, 4);
+    EXPECT_EQ(heard, 0);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_LT(spare->transform().position().y, 5);
+}
+
+TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
+    ground();
+    SceneObject& bottom = object("Bottom", {0, 0.5f, 0});
+    box(bottom);
+    body(bottom);
+    SceneObject& top = object("Top", {0, 1.5f, 0});
+    box(top);
+    body(top);
+    auto& topEvents = top.addComponent<EventRecorder>();
+    run(1);
+    EXPECT_NEAR(top.transform().position().y, 1.5f, 0.01f);
+    EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom"}));
+
+    world_.destroy(bottom);
+    RaycastHit hit;
+    EXPECT_FALSE(physics().raycast({0, 0.5f, -10}, {0, 0, 1}, hit)) << "hit " << hit.tag; // where Bottom was
+    world_.runFrame(0.02); // Bottom is freed at the end of this frame
+    run(1);
+    EXPECT_NEAR(top.transform().position().y, 0.5f, 0.01f);
+    EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom", "contact:Ground"}));
+}
+
+// ---- rays -------------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CameraRayThroughTheScreenCentreHitsWhatIsStraightAhead) {
+    struct Case {
+        const char* name;
+        bool onBody;       // the collider is on a child of a rigid body
+        bool triggerInWay; // a trigger stands between camera and box
+        bool rayTarget;    // ... and rays hit it
+    };
+    world_.input().setScreenSize(800, 480);
+    SceneObject& eye = object("Camera", {1, 2, -10});
+    eye.transform().setEulerAngles({10, 20, 0});
+    Camera& camera = eye.addComponent<Camera>();
+    const Vector3 forward = eye.transform().forward();
+    const Vector3 ahead = eye.transform().position() + forward * 10;
+
+    for (const Case& c :
+         {Case{"static box", false, false, false}, Case{"body", true, false, false},
+          Case{"trigger", false, true, false}, Case{"ray-target trigger", false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        SceneObject& holder = object("Holder", ahead);
+        holder.setTag("Target");
+        holder.transform().setRotation(eye.transform().rotation());
+        SceneObject& target = c.onBody ? child("Part", {0, 0, 0}, holder) : holder;
+        box(target, {2, 2, 2});
+        if (c.onBody) body(holder, false);
+        SceneObject* veil = nullptr;
+        if (c.triggerInWay) {
+            veil = &object("Veil", eye.transform().position() + forward * 5);
+            veil->transform().setRotation(eye.transform().rotation());
+            auto& v = box(*veil, {3, 3, 1});
+            v.setIsTrigger(true);
+            v.setRayTarget(c.rayTarget);
+        }
+
+        const Ray ray = camera.screenPointToRay({400, 240});
+        RaycastHit hit;
+        ASSERT_TRUE(physics().raycast(ray.origin, ray.direction, hit));
+        const float expected = c.rayTarget ? 4.5f : 9;
+        expectNear(hit.point, eye.transform().position() + forward * expected, 1e-3f);
+        expectNear(hit.normal, -forward, 1e-3f);
+        EXPECT_NEAR(hit.distance, expected, 1e-3);
+        EXPECT_EQ(hit.transform.get(), c.rayTarget ? veil : &holder);
+        EXPECT_EQ(hit.collider.get(), c.rayTarget
+                                          ? static_cast<Component*>(veil->findComponent<BoxCollider>())
+                                          : target.findComponent<BoxCollider>());
+        EXPECT_EQ(hit.rigidBody.get(), c.onBody ? holder.findComponent<RigidBody>() : nullptr);
+        EXPECT_EQ(hit.tag, c.rayTarget ? "Untagged" : c.onBody ? "Untagged" : "Target");
+        EXPECT_FALSE(physics().raycast(ray.origin, ray.direction, hit, expected - 0.01f));
+        clear({&holder, veil});
+    }
+}
+
+// ---- debris -----------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, DebrisBudgetFreezesLongestSleepersThenRemovesOldest) {
+    ground();
+    physics().setDebrisBudget(3);
+    auto debris = [this](const std::string& name, Vector3 at) -> RigidBody& {
+        SceneObject& o = object(name, at);
+        box(o);
+        RigidBody& b = body(o);
+        b.setIsDebris(true);
+        return b;
+    };
+    // Three pieces come to rest half a second apart, so they fall asleep in that order.
+    std::vector<RigidBody*> resting;
+    for (int i = 0; i < 3; ++i) {
+        resting.push_back(&debris("Rest" + std::to_string(i), {float(i) * 3, 0.5f, 0}));
+        run(0.5);
+    }
+    run(3);
+    for (RigidBody* b : resting)
+        ASSERT_TRUE(b->isSleeping());
+    EXPECT_EQ(linesContaining("debris budget"), 0);
+
+    debris("Flying1", {0, 20, 10});
+    debris("Flying2", {3, 20, 10});
+    world_.runFrame(0.02);
+    EXPECT_EQ(linesContaining("debris budget 3: froze 2, removed 0"), 1);
+    world_.runFrame(0.02);
+    EXPECT_EQ(linesContaining("debris budget"), 1); // one line per frame that acted
+
+    // Frozen pieces stay put when hit; the newest sleeper is still a body.
+    SceneObject& hammer = object("Hammer", {0, 3, 0});
+    box(hammer);
+    body(hammer).setVelocity({0, -20, 0});
+    run(0.5);
+    expectNear(resting[0]->transform().position(), {0, 0.5f, 0}, 1e-4f);
+    EXPECT_TRUE(resting[0]->isSleeping());
+    EXPECT_TRUE(resting[1]->isSleeping());
+
+    physics().setDebrisBudget(1);
+    world_.runFrame(0.02);
+    EXPECT_EQ(linesContaining("debris budget 1: froze 1, removed 1"), 1);
+    EXPECT_TRUE(resting[2]->isSleeping());
+    EXPECT_EQ(world_.find("/Flying1"), nullptr);
+    ASSERT_NE(world_.find("/Flying2"), nullptr);
+    EXPECT_FALSE(world_.find("/Flying2")->findComponent<RigidBody>()->isSleeping());
+}
+
+// ---- scene data -------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, EveryFieldIsSetByNameFromSceneData) {
+    const char* scene = R"({"name": "Fields", "objects": [
+        {"name": "Body", "components": [
+            {"type": "RigidBody", "mass": 2, "useGravity": false, "isKinematic": true, "velocity": [1, 2, 3],
+             "angularVelocity": [0, 1, 0], "drag": 0.5, "angularDrag": 0.25, "isDebris": true,
+             "freezeRotation": true},
+            {"type": "BoxCollider", "size": [1, 2, 3], "center": [0, 1, 0], "isTrigger": true, "friction": 0.2,
+             "bounciness": 0.7, "rayTarget": true, "enabled": false}]},
+        {"name": "Shapes", "components": [
+            {"type": "SphereCollider", "radius": 2},
+            {"type": "CapsuleCollider", "radius": 0.3, "height": 3, "direction": "z"},
+            {"type": "MeshCollider", "mesh": "cylinder"}]}]})";
+    std::string error;
+    ASSERT_TRUE(SceneLoader(world_).loadText(scene, "fields.scene.json", error)) << error;
+    SceneObject& o = *world_.find("/Body");
+    const RigidBody& b = *o.findComponent<RigidBody>();
+    EXPECT_EQ(b.mass(), 2);
+    EXPECT_FALSE(b.useGravity());
+    EXPECT_TRUE(b.isKinematic());
+    EXPECT_EQ(b.velocity(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(b.angularVelocity(), (Vector3{0, 1, 0}));
+    EXPECT_EQ(b.drag(), 0.5f);
+    EXPECT_EQ(b.angularDrag(), 0.25f);
+    EXPECT_TRUE(b.isDebris());
+    EXPECT_TRUE(b.freezeRotation());
+    const BoxCollider& box = *o.findComponent<BoxCollider>();
+    EXPECT_EQ(box.size(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(box.center(), (Vector3{0, 1, 0}));
+    EXPECT_TRUE(box.isTrigger());
+    EXPECT_EQ(box.friction(), 0.2f);
+    EXPECT_EQ(box.bounciness(), 0.7f);
+    EXPECT_TRUE(box.rayTarget());
+    EXPECT_FALSE(box.enabled());
+    SceneObject& shapes = *world_.find("/Shapes");
+    EXPECT_EQ(shapes.findComponent<SphereCollider>()->radius(), 2);
+    const CapsuleCollider& capsule = *shapes.findComponent<CapsuleCollider>();
+    EXPECT_EQ(capsule.radius(), 0.3f);
+    EXPECT_EQ(capsule.height(), 3);
+    EXPECT_EQ(capsule.direction(), Axis::Z);
+    EXPECT_EQ(shapes.findComponent<MeshCollider>()->mesh(), "cylinder");
+
+    // A live body takes a field written by name at once.
+    SceneObject& ball = object("Ball", {0, 5, 0});
+    RigidBody& live = body(ball);
+    world_.runFrame(0.02);
+    ASSERT_TRUE(
+        SceneLoader(world_).setField(live, *live.classInfo().findField("useGravity"), "false", error));
+    ASSERT_TRUE(
+        SceneLoader(world_).setField(live, *live.classInfo().findField("velocity"), "[0, 0, 0]", error));
+    const float y = ball.transform().position().y;
+    run(1);
+    EXPECT_NEAR(ball.transform().position().y, y, 1e-4);
+
+    EXPECT_FALSE(SceneLoader(world_).loadText(
+        R"({"name": "Bad", "objects": [{"name": "C", "components": [{"type": "CapsuleCollider", "direction": "w"}]}]})",
+        "bad.scene.json", error));
+    EXPECT_NE(error.find("direction"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace host

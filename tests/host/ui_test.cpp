@@ -1,0 +1,222 @@
+// Widgets driven through the pointer: clicks run bindings, selection follows presses, sliders drag.
+
+#include "host_fixture.h"
+
+#include "host/input/input.h"
+#include "host/ui/ui_system.h"
+#include "host/ui/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace host::testing {
+namespace {
+
+using Trace = std::vector<std::string>;
+
+class UiProbe : public Component {
+  public:
+    void ChooseInt(int v) { note("int " + std::to_string(v)); }
+    void ChooseFloat(float v) { note("float " + std::to_string(v)); }
+    void ChooseBool(bool v) { note(v ? "bool true" : "bool false"); }
+    void ChooseName(std::string v) { note("string " + v); }
+    void Choose() { note("chosen"); }
+    Routine Later() {
+        note("later 0");
+        co_await wait(0.1);
+        note("later 1");
+    }
+    static void describe(ClassBuilder& c) {
+        c.operation<&UiProbe::ChooseInt>("ChooseInt");
+        c.operation<&UiProbe::ChooseFloat>("ChooseFloat");
+        c.operation<&UiProbe::ChooseBool>("ChooseBool");
+        c.operation<&UiProbe::ChooseName>("ChooseName");
+        c.operation<&UiProbe::Choose>("Choose");
+        c.operation<&UiProbe::Later>("Later");
+    }
+};
+HOST_COMPONENT(UiProbe)
+
+// On the 1280x720 reference screen: Play covers x 540..740, y 310..410; Volume x 540..740, y 540..580.
+std::string uiScene(const std::string& playExtra, const std::string& onClick,
+                    const std::string& canvasExtra = "", const std::string& sliderExtra = "") {
+    return R"({"name": "Ui", "objects": [
+      {"name": "Manager", "components": [{"type": "UiProbe"}]},
+      {"name": "Panel"},
+      {"name": "Canvas", "components": [{"type": "RectTransform", "size": [1280, 720]})" +
+           canvasExtra + R"(], "children": [
+        {"name": "Play", "components": [{"type": "RectTransform", "size": [200, 100]}, {"type": "Image"},
+          {"type": "Button", "onClick": [)" +
+           onClick + "]" + playExtra + R"(}]},
+        {"name": "Volume", "components": [{"type": "RectTransform", "position": [0, -200], "size": [200, 40]},
+          {"type": "Slider", "minValue": 0, "maxValue": 10,
+           "onValueChanged": [{"target": "/Manager", "call": "UiProbe.ChooseFloat"}])" +
+           sliderExtra + R"(}]}]}]})";
+}
+
+class UiTest : public HostFixture {
+  protected:
+    void press(float x, float y) {
+        world.input().pressPointer({x, y});
+        runFrames(1);
+    }
+    void moveTo(float x, float y) {
+        world.input().movePointer({x, y});
+        runFrames(1);
+    }
+    void release() {
+        world.input().releasePointer();
+        runFrames(1);
+    }
+    void tap(float x, float y) {
+        press(x, y);
+        release();
+    }
+    [[nodiscard]] SceneObject* selection() const { return world.input().selection(); }
+};
+
+struct ClickCase {
+    const char* name;
+    const char* binding;
+    Trace trace;
+    friend void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ButtonClick : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ButtonClick, RunsItsBindingWithItsArgument) {
+    ASSERT_TRUE(load(uiScene("", GetParam().binding)));
+    press(640, 360);
+    EXPECT_EQ(seen(), Trace{}) << "a click is a press and a release";
+    release();
+    EXPECT_EQ(seen(), GetParam().trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, ButtonClick,
+    ::testing::Values(
+        ClickCase{"Int", R"({"target": "/Manager", "call": "UiProbe.ChooseInt", "arg": 3})", {"int 3"}},
+        ClickCase{"Float",
+                  R"({"target": "/Manager", "call": "UiProbe.ChooseFloat", "arg": 0.5})",
+                  {"float 0.500000"}},
+        ClickCase{"IntForFloat",
+                  R"({"target": "/Manager", "call": "UiProbe.ChooseFloat", "arg": 2})",
+                  {"float 2.000000"}},
+        ClickCase{
+            "Bool", R"({"target": "/Manager", "call": "UiProbe.ChooseBool", "arg": true})", {"bool true"}},
+        ClickCase{"String",
+                  R"({"target": "/Manager", "call": "UiProbe.ChooseName", "arg": "Moon"})",
+                  {"string Moon"}},
+        ClickCase{"NoArgument", R"({"target": "/Manager", "call": "UiProbe.Choose"})", {"chosen"}},
+        ClickCase{"Routine", R"({"target": "/Manager", "call": "UiProbe.Later"})", {"later 0"}},
+        ClickCase{"SeveralInOrder",
+                  R"({"target": "/Manager", "call": "UiProbe.ChooseInt", "arg": 1},
+                     {"target": "/Manager", "call": "UiProbe.ChooseInt", "arg": 2})",
+                  {"int 1", "int 2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, ABindingToSetActiveSwitchesTheTargetObject) {
+    ASSERT_TRUE(load(uiScene("", R"({"target": "/Panel", "call": "SceneObject.SetActive", "arg": false})")));
+    tap(640, 360);
+    EXPECT_FALSE(object("/Panel").activeSelf());
+}
+
+struct NoClickCase {
+    const char* name;
+    const char* playExtra;
+    const char* canvasExtra;
+    friend void PrintTo(const NoClickCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ButtonWithoutClick : public UiTest, public ::testing::WithParamInterface<NoClickCase> {};
+
+TEST_P(ButtonWithoutClick, RunsNoBinding) {
+    ASSERT_TRUE(load(uiScene(GetParam().playExtra, R"({"target": "/Manager", "call": "UiProbe.Choose"})",
+                             GetParam().canvasExtra)));
+    tap(640, 360);
+    runFrames(1);
+    EXPECT_EQ(seen(), Trace{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ui, ButtonWithoutClick,
+                         ::testing::Values(NoClickCase{"NotInteractable", R"(, "interactable": false)", ""},
+                                           NoClickCase{"Disabled", R"(, "enabled": false)", ""},
+                                           NoClickCase{"InANonInteractableGroup", "",
+                                                       R"(, {"type": "CanvasGroup", "interactable": false})"},
+                                           NoClickCase{
+                                               "UnderAGroupThatLetsRaysThrough", "",
+                                               R"(, {"type": "CanvasGroup", "blocksRaycasts": false})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, AButtonBoundToAnOperationThatNeedsAnArgumentItWasNotGivenSaysSo) {
+    ASSERT_TRUE(load(uiScene("", R"({"target": "/Manager", "call": "UiProbe.ChooseInt"})")));
+    tap(640, 360);
+    EXPECT_EQ(seen(), Trace{});
+    EXPECT_EQ(logLines(), Trace{"binding UiProbe.ChooseInt on 'Manager' needs an int and was given none"});
+}
+
+TEST_F(UiTest, ReleasingOffTheButtonIsNoClick) {
+    ASSERT_TRUE(load(uiScene("", R"({"target": "/Manager", "call": "UiProbe.Choose"})")));
+    press(640, 360);
+    moveTo(100, 100);
+    release();
+    EXPECT_EQ(seen(), Trace{});
+    tap(640, 360);
+    EXPECT_EQ(seen(), Trace{"chosen"});
+}
+
+TEST_F(UiTest, TheSelectionFollowsThePressedWidgetAndAPressOnNoWidgetClearsIt) {
+    ASSERT_TRUE(load(uiScene("", R"({"target": "/Manager", "call": "UiProbe.Choose"})")));
+    EXPECT_EQ(selection(), nullptr);
+    press(640, 360);
+    EXPECT_EQ(selection(), &object("/Canvas/Play"));
+    release();
+    EXPECT_EQ(selection(), &object("/Canvas/Play")) << "releasing keeps it";
+    tap(600, 560);
+    EXPECT_EQ(selection(), &object("/Canvas/Volume"));
+    tap(100, 100);
+    EXPECT_EQ(selection(), nullptr);
+}
+
+struct DragCase {
+    const char* name;
+    const char* sliderExtra;
+    Trace values;
+    friend void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SliderDrag : public UiTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(SliderDrag, RunsOnValueChangedWithEachNewValue) {
+    ASSERT_TRUE(load(uiScene("", "", "", GetParam().sliderExtra)));
+    press(640, 560);
+    moveTo(690, 565);
+    moveTo(690, 560); // the value does not change
+    moveTo(2000, 0);  // still dragging, far off the slider
+    release();
+    EXPECT_EQ(seen(), GetParam().values);
+    EXPECT_FLOAT_EQ(component<Slider>("/Canvas/Volume").value, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ui, SliderDrag,
+    ::testing::Values(DragCase{"Continuous", "", {"float 5.000000", "float 7.500000", "float 10.000000"}},
+                      DragCase{"WholeNumbers",
+                               R"(, "wholeNumbers": true)",
+                               {"float 5.000000", "float 8.000000", "float 10.000000"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, ANonInteractableSliderDoesNotMove) {
+    ASSERT_TRUE(load(uiScene("", "", "", R"(, "interactable": false)")));
+    press(640, 560);
+    moveTo(700, 560);
+    release();
+    EXPECT_EQ(seen(), Trace{});
+    EXPECT_FLOAT_EQ(component<Slider>("/Canvas/Volume").value, 0);
+}
+
+} // namespace
+} // namespace host::testing
