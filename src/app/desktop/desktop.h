@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct DesktopOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string data = "data";
+    std::string scene;      // empty: the first of the build list
+    std::string prefs;      // empty: the user's data directory
+    std::string screenshot; // write the last frame here as PNG, then quit
+    int frames = 0;         // quit after this many frames (0: run until closed)
+    bool vsync = true;      // off: as fast as it goes (benchmarks)
+    bool overlay = false;   // the frame-time overlay from the start (F3 toggles it)
+    int benchBoxes = 0;     // > 0: add this many boxes and some particle systems, report frames a second
+    int benchParticleSystems = 5;
+    /// Presses the mouse at a screen pixel in one frame and releases it in the next, through SDL's event
+    /// queue like a real click (tests and recorded demos).
+    struct Tap {
+        int frame;
+        float x, y;
+    };
+    std::vector<Tap> taps;
+};
+
+/// Exit codes of runDesktop beside 0.
+inline constexpr int kExitDataError = 1;
+inline constexpr int kExitNoDisplay = 3;
+
+/// The desktop game: a window drawn with OpenGL and Dear ImGui, heard through SDL2's audio, played with
+/// mouse, touch, keyboard and gamepad. Returns the process exit code.
+[[nodiscard]] int runDesktop(const DesktopOptions& options);
+
+} // namespace app

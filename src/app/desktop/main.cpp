@@ -1,0 +1,55 @@
+// sandbox: the game in a desktop window (OpenGL, Dear ImGui, SDL2 audio and input).
+
+#include "app/desktop/desktop.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    CLI::App cli{"The destruction sandbox in a window."};
+    app::DesktopOptions options;
+    std::string windowed = "1280x720";
+    cli.add_option("--windowed", windowed, "window size in pixels, WxH (default 1280x720)");
+    cli.add_flag("--fullscreen", options.fullscreen, "fill the screen");
+    cli.add_option("--data", options.data, "the data folder (scenes/, sounds/, pictures/)");
+    cli.add_option("--scene", options.scene,
+                   "the scene to start with (default: the first of the build list)");
+    cli.add_option("--prefs", options.prefs, "the preferences file (default: in the user's data directory)");
+    cli.add_option("--screenshot", options.screenshot, "write the last frame to this PNG file and quit");
+    cli.add_option("--frames", options.frames, "quit after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--bench-boxes", options.benchBoxes,
+                   "benchmark: add this many boxes and some particle systems, print frames a second")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--bench-particle-systems", options.benchParticleSystems,
+                   "benchmark: particle systems to add")
+        ->check(CLI::NonNegativeNumber);
+    std::vector<std::string> taps;
+    cli.add_option("--tap", taps,
+                   "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
+    bool noVsync = false;
+    cli.add_flag("--no-vsync", noVsync, "draw as fast as possible");
+    cli.add_flag("--overlay", options.overlay, "show the frame-time overlay from the start (F3 toggles it)");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (std::sscanf(windowed.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+        options.height <= 0) {
+        std::fprintf(stderr, "--windowed takes WxH, e.g. 1280x720\n");
+        return 2;
+    }
+    for (const std::string& tap : taps) {
+        app::DesktopOptions::Tap t{};
+        if (std::sscanf(tap.c_str(), "%d,%f,%f", &t.frame, &t.x, &t.y) != 3 || t.frame < 0) {
+            std::fprintf(stderr, "--tap takes FRAME,X,Y, e.g. 10,640,650\n");
+            return 2;
+        }
+        options.taps.push_back(t);
+    }
+    if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
+    // A benchmark measures drawing, not the display's refresh.
+    options.vsync = !noVsync && options.benchBoxes == 0;
+    if (options.benchBoxes > 0 && options.frames == 0) options.frames = 300;
+    return app::runDesktop(options);
+}

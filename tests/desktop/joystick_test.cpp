@@ -1,0 +1,84 @@
+// The Joystick widget, driven through the host's Input as the frontend drives it.
+
+#include "app/app_host.h"
+#include "host/audio/recording_backend.h"
+#include "host/input/input.h"
+#include "host/scene/scene_object.h"
+#include "host/ui/joystick.h"
+#include "host/ui/rect_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class JoystickPad : public ::testing::Test {
+  protected:
+    JoystickPad()
+        : dir_(std::filesystem::temp_directory_path() / ("sandbox-joystick-" + std::to_string(::getpid()))),
+          host_(audio_, dir_ / "prefs.json") {
+        // 1280x720: interface units are pixels. The pad's centre is at pixel (200, 520).
+        host::SceneObject& o = host_.world().createObject("Stick");
+        auto& rect = o.addComponent<host::RectTransform>();
+        rect.anchor = {0, 0};
+        rect.position = {200, 200};
+        rect.size = {200, 200};
+        stick_ = &o.addComponent<host::Joystick>();
+        stick_->radius = 50;
+    }
+    ~JoystickPad() override { std::filesystem::remove_all(dir_); }
+
+    void frame() { host_.world().runFrame(0.02); }
+    host::Input& input() { return host_.world().input(); }
+
+    std::filesystem::path dir_;
+    host::RecordingAudioBackend audio_;
+    app::AppHost host_;
+    host::Joystick* stick_ = nullptr;
+};
+
+TEST_F(JoystickPad, DragMovesTheKnobWithinItsRadiusAndYPointsUp) {
+    input().pressPointer({225, 520});
+    frame();
+    EXPECT_TRUE(stick_->held());
+    EXPECT_NEAR(stick_->coordinate().x, 0.5f, 1e-5);
+    EXPECT_NEAR(stick_->coordinate().y, 0.0f, 1e-5);
+    input().movePointer({200, 420}); // 100 pixels up: twice the radius
+    frame();
+    EXPECT_NEAR(stick_->coordinate().x, 0.0f, 1e-5);
+    EXPECT_NEAR(stick_->coordinate().y, 1.0f, 1e-5);
+}
+
+TEST_F(JoystickPad, LetGoTheKnobEasesBackOrSnapsWithoutAReturnRate) {
+    input().pressPointer({250, 520});
+    frame();
+    input().releasePointer();
+    frame();
+    EXPECT_FALSE(stick_->held());
+    const float first = stick_->coordinate().x;
+    EXPECT_LT(first, 1.0f);
+    EXPECT_GT(first, 0.5f);
+    for (int i = 0; i < 100; ++i)
+        frame();
+    EXPECT_EQ(stick_->coordinate().x, 0.0f);
+
+    stick_->returnRate = 0;
+    input().pressPointer({250, 520});
+    frame();
+    input().releasePointer();
+    frame();
+    EXPECT_EQ(stick_->coordinate().x, 0.0f);
+}
+
+TEST_F(JoystickPad, AlphaControlFadesThePadWhileIdle) {
+    EXPECT_EQ(stick_->alpha(), 1.0f);
+    stick_->AlphaControll = true;
+    EXPECT_LT(stick_->alpha(), 1.0f);
+    input().pressPointer({200, 520});
+    frame();
+    EXPECT_EQ(stick_->alpha(), 1.0f);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The desktop window end to end: `sandbox` draws the demo scene under a virtual X display and writes its
+// last frame as PNG, which is checked against what the scene says should be where. Run through
+// with_xvfb.sh, which provides DISPLAY.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+/// The demo scene's sky (its camera's backgroundColor) and its "Drop a box" button's Image colour.
+constexpr Rgb kSky{135, 189, 235};
+constexpr Rgb kButtonOrange{242, 140, 38};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    [[nodiscard]] Rgb at(int x, int y) const {
+        const unsigned char* p = pixels.get() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+int distance(Rgb a, Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+std::string describe(Rgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("sandbox-window-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    /// Runs the game for `frames` frames in a window of that size and reads the last frame.
+    Picture shoot(int width, int height, int frames = 40, const std::string& extra = "") {
+        const std::filesystem::path png =
+            dir_ / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const char* preload = std::getenv("SANDBOX_PRELOAD"); // set by the build for sanitizer runs
+        const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+        const std::string command =
+            env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + SANDBOX_SOURCE_DIR +
+            "/data' --scene Demo --prefs '" + (dir_ / "prefs.json").string() + "' --windowed " + size +
+            " --frames " + std::to_string(frames) + " --screenshot '" + png.string() + "' " + extra + " 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(status, 0) << command;
+        Picture p;
+        int channels = 0;
+        p.pixels.reset(stbi_load(png.string().c_str(), &p.width, &p.height, &channels, 3));
+        EXPECT_TRUE(p.pixels) << png << " cannot be read";
+        return p;
+    }
+
+    /// The centre of the "Drop a box" button as its RectTransform places it: anchor (0.5, 0), position
+    /// (0, 70) interface units, at the interface scale of the screen.
+    static std::pair<float, float> buttonCentre(int width, int height, float& scale) {
+        scale = std::sqrt(float(width) * float(height) / (1280.0f * 720.0f));
+        return {0.5f * float(width), float(height) - 70 * scale};
+    }
+
+    std::filesystem::path dir_;
+    int shots_ = 0;
+};
+
+TEST_F(Window, LandscapeShowsSkyLitSceneAndTheButton) {
+    const Picture p = shoot(1280, 720);
+    ASSERT_TRUE(p.pixels);
+    ASSERT_EQ(p.width, 1280);
+    ASSERT_EQ(p.height, 720);
+
+    for (Rgb corner : {p.at(4, 4), p.at(1275, 4)})
+        EXPECT_LE(distance(corner, kSky), 3) << "sky " << describe(corner);
+
+    // Around the centre: lit geometry, neither sky nor unlit black.
+    int lit = 0, total = 0;
+    for (int y = 320; y <= 400; y += 4)
+        for (int x = 600; x <= 680; x += 4, ++total) {
+            const Rgb c = p.at(x, y);
+            if (distance(c, kSky) > 30 && std::max({c.r, c.g, c.b}) > 50) ++lit;
+        }
+    EXPECT_GT(lit, total * 9 / 10) << lit << " of " << total;
+
+    float scale = 0;
+    const auto [cx, cy] = buttonCentre(1280, 720, scale);
+    EXPECT_EQ(cx, 640);
+    EXPECT_EQ(cy, 650);
+    // Inside the button (260 x 80) but clear of its label and its rim.
+    for (auto [dx, dy] : {std::pair{-110, 0}, std::pair{110, 0}, std::pair{0, -30}, std::pair{0, 30}}) {
+        const Rgb c = p.at(int(cx) + dx, int(cy) + dy);
+        EXPECT_LE(distance(c, kButtonOrange), 6) << "button at +" << dx << ",+" << dy << " " << describe(c);
+    }
+    // Its white label in the middle, and sky-free floor just outside it.
+    int white = 0;
+    for (int x = int(cx) - 80; x <= int(cx) + 80; ++x)
+        white += distance(p.at(x, int(cy)), {255, 255, 255}) < 40;
+    EXPECT_GT(white, 10) << "the label's letters";
+    EXPECT_GT(distance(p.at(int(cx) - 140, int(cy)), kButtonOrange), 40) << "left of the button";
+}
+
+TEST_F(Window, PortraitPhoneKeepsTheButtonWhereItsRectPutsIt) {
+    const Picture p = shoot(720, 1280);
+    ASSERT_TRUE(p.pixels);
+    ASSERT_EQ(p.width, 720);
+    ASSERT_EQ(p.height, 1280);
+    EXPECT_LE(distance(p.at(4, 4), kSky), 3) << describe(p.at(4, 4));
+    float scale = 0;
+    const auto [cx, cy] = buttonCentre(720, 1280, scale);
+    EXPECT_EQ(cx, 360);
+    EXPECT_EQ(cy, 1210);
+    // The left half: the speed slider, anchored to the right edge, sits over the right half here.
+    for (auto [dx, dy] : {std::pair{-110, 0}, std::pair{-60, -30}, std::pair{-60, 30}}) {
+        const Rgb c = p.at(int(cx) + dx, int(cy) + dy);
+        EXPECT_LE(distance(c, kButtonOrange), 6) << "button at " << dx << "," << dy << " " << describe(c);
+    }
+}
+
+TEST_F(Window, ATapOnTheButtonGoesThroughTheWindowsEventsToItsBinding) {
+    // The counter above reads "Boxes dropped: 0" until the button's binding runs.
+    const Picture before = shoot(1280, 720, 20);
+    const Picture after = shoot(1280, 720, 20, "--tap 5,640,650");
+    ASSERT_TRUE(before.pixels && after.pixels);
+    int changed = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 430; x < 850; ++x)
+            changed += distance(before.at(x, y), after.at(x, y)) > 60;
+    EXPECT_GT(changed, 20) << "the counter's text changed";
+    EXPECT_LE(distance(after.at(530, 650), kButtonOrange), 6) << "released: the button is not left pressed";
+}
+
+} // namespace
