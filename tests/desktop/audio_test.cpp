@@ -185,7 +185,14 @@ class DiskAudio : public ::testing::Test {
                 return std::filesystem::exists(f) ? f : std::filesystem::path();
             }));
             play(backend);
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            // The driver writes in real time; a loaded machine may run it late, so wait for the output
+            // itself (stereo floats), within reason.
+            const auto enough = std::uintmax_t(seconds * backend.sampleRate()) * 2 * sizeof(float);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            std::error_code ec;
+            while ((!std::filesystem::exists(out, ec) || std::filesystem::file_size(out, ec) < enough) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         std::ifstream in(out, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -254,8 +254,8 @@ void Desktop::drawOverlay(ImDrawList& draw, float k) {
                   average > 0 ? 1 / average : 0.0, average * 1000.0, frameTimes_.worst() * 1000.0);
     std::snprintf(lines[1], sizeof lines[1], "%zu meshes  %zu particles  %d draws", s.meshInstances,
                   s.particles, s.drawCalls);
-    std::snprintf(lines[2], sizeof lines[2], "lights %d + %d  voices %zu", s.directionalLights, s.pointLights,
-                  audio_->activeVoices());
+    std::snprintf(lines[2], sizeof lines[2], "lights %d + %d  shadows %s  voices %zu", s.directionalLights,
+                  s.pointLights, options_.shadows ? "on" : "off", audio_->activeVoices());
     std::snprintf(lines[3], sizeof lines[3], "%dx%d  ui x%.2f  %s", width_, height_,
                   double(host_->world().ui().scale()),
                   host_->world().inForeground() ? "foreground" : "background");
@@ -356,6 +356,7 @@ int Desktop::run() {
         return kExitNoDisplay;
     }
     renderer_ = renderer.get();
+    renderer->setShadows(options_.shadows);
     overlay_ = options_.overlay;
 
     const double frequency = double(SDL_GetPerformanceFrequency());
@@ -422,10 +423,11 @@ int Desktop::run() {
         const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
         const int measured = frame - benchWarmup;
         std::printf(
-            "RESULT bench=render boxes=%d particle_systems=%d size=%dx%d frames=%d fps=%.1f frame_ms=%.2f "
-            "particles=%zu\n",
-            options_.benchBoxes, options_.benchParticleSystems, width_, height_, measured,
-            double(measured) / seconds, seconds * 1000.0 / measured, renderer->stats().particles);
+            "RESULT bench=render boxes=%d particle_systems=%d shadows=%s size=%dx%d frames=%d fps=%.1f "
+            "frame_ms=%.2f particles=%zu\n",
+            options_.benchBoxes, options_.benchParticleSystems, options_.shadows ? "on" : "off", width_,
+            height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
+            renderer->stats().particles);
     }
     return 0;
 }

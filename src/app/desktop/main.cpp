@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
+    bool noShadows = false;
+    cli.add_flag("--no-shadows", noShadows, "no shadows from the sun (faster on software rendering)");
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "draw as fast as possible");
     cli.add_flag("--overlay", options.overlay, "show the frame-time overlay from the start (F3 toggles it)");
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     // A benchmark measures drawing, not the display's refresh.
     options.vsync = !noVsync && options.benchBoxes == 0;
+    options.shadows = !noShadows;
     if (options.benchBoxes > 0 && options.frames == 0) options.frames = 300;
     return app::runDesktop(options);
 }

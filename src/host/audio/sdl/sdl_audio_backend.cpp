@@ -1,5 +1,6 @@
 #include "host/audio/sdl/sdl_audio_backend.h"
 
+#include "host/audio/builtin_sounds.h"
 #include "host/audio/sdl/synth.h"
 #include "host/platform/log.h"
 
@@ -72,6 +73,9 @@ bool SdlAudioBackend::open(Log& log, ClipFiles clipFiles) {
     }
     sampleRate_ = have.freq;
     cache_.clear(); // anything cached was for another rate
+    // Built-in sounds are made now (a tenth of a second in all), not in the frame of their first use.
+    for (std::string_view name : kBuiltinSounds)
+        (void)samples(AudioClip{std::string(name)});
     SDL_PauseAudioDevice(device_, mixer_.paused() ? 1 : 0);
     return true;
 }

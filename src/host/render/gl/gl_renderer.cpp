@@ -36,6 +36,11 @@ uniform float uFogDensity;
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalToLight[4];
 uniform vec3 uDirectionalColor[4];
+#if SHADOWS
+uniform mat4 uShadowMatrix; // world to the shadow map's texture coordinates and depth
+out vec3 vShadow;
+out vec3 vSun;              // the first directional light, which casts the shadows
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -49,7 +54,14 @@ void main() {
     vec3 inverseSquares = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
     vec3 n = normalize(m * (aNormal * inverseSquares));
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    for (int i = 0; i < uDirectionalCount; ++i)
+    int first = 0;
+#if SHADOWS
+    vSun = uDirectionalColor[0] * max(dot(n, uDirectionalToLight[0]), 0.0);
+    // Looked up a little off the surface, so that a face does not shadow itself.
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * 0.04, 1.0)).xyz;
+    first = 1;
+#endif
+    for (int i = first; i < uDirectionalCount; ++i)
         light += uDirectionalColor[i] * max(dot(n, uDirectionalToLight[i]), 0.0);
     float fogDistance = length(world.xyz - uEye) * uFogDensity;
     vFog = 1.0 - exp(-fogDistance * fogDistance);
@@ -67,6 +79,11 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec3 vLight;
 in float vFog;
+#if SHADOWS
+in vec3 vShadow;
+in vec3 vSun;
+uniform sampler2DShadow uShadowMap;
+#endif
 uniform vec3 uFogColor;
 #if POINT_LIGHTS > 0
 uniform vec4 uPointPositionInverseRange[POINT_LIGHTS]; // xyz, 1 / range
@@ -75,6 +92,9 @@ uniform vec3 uPointColor[POINT_LIGHTS];
 out vec4 fragColor;
 void main() {
     vec3 light = vLight;
+#if SHADOWS
+    light += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
+#endif
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
         vec3 d = uPointPositionInverseRange[i].xyz - vWorld;
@@ -86,6 +106,22 @@ void main() {
 #endif
     fragColor = vec4(mix(vColor.rgb * light, uFogColor, vFog), vColor.a);
 }
+)";
+
+constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 // Colours leave the blended passes premultiplied; bright ones add light (fire, sparks), dark ones cover
@@ -209,12 +245,36 @@ Vector3 rgb(Color c, float scale = 1) {
 GlRenderer::GlRenderer() {
     // One program for each number of point lights: a loop of fixed length unrolls, and a software
     // renderer runs a loop bounded by a uniform several times slower.
-    for (std::size_t i = 0; i < kPointLightVariants.size(); ++i) {
-        std::string fragment = kLitFragment;
-        fragment.insert(fragment.find('\n') + 1,
-                        "#define POINT_LIGHTS " + std::to_string(kPointLightVariants[i]) + "\n");
-        litPrograms_[i] = link(kLitVertex, fragment.c_str());
-    }
+    for (int shadows = 0; shadows < 2; ++shadows)
+        for (std::size_t i = 0; i < kPointLightVariants.size(); ++i) {
+            const std::string defines = "#define SHADOWS " + std::to_string(shadows) +
+                                        "\n#define POINT_LIGHTS " + std::to_string(kPointLightVariants[i]) +
+                                        "\n";
+            std::string vertex = kLitVertex, fragment = kLitFragment;
+            vertex.insert(vertex.find('\n') + 1, defines);
+            fragment.insert(fragment.find('\n') + 1, defines);
+            litPrograms_[std::size_t(shadows)][i] = link(vertex.c_str(), fragment.c_str());
+        }
+    shadowProgram_ = link(kShadowVertex, kShadowFragment);
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float lit[] = {1, 1, 1, 1}; // beyond the map: no shadow
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) shadowsOn_ = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     particleProgram_ = link(kParticleVertex, kParticleFragment);
     trailProgram_ = link(kTrailVertex, kTrailFragment);
 
@@ -274,8 +334,12 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(2, arrays);
     const GLuint buffers[] = {particleCorners_, particleInstances_, trailBuffer_};
     glDeleteBuffers(3, buffers);
-    for (unsigned program : litPrograms_)
-        glDeleteProgram(program);
+    for (const auto& programs : litPrograms_)
+        for (unsigned program : programs)
+            glDeleteProgram(program);
+    glDeleteProgram(shadowProgram_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteTextures(1, &shadowMap_);
     glDeleteProgram(particleProgram_);
     glDeleteProgram(trailProgram_);
 }
@@ -320,6 +384,7 @@ void GlRenderer::draw(const World& world, int width, int height) {
 void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vector3 eye) {
     for (auto& list : instances_)
         list.clear();
+    casters_.fill(0);
     struct PointLight {
         Vector3 position;
         float range;
@@ -351,6 +416,7 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
                 instance.color[1] = color.g;
                 instance.color[2] = color.b;
                 instance.color[3] = color.a;
+                instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
                 instances_[std::size_t(*kind)].push_back(instance);
             } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
                 const Transform& tr = o.transform();
@@ -377,12 +443,42 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
 
     const Camera* camera = Camera::main(world);
     const Color sky = camera->backgroundColor;
+    for (MeshKind kind : kMeshKinds) {
+        auto& list = instances_[std::size_t(kind)];
+        if (list.empty()) continue;
+        // Near to far: hidden fragments then fail the depth test before they are shaded.
+        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
+            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
+                pb{b.model[12], b.model[13], b.model[14]};
+            return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
+        });
+        // Shadow casters first, still near to far among themselves, so the shadow pass draws a prefix.
+        const auto firstNonCaster = std::stable_partition(
+            list.begin(), list.end(), [](const Instance& i) { return i.castsShadow != 0; });
+        casters_[std::size_t(kind)] = std::size_t(firstNonCaster - list.begin());
+        upload(GL_ARRAY_BUFFER, meshes_[std::size_t(kind)].instanceBuffer, list.data(),
+               list.size() * sizeof(Instance));
+    }
+
+    const bool shadowed = shadowsOn_ && shadowsWanted_ && directional > 0;
+    Matrix4 shadowMatrix;
+    if (shadowed) {
+        shadowMatrix = drawShadowMap(toLight[0], eye + camera->transform().forward() * (kShadowReach * 0.8f));
+        ++stats_.drawCalls;
+    }
+
     std::size_t variant = 0;
     while (kPointLightVariants[variant] < int(points.size()))
         ++variant;
-    const unsigned program = litPrograms_[variant];
+    const unsigned program = litPrograms_[shadowed ? 1 : 0][variant];
     glUseProgram(program);
     glUniformMatrix4fv(at(program, "uViewProjection"), 1, GL_FALSE, viewProjection);
+    if (shadowed) {
+        glUniformMatrix4fv(at(program, "uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glUniform1i(at(program, "uShadowMap"), 0);
+    }
     // A hemisphere ambient: the sky's colour from above, a dim earth tone from below.
     setVector(at(program, "uSkyAmbient"), rgb(sky, 0.45f));
     setVector(at(program, "uGroundAmbient"), Vector3{0.16f, 0.15f, 0.14f} + rgb(sky, 0.08f));
@@ -410,25 +506,72 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (MeshKind kind : kMeshKinds) {
-        auto& list = instances_[std::size_t(kind)];
+        const auto& list = instances_[std::size_t(kind)];
         if (list.empty()) continue;
-        // Near to far: hidden fragments then fail the depth test before they are shaded.
-        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
-            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
-                pb{b.model[12], b.model[13], b.model[14]};
-            return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
-        });
         const Mesh& m = meshes_[std::size_t(kind)];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
-        upload(GL_ARRAY_BUFFER, m.instanceBuffer, list.data(), list.size() * sizeof(Instance));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
         ++stats_.drawCalls;
         stats_.meshInstances += list.size();
     }
+}
+
+Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
+    // An orthographic view along the light over a square of kShadowReach around the centre, moved in
+    // whole texels so that the shadows' edges do not crawl as the camera moves.
+    const Quaternion rotation = Quaternion::lookRotation(-toLight);
+    const Matrix4 view = Matrix4::view({}, rotation);
+    const float half = kShadowReach, depth = kShadowReach * 2;
+    const float texel = 2 * half / float(kShadowMapSize);
+    Vector3 c = view.multiplyPointAffine(centre);
+    c.x = std::round(c.x / texel) * texel;
+    c.y = std::round(c.y / texel) * texel;
+    Matrix4 projection;
+    projection.m[0] = 1 / half;
+    projection.m[5] = 1 / half;
+    projection.m[10] = 1 / depth;
+    projection.m[12] = -c.x / half;
+    projection.m[13] = -c.y / half;
+    projection.m[14] = -c.z / depth;
+    const Matrix4 lightViewProjection = projection * view;
+
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    // Closed meshes cast with their far sides only: half the triangles, and lit faces cannot shadow
+    // themselves.
+    glCullFace(GL_FRONT);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(at(shadowProgram_, "uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
+    for (MeshKind kind : kMeshKinds) {
+        const std::size_t casters = casters_[std::size_t(kind)];
+        if (casters == 0) continue;
+        const Mesh& m = meshes_[std::size_t(kind)];
+        if (m.twoSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        glBindVertexArray(m.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(casters));
+    }
+    glCullFace(GL_BACK);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+
+    Matrix4 toTexture; // clip space -1..1 to texture coordinates and depth 0..1
+    toTexture.m[0] = toTexture.m[5] = toTexture.m[10] = 0.5f;
+    toTexture.m[12] = toTexture.m[13] = toTexture.m[14] = 0.5f;
+    return toTexture * lightViewProjection;
 }
 
 void GlRenderer::drawTrails(const float* viewProjection, Vector3 eye) {

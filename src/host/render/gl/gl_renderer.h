@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/math/matrix4.h"
 #include "host/render/gl/effects.h"
 #include "host/render/gl/meshes.h"
 
@@ -43,6 +44,8 @@ class GlRenderer {
     void draw(const World& world, int width, int height);
     [[nodiscard]] const RenderStats& stats() const { return stats_; }
     [[nodiscard]] const ParticleEffects& particles() const { return particles_; }
+    /// Shadows from the first directional light (on unless the driver cannot render them).
+    void setShadows(bool on) { shadowsWanted_ = on; }
 
     /// The framebuffer's pixels, RGB, top row first.
     [[nodiscard]] static std::vector<unsigned char> readPixels(int width, int height);
@@ -56,6 +59,7 @@ class GlRenderer {
     struct Instance {
         float model[16];
         float color[4];
+        float castsShadow; // not read by the shaders: casters are sorted first, and only they are drawn
     };
     void drawMeshes(const World& world, const float* viewProjection, Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
@@ -63,8 +67,16 @@ class GlRenderer {
 
     std::array<Mesh, kMeshKinds.size()> meshes_{};
     std::array<std::vector<Instance>, kMeshKinds.size()> instances_;
+    std::array<std::size_t, kMeshKinds.size()> casters_{};
     static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
-    std::array<unsigned, kPointLightVariants.size()> litPrograms_{};
+    static constexpr int kShadowMapSize = 1024;
+    static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges
+    /// Renders the casters' depth as seen from the light; returns world to shadow-map coordinates.
+    Matrix4 drawShadowMap(Vector3 toLight, Vector3 centre);
+
+    std::array<std::array<unsigned, kPointLightVariants.size()>, 2> litPrograms_{}; // without, with shadows
+    unsigned shadowProgram_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
+    bool shadowsOn_ = true, shadowsWanted_ = true;
     unsigned particleProgram_ = 0, trailProgram_ = 0;
     unsigned particleVao_ = 0, particleCorners_ = 0, particleInstances_ = 0;
     unsigned trailVao_ = 0, trailBuffer_ = 0;
