@@ -215,6 +215,17 @@ TEST(GameplayScene, PlacesOfTheMainMenuSwitchTheEnvironment) {
     EXPECT_TRUE(run.active("/SpaceStation"));
 }
 
+TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play(playAndArm("Explosives", "Rocket") + "click " + kUi + "/Gravity\n" +
+                                 "tap 742 135\n" // on the panel, between two gravity buttons
+                                 "click " +
+                                 kUi + "/UpperPanel/Normal\nclick " + kUi + "/Menu\n" + "tap " +
+                                 pixel(kGuardDesk) + "\nframes 3\ncount /Rocket\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(count(run, "/Rocket"), 0);
+}
+
 TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
     Session s(Session::ProjectData{});
     const RunResult run =
