@@ -18,6 +18,14 @@ std::string slurp(const std::filesystem::path& file) {
     s << in.rdbuf();
     return s.str();
 }
+
+std::filesystem::path scratchFolder() {
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 } // namespace
 
 std::vector<nlohmann::json> RunResult::ofKind(const std::string& kind) const {
@@ -71,12 +79,11 @@ nlohmann::json RunResult::world() const {
 }
 
 Session::Session(const std::string& scenario)
-    : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests" / "scenarios" / scenario / "data") {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
-}
+    : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests" / "scenarios" / scenario / "data"),
+      dir_(scratchFolder()) {}
+
+Session::Session(ProjectData)
+    : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "data"), dir_(scratchFolder()) {}
 
 Session::~Session() {
     std::error_code ec;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Plays session scripts through the real sandbox-run binary against a scenario data folder, with a
-// preferences file that outlives the run, and reads back its JSON-line events.
+// Plays session scripts through the real sandbox-run binary against a scenario data folder (or the
+// project's own), with a preferences file that outlives the run, and reads back its JSON-line events.
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +36,9 @@ class Session {
   public:
     /// `scenario`: a folder under tests/scenarios whose data/ is the data folder.
     explicit Session(const std::string& scenario);
+    /// The project's own data folder, the scenes that a player gets.
+    struct ProjectData {};
+    explicit Session(ProjectData);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();

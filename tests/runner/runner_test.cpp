@@ -34,8 +34,9 @@ std::string slurp(const std::filesystem::path& file) {
     return s.str();
 }
 
-// Runs sandbox-run on the project's data folder with the given script text.
-RunResult play(const std::string& script, const std::string& extra = "") {
+// Runs sandbox-run on the project's data folder with the given script text, in the demo scene unless
+// `extra` names another.
+RunResult play(const std::string& script, const std::string& extra = "--scene Demo") {
     const auto dir = scratch();
     const auto session = dir / "session.txt", out = dir / "out.txt", err = dir / "err.txt";
     std::ofstream(session) << script;

@@ -1,0 +1,277 @@
+// The project's own scenes in data/, as a player gets them, played through sandbox-run: the start screen,
+// the gameplay scene's menus, every attack button that launches something, the three environments and
+// the quit screen. Any missing reference or refused binding in the scene data shows up as a log line, so
+// every run here also expects a silent log.
+
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using game_test::RunResult;
+using game_test::Session;
+using nlohmann::json;
+
+namespace {
+
+struct Point {
+    double x, y, z;
+};
+
+// The pixel of a 1280x720 screen that sees a world point from the gameplay camera: at (-12, 9, 0), looking
+// along +x and 20 degrees down, vertical field of view 60 degrees; screen right is world -z.
+std::string pixel(Point p) {
+    const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
+    const double dx = p.x + 12, dy = p.y - 9, dz = p.z;
+    const double depth = dx * std::cos(pitch) - dy * std::sin(pitch);
+    const double up = dx * std::sin(pitch) + dy * std::cos(pitch);
+    const double right = -dz;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f", 640 * (1 + right / (depth * tanHalf * aspect)),
+                  360 * (1 - up / (depth * tanHalf)));
+    return text;
+}
+
+const Point kGuardDesk{0, 1.5, -11}; // top of the jail's guard desk, tagged "Hit"
+
+const std::string kUi = "/Canvas/GameplayUi";
+const std::string kBottom = kUi + "/Bottom";
+
+std::vector<std::string> withoutClicks(const std::vector<std::string>& clips) {
+    std::vector<std::string> out;
+    for (const auto& c : clips)
+        if (c != "click") out.push_back(c);
+    return out;
+}
+
+int count(const RunResult& run, const std::string& path) {
+    for (const auto& e : run.ofKind("count"))
+        if (e["path"] == path) return e["n"];
+    ADD_FAILURE() << "no count of " << path;
+    return -1;
+}
+
+std::vector<std::string> scenes(const RunResult& run) {
+    std::vector<std::string> names;
+    for (const auto& e : run.ofKind("scene"))
+        names.push_back(e["name"].get<std::string>() + "#" + std::to_string(e["buildIndex"].get<int>()));
+    return names;
+}
+
+// From the main menu into play, then arms one attack of a category panel.
+std::string playAndArm(const std::string& panel, const std::string& attack) {
+    return "frames 3\n"
+           "click /Canvas/MainMenu/Play\n"
+           "click " +
+           kBottom + "/Tabs/" + panel + "\nclick " + kBottom + "/" + panel + "/" + attack + "\n";
+}
+
+TEST(GameplayScene, StartScreenLeadsToTheGameplaySceneOnItsMainMenu) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 2\nclick /Canvas/Play\nframes 2\nworld\n"
+                                 "dump /Canvas/MainMenu /Canvas/GameplayUi /Jail /Classroom /SpaceStation\n",
+                                 "Start");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Start#0", "Gameplay#1"}));
+    EXPECT_TRUE(run.active("/Canvas/MainMenu"));
+    EXPECT_FALSE(run.active("/Canvas/GameplayUi"));
+    EXPECT_TRUE(run.active("/Jail")) << "a first run starts in the jail";
+    EXPECT_FALSE(run.active("/Classroom"));
+    EXPECT_FALSE(run.active("/SpaceStation"));
+    EXPECT_EQ(run.world()["gravity"], json::array({0.0, -25.0, 0.0}));
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
+TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 3\n"
+                                 "click /Canvas/MainMenu/Play\n"
+                                 "click " +
+                                 kUi +
+                                 "/Gravity\n"
+                                 "dump " +
+                                 kUi +
+                                 "/UpperPanel\n"
+                                 "click " +
+                                 kUi +
+                                 "/UpperPanel/Upward\n"
+                                 "world\n"
+                                 "dump /Canvas/MainMenu " +
+                                 kUi + " " + kUi + "/UpperPanel " + kUi + "/Gravity/Normal " + kUi +
+                                 "/Gravity/Upward\n"
+                                 "click " +
+                                 kBottom +
+                                 "/Explosives/Rocket\n"
+                                 "tap " +
+                                 pixel(kGuardDesk) +
+                                 "\n"
+                                 "frames 10\n"
+                                 "count /Rocket\ncount /ImpactEffect\n"
+                                 "dump /Targeting\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(run.active("/Canvas/MainMenu"));
+    EXPECT_TRUE(run.active(kUi));
+    EXPECT_FALSE(run.active(kUi + "/UpperPanel")) << "choosing a mode closes the gravity panel";
+    EXPECT_FALSE(run.active(kUi + "/Gravity/Normal"));
+    EXPECT_TRUE(run.active(kUi + "/Gravity/Upward"));
+    EXPECT_EQ(run.world()["gravity"], json::array({0.0, 5.0, 0.0}));
+
+    EXPECT_EQ(count(run, "/Rocket"), 1);
+    EXPECT_EQ(count(run, "/ImpactEffect"), 1) << "a structure hit brings the impact effect";
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), std::vector<std::string>{"rocketLaunch"});
+    EXPECT_EQ(run.clips("play"), std::vector<std::string>{"buildingSmash1"}) << "the impact effect's sound";
+    const json at = run.dump("/Targeting")["position"];
+    EXPECT_NEAR(at[0].get<double>(), kGuardDesk.x, 0.05);
+    EXPECT_NEAR(at[1].get<double>(), kGuardDesk.y, 0.05);
+    EXPECT_NEAR(at[2].get<double>(), kGuardDesk.z, 0.05);
+    EXPECT_TRUE(run.field("/Targeting", "MousePosition", "attack1Selected").get<bool>())
+        << "the rocket stays armed";
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
+// Every attack button of the panels launches its copy with its cue at a structure, and marks itself armed;
+// the one-shot ones show their notice.
+TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
+    struct Case {
+        std::string panel, button, copy;
+        std::vector<std::string> cues;
+        std::string shown; // an interface object that the launch shows, or empty
+    };
+    const std::vector<Case> cases = {
+        {"Explosives", "Rocket", "Rocket", {"rocketLaunch"}, ""},
+        {"Explosives", "Bomb", "Bomb", {"alarm"}, kUi + "/Detonate"},
+        {"Explosives", "Grenade", "Grenade", {"rocketLaunch"}, ""},
+        {"Explosives", "Firework", "Firework", {"rocketLaunch"}, ""},
+        {"Explosives", "Heavy", "HeavyShell", {"rocketLaunch"}, ""},
+        {"Guns", "Pistol", "PistolShot", {"pistol"}, ""},
+        {"Guns", "Shotgun", "ShotgunShot", {"shotGun"}, ""},
+        {"Specials", "Mine", "Mine", {}, kBottom + "/MinePlaced"},
+        {"Specials", "AirDrop", "AirDrop", {"rocketLaunch"}, kBottom + "/DropReleased"},
+        {"Specials", "Magnet", "Magnet", {"magnet"}, kBottom + "/MagnetPlaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel + "/" + c.button);
+        Session s(Session::ProjectData{});
+        const std::string armed = kBottom + "/" + c.panel + "/" + c.button + "/Armed";
+        const RunResult run =
+            s.play(playAndArm(c.panel, c.button) + "dump " + armed + " " + kBottom +
+                   "/Explosives/Rocket/Armed " + kBottom + "/" + c.panel + "\n" + "tap " + pixel(kGuardDesk) +
+                   "\nframes 5\ncount /" + c.copy + "\n" + (c.shown.empty() ? "" : "dump " + c.shown + "\n"));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.active(kBottom + "/" + c.panel)) << "its tab shows the panel";
+        EXPECT_TRUE(run.active(armed));
+        if (c.button != "Rocket") {
+            EXPECT_FALSE(run.active(kBottom + "/Explosives/Rocket/Armed"));
+        }
+        EXPECT_EQ(count(run, "/" + c.copy), 1);
+        EXPECT_EQ(withoutClicks(run.clips("oneshot")), c.cues);
+        if (!c.shown.empty()) {
+            EXPECT_TRUE(run.active(c.shown));
+        }
+        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    }
+}
+
+TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
+    struct Case {
+        int level;
+        std::string environment;
+        Point structure;
+    };
+    const std::vector<Case> cases = {
+        {0, "/Jail", kGuardDesk},
+        {1, "/Classroom", {19.7, 5.5, 0}}, // the blackboard
+        {2, "/SpaceStation", {6.5, 3, 0}}, // the reactor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        Session s(Session::ProjectData{});
+        s.setPrefs({{"MyLevel", c.level}, {"DirectPlay", 1}});
+        const RunResult run =
+            s.play("frames 3\nclick " + kBottom + "/Explosives/Rocket\ntap " + pixel(c.structure) +
+                   "\nframes 5\ncount /ImpactEffect\n"
+                   "dump /Jail /Classroom /SpaceStation " +
+                   kUi + "\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.active(kUi)) << "DirectPlay opens the gameplay interface";
+        for (const std::string env : {"/Jail", "/Classroom", "/SpaceStation"})
+            EXPECT_EQ(run.active(env), env == c.environment) << env;
+        EXPECT_EQ(count(run, "/ImpactEffect"), 1) << "the tap found a tagged structure";
+        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    }
+}
+
+TEST(GameplayScene, PlacesOfTheMainMenuSwitchTheEnvironment) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/SpaceStation\n"
+                                 "dump /Jail /Classroom /SpaceStation\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(run.active("/Jail"));
+    EXPECT_FALSE(run.active("/Classroom"));
+    EXPECT_TRUE(run.active("/SpaceStation"));
+}
+
+TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play(playAndArm("Explosives", "Rocket") + "click " + kUi + "/Gravity\n" +
+                                 "tap 742 135\n" // on the panel, between two gravity buttons
+                                 "click " +
+                                 kUi + "/UpperPanel/Normal\nclick " + kUi + "/Menu\n" + "tap " +
+                                 pixel(kGuardDesk) + "\nframes 3\ncount /Rocket\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(count(run, "/Rocket"), 0);
+}
+
+TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play(playAndArm("Explosives", "Bomb") + "tap " + pixel({4, 0, -3}) + "\nframes 2\nclick " + kUi +
+               "/Detonate\nseconds 0.5\n"
+               "count /Bomb\ncount /Explosion\ndump " +
+               kUi + "/Detonate " + kBottom + "/Explosives/Bomb/Armed\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(count(run, "/Explosion"), 1);
+    EXPECT_EQ(count(run, "/Bomb"), 0) << "the bomb is removed after its detonation";
+    EXPECT_FALSE(run.active(kUi + "/Detonate"));
+    EXPECT_FALSE(run.active(kBottom + "/Explosives/Bomb/Armed"));
+    EXPECT_EQ(run.clips("play"), std::vector<std::string>{"buildingSmash2"}) << "the explosion's sound";
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
+TEST(GameplayScene, LaserShowsWhileArmedAndFollowsThePointer) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play(playAndArm("Specials", "Laser") + "dump /LaserRig\ndown " + pixel({6, 0, 8}) +
+               "\nframes 90\nup\nframes 1\ndump /LaserRig/Beam\n"
+               "click " +
+               kBottom + "/Specials/Mine\ndump /LaserRig\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> rigs;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] == "/LaserRig") rigs.push_back(e);
+    ASSERT_EQ(rigs.size(), 2u);
+    EXPECT_TRUE(rigs[0]["active"].get<bool>()) << "shown while the laser is armed";
+    EXPECT_FALSE(rigs[1]["active"].get<bool>()) << "hidden by the next selection";
+    EXPECT_GT(run.dump("/LaserRig/Beam")["position"][2].get<double>(), 6) << "slid toward z = 8";
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
+TEST(GameplayScene, QuitScreenClosesTheGame) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 2\nclick /Canvas/Close\nframes 5\n", "Quit");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.ofKind("quit").size(), 1u);
+}
+
+TEST(GameplayScene, MenuQuitLoadsTheQuitScene) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 2\nclick /Canvas/MainMenu/Quit\nframes 2\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Gameplay#1", "Quit#2"}));
+}
+
+} // namespace
