@@ -41,8 +41,8 @@ int maskFor(int group) {
     }
 }
 
-// Which kind of record a collision object's user pointer holds.
-constexpr int kColliderOwner = 1, kBodyOwner = 2;
+using bullet::kBodyOwner;
+using bullet::kColliderOwner;
 
 btVector3 bt(Vector3 v) {
     return {v.x, v.y, v.z};
@@ -60,6 +60,14 @@ btTransform frameOf(const Collider& c) {
     const Quaternion q = t.rotation();
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w),
                        bt(t.position() + q * scale(t.lossyScale(), c.center())));
+}
+
+// Whether a pose read back from a transform is where the object already is (a transform that was written
+// without moving, or a new one whose first pose was taken when it was built).
+bool samePose(const btTransform& a, const btTransform& b) {
+    if (a.getOrigin() != b.getOrigin()) return false;
+    const btScalar d = a.getRotation().dot(b.getRotation());
+    return std::abs(d) >= btScalar(1 - 1e-6);
 }
 
 bool sameScale(Vector3 a, Vector3 b) {
@@ -354,6 +362,7 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     o.setRestitution(collider.bounciness_);
     o.setUserPointer(&c);
     o.setUserIndex(kColliderOwner);
+    o.setUserIndex2(int(c.id));
     o.setActivationState(ISLAND_SLEEPING);
     const int group = c.trigger ? (kStaticTrigger | (c.rayTarget ? kRayTarget : 0)) : kStatic;
     dynamics_->addCollisionObject(&o, group, maskFor(group));
@@ -417,6 +426,7 @@ void BulletPhysics::rebuild(BodyRecord& b) {
     } else {
         b.rb->setCollisionShape(shape);
     }
+    b.rb->setUserIndex2(!b.compound && !b.shaped.empty() ? int(b.shaped.front()->id) : 0);
     configure(b, pose);
     attachRiders(b, pose);
     // The old compound's children were the old part shapes, already replaced; nothing refers to it now.
@@ -502,6 +512,7 @@ void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
         o.setUserPointer(rider);
         o.setUserIndex(kColliderOwner);
+        o.setUserIndex2(int(rider->id));
         // A trigger never meets the body it rides on, nor the body's other triggers.
         o.setIgnoreCollisionCheck(b.rb.get(), true);
         for (ColliderRecord* other : b.riders)
@@ -543,8 +554,11 @@ void BulletPhysics::syncScene(bool stepping) {
         bool moved = false;
         if (t.moved()) {
             moved_.push_back(&t);
-            moved = true;
-            if (b.mobility != Mobility::Kinematic) teleport(b, poseOf(t));
+            const btTransform pose = poseOf(t);
+            if (b.mobility != Mobility::Kinematic && !samePose(pose, b.rb->getWorldTransform())) {
+                teleport(b, pose);
+                moved = true;
+            }
         }
         for (ColliderRecord* p : b.parts) {
             Transform& pt = p->component->transform();
@@ -598,8 +612,9 @@ void BulletPhysics::syncScene(bool stepping) {
         moved_.push_back(&t);
         if (!sameScale(t.lossyScale(), c.scale)) {
             markPending(c);
-        } else {
-            c.own->setWorldTransform(frameOf(collider));
+        } else if (const btTransform frame = frameOf(collider);
+                   !samePose(frame, c.own->getWorldTransform())) {
+            c.own->setWorldTransform(frame);
             dynamics_->updateSingleAabb(c.own.get());
         }
     }

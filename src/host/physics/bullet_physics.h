@@ -4,6 +4,7 @@
 // reaches the rest of the host or the game.
 
 #include "host/physics/colliders.h"
+#include "host/physics/pair_index.h"
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
 
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -27,6 +27,10 @@ struct PhysicsRecord {};
 namespace bullet {
 
 struct BodyRecord;
+
+/// Which record a collision object's user pointer holds (its user index). Its second user index is the id
+/// of its collider when it has exactly one, else 0.
+constexpr int kColliderOwner = 1, kBodyOwner = 2;
 
 /// One side of a trigger or contact event, captured while its components are still reachable.
 struct Side {
@@ -210,9 +214,10 @@ class BulletPhysics final : public PhysicsWorld {
     std::vector<Transform*> moved_; // scratch: transforms seen moved in one sync pass
 
     std::vector<bullet::Pair> pairs_;
-    std::unordered_map<std::uint64_t, std::uint32_t> pairIndex_;
+    bullet::PairIndex pairIndex_;
     std::vector<bullet::Event> events_, dispatching_;
     std::vector<std::pair<Component*, HandleId>> recipients_;
+    std::vector<std::pair<const btPersistentManifold*, std::uint64_t>> known_; // scratch of collectContacts
 
     std::int64_t step_ = 0;
     std::uint32_t nextColliderId_ = 1;
