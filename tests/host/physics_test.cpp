@@ -346,6 +346,27 @@ TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
     EXPECT_EQ(hit.transform.get(), &lift);
     EXPECT_NEAR(hit.point.y, 2.1f, 1e-3);
     expectNear(lift.transform().position(), {5, 2, 0}, 1e-5f);
+
+    // A static collider put under a body becomes part of it, and leaves it again.
+    SceneObject& peg = object("Peg", {-3, 1.5f, 2});
+    box(peg);
+    run(0.1);
+    peg.transform().setParent(&crate);
+    const Vector3 onCrate = peg.transform().localPosition();
+    crate.transform().setPosition({-3, 5, 2});
+    run(0.5);
+    EXPECT_LT(crate.transform().position().y, 4.5f); // falling, and the peg with it
+    expectNear(peg.transform().localPosition(), onCrate, 1e-5f);
+    EXPECT_EQ(peg.findComponent<BoxCollider>()->attachedRigidBody(), crate.findComponent<RigidBody>());
+    ASSERT_TRUE(physics().raycast(peg.transform().position() + Vector3{0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform.get(), &crate);
+    EXPECT_EQ(hit.collider.get(), peg.findComponent<BoxCollider>());
+    peg.transform().setParent(nullptr);
+    const Vector3 left = peg.transform().position();
+    run(0.5);
+    expectNear(peg.transform().position(), left, 1e-5f);
+    ASSERT_TRUE(physics().raycast(left + Vector3{0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform.get(), &peg);
 }
 
 // ---- events -----------------------------------------------------------------------------------------------
@@ -387,6 +408,32 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndExits) {
         expectNear(b.velocity(), {5, 0, 0}, 1e-4f); // a trigger does not push
         clear({&zone, &ball});
     }
+}
+
+TEST_F(PhysicsTest, TriggerRidingOnABodyMeetsOthersButNotItsBody) {
+    SceneObject& post = object("Post", {6, 0, 0});
+    post.setTag("Post");
+    box(post, {1, 3, 1});
+    SceneObject& cart = object("Cart", {0, 0, 0});
+    box(cart);
+    auto& cartEvents = cart.addComponent<EventRecorder>();
+    SceneObject& sensor = child("Sensor", {1.5f, 0, 0}, cart);
+    auto& reach = sensor.addComponent<SphereCollider>();
+    reach.setRadius(1);
+    reach.setIsTrigger(true);
+    auto& sensorEvents = sensor.addComponent<EventRecorder>();
+    body(cart).setIsKinematic(true);
+
+    for (int i = 0; i < 100; ++i) { // a kinematic cart driven by its transform, 2 units a second
+        cart.transform().setPosition({0.04f * float(i), 0, 0});
+        world_.runFrame(0.02);
+    }
+    EXPECT_EQ(sensorEvents.kinds(), (std::vector<std::string>{"entry:Post"}));
+    // A kinematic solid passes static ones without contact events.
+    EXPECT_EQ(cartEvents.kinds(), (std::vector<std::string>{"entry:Post"}));
+    ASSERT_FALSE(sensorEvents.entries.empty());
+    // The sphere reaches the post's face (x = 5.5) when the cart is at 3: at frame 75.
+    EXPECT_NEAR(sensorEvents.entries[0].frame, 75, 2);
 }
 
 TEST_F(PhysicsTest, ContactEntryOncePerTouch) {

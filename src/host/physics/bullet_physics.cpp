@@ -564,7 +564,9 @@ void BulletPhysics::syncScene(bool stepping) {
             Transform& pt = p->component->transform();
             if (!pt.moved()) continue;
             moved_.push_back(&pt);
-            if (!sameScale(pt.lossyScale(), p->scale)) {
+            if (ownerOf(*p->component) != &b) {
+                markPending(*p); // re-parented away from this body
+            } else if (!sameScale(pt.lossyScale(), p->scale)) {
                 markDirty(b);
             } else if (&pt != &t && b.compound) {
                 p->local = poseOf(t).inverseTimes(frameOf(*p->component));
@@ -610,8 +612,8 @@ void BulletPhysics::syncScene(bool stepping) {
         Transform& t = collider.transform();
         if (!t.moved()) continue;
         moved_.push_back(&t);
-        if (!sameScale(t.lossyScale(), c.scale)) {
-            markPending(c);
+        if (ownerOf(collider) || !sameScale(t.lossyScale(), c.scale)) {
+            markPending(c); // re-parented under a body, or rescaled
         } else if (const btTransform frame = frameOf(collider);
                    !samePose(frame, c.own->getWorldTransform())) {
             c.own->setWorldTransform(frame);
