@@ -590,8 +590,10 @@ TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
     box(top);
     body(top);
     auto& topEvents = top.addComponent<EventRecorder>();
-    run(1);
+    RigidBody& topBody = *top.findComponent<RigidBody>();
+    run(3);
     EXPECT_NEAR(top.transform().position().y, 1.5f, 0.01f);
+    ASSERT_TRUE(topBody.isSleeping()); // and must not stay hanging where Bottom was
     EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom"}));
 
     world_.destroy(bottom);

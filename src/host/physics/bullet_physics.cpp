@@ -196,6 +196,7 @@ void BulletPhysics::detach(RigidBody& c) {
     BodyRecord* b = recordOf(c);
     if (!b) return;
     c.link_.record = nullptr;
+    if (b->inWorld) wakeAround(*b->rb);
     removeFromWorld(*b);
     for (ColliderRecord* part : b->parts) {
         part->body = nullptr;
@@ -231,7 +232,9 @@ void BulletPhysics::detach(Collider& c) {
     if (!rec) return;
     c.link_.record = nullptr;
     rec->last = sideOf(*rec);
+    if (rec->own) wakeAround(*rec->own);
     if (BodyRecord* b = rec->body) {
+        if (b->inWorld) wakeAround(*b->rb);
         std::erase(b->parts, rec);
         if (rec->own) std::erase(b->riders, rec);
         markDirty(*b);
@@ -524,13 +527,34 @@ void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
 
 // ---- following the scene ----------------------------------------------------------------------------------
 
+void BulletPhysics::wakeAround(const btCollisionObject& object) {
+    // Bullet leaves bodies asleep when what they rest on goes away or moves; they would hang in the air.
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    struct Wake final : btBroadphaseAabbCallback {
+        const btCollisionObject* self = nullptr;
+        bool process(const btBroadphaseProxy* p) override {
+            auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
+            if (other != self && !other->isStaticOrKinematicObject() &&
+                other->getActivationState() == ISLAND_SLEEPING)
+                other->activate(true);
+            return true;
+        }
+    } wake;
+    wake.self = &object;
+    broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, wake);
+}
+
 void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
+    wakeAround(*b.rb);
     b.rb->setWorldTransform(pose);
     b.rb->setInterpolationWorldTransform(pose);
-    if (b.mobility == Mobility::Dynamic)
+    if (b.mobility == Mobility::Dynamic) {
         b.rb->activate(true);
-    else
+    } else {
         dynamics_->updateSingleAabb(b.rb.get());
+        wakeAround(*b.rb);
+    }
 }
 
 void BulletPhysics::syncScene(bool stepping) {
@@ -616,8 +640,10 @@ void BulletPhysics::syncScene(bool stepping) {
             markPending(c); // re-parented under a body, or rescaled
         } else if (const btTransform frame = frameOf(collider);
                    !samePose(frame, c.own->getWorldTransform())) {
+            wakeAround(*c.own);
             c.own->setWorldTransform(frame);
             dynamics_->updateSingleAabb(c.own.get());
+            wakeAround(*c.own);
         }
     }
     // Cleared only now: several colliders and bodies may follow one transform.

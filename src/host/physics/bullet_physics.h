@@ -180,6 +180,8 @@ class BulletPhysics final : public PhysicsWorld {
     void attachRiders(BodyRecord& b, const btTransform& pose);
     void removeFromWorld(BodyRecord& b);
     void teleport(BodyRecord& b, const btTransform& pose);
+    /// Wakes the sleeping bodies whose bounds meet the object's.
+    void wakeAround(const btCollisionObject& object);
     void syncScene(bool stepping);
     void enforceDebrisBudget();
     void freeDead();
