@@ -173,7 +173,11 @@ void BulletPhysics::attach(RigidBody& c) {
     auto made = std::make_unique<BodyRecord>(c);
     BodyRecord& b = *made;
     b.slot = bodies_.size();
-    if (c.isDebris_) b.debrisSerial = nextDebrisSerial_++;
+    if (c.isDebris_) {
+        b.debrisSerial = nextDebrisSerial_++;
+        b.debris = true;
+        ++debrisBodies_;
+    }
     c.link_.record = &b;
     bodies_.push_back(std::move(made));
     markDirty(b);
@@ -196,6 +200,7 @@ void BulletPhysics::detach(RigidBody& c) {
     BodyRecord* b = recordOf(c);
     if (!b) return;
     c.link_.record = nullptr;
+    if (b->debris) --debrisBodies_;
     if (b->inWorld) wakeAround(*b->rb);
     removeFromWorld(*b);
     for (ColliderRecord* part : b->parts) {
@@ -260,6 +265,10 @@ void BulletPhysics::refresh(RigidBody& c) {
     if (!b) return;
     if (c.isDebris_ && b->debrisSerial == 0) b->debrisSerial = nextDebrisSerial_++;
     if (!c.isDebris_) b->frozen = false;
+    if (c.isDebris_ != b->debris) {
+        b->debris = c.isDebris_;
+        debrisBodies_ += b->debris ? 1 : -1;
+    }
     markDirty(*b);
 }
 
@@ -679,6 +688,7 @@ void BulletPhysics::freeDead() {
 }
 
 void BulletPhysics::enforceDebrisBudget() {
+    if (debrisBodies_ <= std::size_t(debrisBudget_)) return; // the common case, without a look at every body
     std::vector<BodyRecord*> simulated;
     for (auto& b : bodies_)
         if (b->component->isDebris_ && !b->component->isKinematic_ && !b->frozen &&

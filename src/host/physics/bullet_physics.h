@@ -86,6 +86,7 @@ struct BodyRecord : PhysicsRecord {
     bool dirty = false;                  // waits to be rebuilt by the next flush
     bool inWorld = false;
     bool frozen = false; // debris made static by the budget
+    bool debris = false; // counted in debrisBodies_
     Mobility mobility = Mobility::Dynamic;
     std::uint64_t debrisSerial = 0;                    // order in which it became debris
     std::int64_t sleepingSince = -1;                   // step at which it was first seen asleep
@@ -226,6 +227,7 @@ class BulletPhysics final : public PhysicsWorld {
     std::uint32_t nextSerial_ = 1;
     std::uint64_t nextDebrisSerial_ = 1;
     int budgetFrame_ = -1;
+    std::size_t debrisBodies_ = 0; // bodies marked as debris, frozen or not
 };
 
 } // namespace host
