@@ -28,9 +28,12 @@
 #include <unistd.h>
 
 namespace host {
+namespace {
+
+// Test components, named apart from any other test program's.
 
 /// Writes down every trigger and contact event its object receives.
-class EventRecorder : public Component {
+class PhysicsEventRecorder : public Component {
   public:
     struct Entry {
         std::string kind;  // "entry", "exit", "contact"
@@ -60,10 +63,10 @@ class EventRecorder : public Component {
         entries.push_back({kind, o ? o->name() : "", c.tag, c.collider, c, world().time().frameCount()});
     }
 };
-HOST_COMPONENT(EventRecorder)
+HOST_COMPONENT(PhysicsEventRecorder)
 
 /// Runs a test's action in its first physics step, before the simulation steps.
-class StepAction : public Component {
+class PhysicsStepAction : public Component {
   public:
     std::function<void()> action;
     void onPhysicsStep() override {
@@ -71,10 +74,10 @@ class StepAction : public Component {
     }
     static void describe(ClassBuilder&) {}
 };
-HOST_COMPONENT(StepAction)
+HOST_COMPONENT(PhysicsStepAction)
 
 /// Runs a test's action on every contact its object hears of.
-class ContactAction : public Component {
+class PhysicsContactAction : public Component {
   public:
     std::function<void(const Contact&)> action;
     void onContact(const Contact& c) override {
@@ -82,9 +85,7 @@ class ContactAction : public Component {
     }
     static void describe(ClassBuilder&) {}
 };
-HOST_COMPONENT(ContactAction)
-
-namespace {
+HOST_COMPONENT(PhysicsContactAction)
 
 class PhysicsTest : public ::testing::Test {
   protected:
@@ -175,7 +176,8 @@ TEST_F(PhysicsTest, ThrownBodyLandsOnTargetAtLaunchHeight) {
             world_.runFrame(c.frame);
             path.push_back(ball.transform().position());
         }
-        // Where the path comes back down through the launch height.
+        // Where the path comes back down through the launch height (between two steps). Fixed 1/50 s steps
+        // land about 0.13 short of the exact parabola's point.
         std::optional<Vector3> landing;
         for (std::size_t i = 1; i < path.size() && !landing; ++i)
             if (path[i - 1].y >= start.y && path[i].y < start.y && path[i].y < path[i - 1].y) {
@@ -346,6 +348,27 @@ TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
     EXPECT_EQ(hit.transform.get(), &lift);
     EXPECT_NEAR(hit.point.y, 2.1f, 1e-3);
     expectNear(lift.transform().position(), {5, 2, 0}, 1e-5f);
+
+    // A static collider put under a body becomes part of it, and leaves it again.
+    SceneObject& peg = object("Peg", {-3, 1.5f, 2});
+    box(peg);
+    run(0.1);
+    peg.transform().setParent(&crate);
+    const Vector3 onCrate = peg.transform().localPosition();
+    crate.transform().setPosition({-3, 5, 2});
+    run(0.5);
+    EXPECT_LT(crate.transform().position().y, 4.5f); // falling, and the peg with it
+    expectNear(peg.transform().localPosition(), onCrate, 1e-5f);
+    EXPECT_EQ(peg.findComponent<BoxCollider>()->attachedRigidBody(), crate.findComponent<RigidBody>());
+    ASSERT_TRUE(physics().raycast(peg.transform().position() + Vector3{0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform.get(), &crate);
+    EXPECT_EQ(hit.collider.get(), peg.findComponent<BoxCollider>());
+    peg.transform().setParent(nullptr);
+    const Vector3 left = peg.transform().position();
+    run(0.5);
+    expectNear(peg.transform().position(), left, 1e-5f);
+    ASSERT_TRUE(physics().raycast(left + Vector3{0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.transform.get(), &peg);
 }
 
 // ---- events -----------------------------------------------------------------------------------------------
@@ -356,15 +379,15 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndExits) {
         SceneObject& zone = object("Zone", {0, 0, 0});
         zone.setTag("Zone");
         box(zone, {2, 2, 2}).setIsTrigger(true);
-        auto& zoneEvents = zone.addComponent<EventRecorder>();
+        auto& zoneEvents = zone.addComponent<PhysicsEventRecorder>();
 
         SceneObject& ball = object("Ball", {-5, 0, 0});
         ball.setTag("Ball");
-        auto& ballEvents = ball.addComponent<EventRecorder>();
+        auto& ballEvents = ball.addComponent<PhysicsEventRecorder>();
         SceneObject& shape = onChild ? child("Shell", {0, 0, 0}, ball) : ball;
         shape.setTag("Ball");
         shape.addComponent<SphereCollider>();
-        auto& shapeEvents = onChild ? shape.addComponent<EventRecorder>() : ballEvents;
+        auto& shapeEvents = onChild ? shape.addComponent<PhysicsEventRecorder>() : ballEvents;
         RigidBody& b = body(ball, false);
         b.setVelocity({5, 0, 0});
         const int start = world_.time().frameCount();
@@ -389,15 +412,41 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndExits) {
     }
 }
 
+TEST_F(PhysicsTest, TriggerRidingOnABodyMeetsOthersButNotItsBody) {
+    SceneObject& post = object("Post", {6, 0, 0});
+    post.setTag("Post");
+    box(post, {1, 3, 1});
+    SceneObject& cart = object("Cart", {0, 0, 0});
+    box(cart);
+    auto& cartEvents = cart.addComponent<PhysicsEventRecorder>();
+    SceneObject& sensor = child("Sensor", {1.5f, 0, 0}, cart);
+    auto& reach = sensor.addComponent<SphereCollider>();
+    reach.setRadius(1);
+    reach.setIsTrigger(true);
+    auto& sensorEvents = sensor.addComponent<PhysicsEventRecorder>();
+    body(cart).setIsKinematic(true);
+
+    for (int i = 0; i < 100; ++i) { // a kinematic cart driven by its transform, 2 units a second
+        cart.transform().setPosition({0.04f * float(i), 0, 0});
+        world_.runFrame(0.02);
+    }
+    EXPECT_EQ(sensorEvents.kinds(), (std::vector<std::string>{"entry:Post"}));
+    // A kinematic solid passes static ones without contact events.
+    EXPECT_EQ(cartEvents.kinds(), (std::vector<std::string>{"entry:Post"}));
+    ASSERT_FALSE(sensorEvents.entries.empty());
+    // The sphere reaches the post's face (x = 5.5) when the cart is at 3: at frame 75.
+    EXPECT_NEAR(sensorEvents.entries[0].frame, 75, 2);
+}
+
 TEST_F(PhysicsTest, ContactEntryOncePerTouch) {
     SceneObject& a = object("A", {-2, 0, 0});
     box(a);
-    auto& aEvents = a.addComponent<EventRecorder>();
+    auto& aEvents = a.addComponent<PhysicsEventRecorder>();
     RigidBody& aBody = body(a, false);
     SceneObject& b = object("B", {2, 0, 0});
     b.setTag("Bee");
     box(b);
-    auto& bEvents = b.addComponent<EventRecorder>();
+    auto& bEvents = b.addComponent<PhysicsEventRecorder>();
     RigidBody& bBody = body(b, false);
     aBody.setVelocity({2, 0, 0});
     bBody.setVelocity({-2, 0, 0});
@@ -440,13 +489,13 @@ TEST_F(PhysicsTest, ColliderTakenAwayLeavesTriggersAndRays) {
         SCOPED_TRACE(c.name);
         SceneObject& zone = object("Zone", {0, 0, 0});
         box(zone, {4, 4, 4}).setIsTrigger(true);
-        auto& zoneEvents = zone.addComponent<EventRecorder>();
+        auto& zoneEvents = zone.addComponent<PhysicsEventRecorder>();
         SceneObject& wall = object("Wall", {0, 0, 5});
         box(wall);
         SceneObject& crate = object("Crate", {0, 0, 0});
         crate.setTag("Crate");
         box(crate);
-        auto& crateEvents = crate.addComponent<EventRecorder>();
+        auto& crateEvents = crate.addComponent<PhysicsEventRecorder>();
         body(crate, false);
         const Ref<SceneObject> crateRef(&crate);
 
@@ -481,11 +530,11 @@ TEST_F(PhysicsTest, ColliderTakenAwayInTheStepBeforeItWouldEnterSendsNothing) {
         SCOPED_TRACE(destroy ? "destroyed" : "disabled");
         SceneObject& zone = object("Zone", {0, 0, 0});
         box(zone, {4, 4, 4}).setIsTrigger(true);
-        auto& zoneEvents = zone.addComponent<EventRecorder>();
+        auto& zoneEvents = zone.addComponent<PhysicsEventRecorder>();
         SceneObject& crate = object("Crate", {0, 0, 0});
         box(crate);
         body(crate, false);
-        crate.addComponent<StepAction>().action = [&] {
+        crate.addComponent<PhysicsStepAction>().action = [&] {
             if (destroy)
                 world_.destroy(crate);
             else
@@ -504,19 +553,19 @@ TEST_F(PhysicsTest, HandlersMayDestroyWhatTheyTouch) {
     SceneObject& g = ground();
     int groundHeard = 0;
     SceneObject* spare = nullptr;
-    g.addComponent<ContactAction>().action = [&](const Contact& c) {
+    g.addComponent<PhysicsContactAction>().action = [&](const Contact& c) {
         ++groundHeard;
         spare = &world_.copy(*c.object, {0, 5, 0}, Quaternion::identity());
         spare->setName("Spare");
         world_.destroy(*c.object);
         world_.destroy(g);
     };
-    std::vector<EventRecorder*> boxEvents;
+    std::vector<PhysicsEventRecorder*> boxEvents;
     for (int i = 0; i < 5; ++i) {
         SceneObject& o = object("Box" + std::to_string(i), {float(i) * 2, 0.6f, 0});
         box(o);
         body(o);
-        boxEvents.push_back(&o.addComponent<EventRecorder>());
+        boxEvents.push_back(&o.addComponent<PhysicsEventRecorder>());
     }
     run(0.6);
     EXPECT_EQ(groundHeard, 1);
@@ -542,9 +591,11 @@ TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
     SceneObject& top = object("Top", {0, 1.5f, 0});
     box(top);
     body(top);
-    auto& topEvents = top.addComponent<EventRecorder>();
-    run(1);
+    auto& topEvents = top.addComponent<PhysicsEventRecorder>();
+    RigidBody& topBody = *top.findComponent<RigidBody>();
+    run(3);
     EXPECT_NEAR(top.transform().position().y, 1.5f, 0.01f);
+    ASSERT_TRUE(topBody.isSleeping()); // and must not stay hanging where Bottom was
     EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom"}));
 
     world_.destroy(bottom);

@@ -21,9 +21,12 @@ Vector3 vec(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
 }
 
-std::uint64_t pairKey(const ColliderRecord& a, const ColliderRecord& b) {
-    const std::uint64_t lo = std::min(a.id, b.id), hi = std::max(a.id, b.id);
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t lo = std::min(a, b), hi = std::max(a, b);
     return (lo << 32) | hi;
+}
+std::uint64_t pairKey(const ColliderRecord& a, const ColliderRecord& b) {
+    return pairKey(a.id, b.id);
 }
 
 // Whether the collider's collision object took part in the step (an unplaced one counts as moving).
@@ -63,14 +66,27 @@ Vector3 BulletPhysics::velocityAt(const ColliderRecord& c, const btVector3& poin
 }
 
 void BulletPhysics::collectContacts() {
+    // Two passes over the manifolds: the first sorts them and prefetches the pair index's slot of each one
+    // with a single collider per side, the second looks those up. With thousands of manifolds the misses
+    // otherwise dominate.
     const int manifolds = dispatcher_->getNumManifolds();
+    btPersistentManifold* const* all = dispatcher_->getInternalManifoldPointer();
+    known_.clear();
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (i + 8 < manifolds) __builtin_prefetch(&all[i + 8]->m_companionIdA); // beside its count and bodies
+        const btPersistentManifold* m = all[i];
         const int n = m->getNumContacts();
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         if (!o0->isActive() && !o1->isActive()) continue; // asleep together: nothing changed
+        const int id0 = o0->getUserIndex2(), id1 = o1->getUserIndex2();
+        if (id0 > 0 && id1 > 0) {
+            const std::uint64_t key = pairKey(std::uint32_t(id0), std::uint32_t(id1));
+            pairIndex_.prefetch(key);
+            known_.emplace_back(m, key);
+            continue;
+        }
         // A compound body's manifold may mix its children; take the points collider pair by collider pair.
         for (int j = 0; j < n;) {
             const btManifoldPoint& first = m->getContactPoint(j);
@@ -88,19 +104,33 @@ void BulletPhysics::collectContacts() {
             j = k;
         }
     }
+    for (const auto& [m, key] : known_) {
+        if (const std::uint32_t known = pairIndex_.find(key); known != bullet::PairIndex::kNone) {
+            pairs_[known].lastSeen = step_;
+            continue;
+        }
+        ColliderRecord* a = colliderAt(m->getBody0(), -1);
+        ColliderRecord* b = colliderAt(m->getBody1(), -1);
+        if (!a || !b || a == b || a->dead || b->dead) continue;
+        int deepest = 0;
+        for (int k = 1; k < m->getNumContacts(); ++k)
+            if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = k;
+        const btManifoldPoint& point = m->getContactPoint(deepest);
+        notePair(*a, *b, point, point.getDistance() <= 0);
+    }
 }
 
 void BulletPhysics::notePair(ColliderRecord& a, ColliderRecord& b, const btManifoldPoint& point,
                              bool touching) {
     const std::uint64_t key = pairKey(a, b);
-    if (auto it = pairIndex_.find(key); it != pairIndex_.end()) {
-        pairs_[it->second].lastSeen = step_;
+    if (const std::uint32_t known = pairIndex_.find(key); known != bullet::PairIndex::kNone) {
+        pairs_[known].lastSeen = step_;
         return;
     }
     if (!touching) return;
     const bool trigger = a.trigger || b.trigger;
     const std::uint32_t serial = nextSerial_++;
-    pairIndex_.emplace(key, std::uint32_t(pairs_.size()));
+    pairIndex_.set(key, std::uint32_t(pairs_.size()));
     pairs_.push_back(Pair{&a, &b, key, step_, serial, trigger, false});
 
     Event e;
@@ -121,9 +151,11 @@ void BulletPhysics::notePair(ColliderRecord& a, ColliderRecord& b, const btManif
 void BulletPhysics::sweepPairs() {
     for (std::size_t i = 0; i < pairs_.size();) {
         Pair& p = pairs_[i];
-        bool over = p.a->dead || p.b->dead;
-        // Unseen while either side moved: Bullet has dropped the last point of the pair.
-        if (!over && p.lastSeen != step_) over = simulated(*p.a) || simulated(*p.b);
+        // A pair seen in this step goes on (a collider that left has no manifold, so it cannot be seen). An
+        // unseen one ends when a side left, or when either side moved: then Bullet has dropped its last
+        // point.
+        const bool over =
+            p.lastSeen != step_ && (p.a->dead || p.b->dead || simulated(*p.a) || simulated(*p.b));
         if (!over) {
             ++i;
             continue;
@@ -140,7 +172,7 @@ void BulletPhysics::sweepPairs() {
         pairIndex_.erase(p.key);
         if (i + 1 != pairs_.size()) {
             pairs_[i] = pairs_.back();
-            pairIndex_[pairs_[i].key] = std::uint32_t(i);
+            pairIndex_.set(pairs_[i].key, std::uint32_t(i));
         }
         pairs_.pop_back();
     }
@@ -154,9 +186,9 @@ void BulletPhysics::dispatch() {
     for (const Event& e : dispatching_) {
         if (e.kind != Event::Kind::TriggerExit) {
             // Skipped when a collider left or was switched off by an earlier handler of this step.
-            auto it = pairIndex_.find(e.key);
-            if (it == pairIndex_.end()) continue;
-            Pair& p = pairs_[it->second];
+            const std::uint32_t index = pairIndex_.find(e.key);
+            if (index == bullet::PairIndex::kNone) continue;
+            Pair& p = pairs_[index];
             if (p.serial != e.serial || !live(*p.a) || !live(*p.b)) continue;
             p.delivered = true;
         }

@@ -41,8 +41,8 @@ int maskFor(int group) {
     }
 }
 
-// Which kind of record a collision object's user pointer holds.
-constexpr int kColliderOwner = 1, kBodyOwner = 2;
+using bullet::kBodyOwner;
+using bullet::kColliderOwner;
 
 btVector3 bt(Vector3 v) {
     return {v.x, v.y, v.z};
@@ -60,6 +60,14 @@ btTransform frameOf(const Collider& c) {
     const Quaternion q = t.rotation();
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w),
                        bt(t.position() + q * scale(t.lossyScale(), c.center())));
+}
+
+// Whether a pose read back from a transform is where the object already is (a transform that was written
+// without moving, or a new one whose first pose was taken when it was built).
+bool samePose(const btTransform& a, const btTransform& b) {
+    if (a.getOrigin() != b.getOrigin()) return false;
+    const btScalar d = a.getRotation().dot(b.getRotation());
+    return std::abs(d) >= btScalar(1 - 1e-6);
 }
 
 bool sameScale(Vector3 a, Vector3 b) {
@@ -165,7 +173,11 @@ void BulletPhysics::attach(RigidBody& c) {
     auto made = std::make_unique<BodyRecord>(c);
     BodyRecord& b = *made;
     b.slot = bodies_.size();
-    if (c.isDebris_) b.debrisSerial = nextDebrisSerial_++;
+    if (c.isDebris_) {
+        b.debrisSerial = nextDebrisSerial_++;
+        b.debris = true;
+        ++debrisBodies_;
+    }
     c.link_.record = &b;
     bodies_.push_back(std::move(made));
     markDirty(b);
@@ -188,6 +200,8 @@ void BulletPhysics::detach(RigidBody& c) {
     BodyRecord* b = recordOf(c);
     if (!b) return;
     c.link_.record = nullptr;
+    if (b->debris) --debrisBodies_;
+    if (b->inWorld) wakeAround(*b->rb);
     removeFromWorld(*b);
     for (ColliderRecord* part : b->parts) {
         part->body = nullptr;
@@ -223,7 +237,9 @@ void BulletPhysics::detach(Collider& c) {
     if (!rec) return;
     c.link_.record = nullptr;
     rec->last = sideOf(*rec);
+    if (rec->own) wakeAround(*rec->own);
     if (BodyRecord* b = rec->body) {
+        if (b->inWorld) wakeAround(*b->rb);
         std::erase(b->parts, rec);
         if (rec->own) std::erase(b->riders, rec);
         markDirty(*b);
@@ -249,6 +265,10 @@ void BulletPhysics::refresh(RigidBody& c) {
     if (!b) return;
     if (c.isDebris_ && b->debrisSerial == 0) b->debrisSerial = nextDebrisSerial_++;
     if (!c.isDebris_) b->frozen = false;
+    if (c.isDebris_ != b->debris) {
+        b->debris = c.isDebris_;
+        debrisBodies_ += b->debris ? 1 : -1;
+    }
     markDirty(*b);
 }
 
@@ -354,6 +374,7 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     o.setRestitution(collider.bounciness_);
     o.setUserPointer(&c);
     o.setUserIndex(kColliderOwner);
+    o.setUserIndex2(int(c.id));
     o.setActivationState(ISLAND_SLEEPING);
     const int group = c.trigger ? (kStaticTrigger | (c.rayTarget ? kRayTarget : 0)) : kStatic;
     dynamics_->addCollisionObject(&o, group, maskFor(group));
@@ -417,6 +438,7 @@ void BulletPhysics::rebuild(BodyRecord& b) {
     } else {
         b.rb->setCollisionShape(shape);
     }
+    b.rb->setUserIndex2(!b.compound && !b.shaped.empty() ? int(b.shaped.front()->id) : 0);
     configure(b, pose);
     attachRiders(b, pose);
     // The old compound's children were the old part shapes, already replaced; nothing refers to it now.
@@ -502,6 +524,7 @@ void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
         o.setUserPointer(rider);
         o.setUserIndex(kColliderOwner);
+        o.setUserIndex2(int(rider->id));
         // A trigger never meets the body it rides on, nor the body's other triggers.
         o.setIgnoreCollisionCheck(b.rb.get(), true);
         for (ColliderRecord* other : b.riders)
@@ -513,13 +536,34 @@ void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
 
 // ---- following the scene ----------------------------------------------------------------------------------
 
+void BulletPhysics::wakeAround(const btCollisionObject& object) {
+    // Bullet leaves bodies asleep when what they rest on goes away or moves; they would hang in the air.
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (!proxy) return;
+    struct Wake final : btBroadphaseAabbCallback {
+        const btCollisionObject* self = nullptr;
+        bool process(const btBroadphaseProxy* p) override {
+            auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
+            if (other != self && !other->isStaticOrKinematicObject() &&
+                other->getActivationState() == ISLAND_SLEEPING)
+                other->activate(true);
+            return true;
+        }
+    } wake;
+    wake.self = &object;
+    broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, wake);
+}
+
 void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
+    wakeAround(*b.rb);
     b.rb->setWorldTransform(pose);
     b.rb->setInterpolationWorldTransform(pose);
-    if (b.mobility == Mobility::Dynamic)
+    if (b.mobility == Mobility::Dynamic) {
         b.rb->activate(true);
-    else
+    } else {
         dynamics_->updateSingleAabb(b.rb.get());
+        wakeAround(*b.rb);
+    }
 }
 
 void BulletPhysics::syncScene(bool stepping) {
@@ -543,14 +587,19 @@ void BulletPhysics::syncScene(bool stepping) {
         bool moved = false;
         if (t.moved()) {
             moved_.push_back(&t);
-            moved = true;
-            if (b.mobility != Mobility::Kinematic) teleport(b, poseOf(t));
+            const btTransform pose = poseOf(t);
+            if (b.mobility != Mobility::Kinematic && !samePose(pose, b.rb->getWorldTransform())) {
+                teleport(b, pose);
+                moved = true;
+            }
         }
         for (ColliderRecord* p : b.parts) {
             Transform& pt = p->component->transform();
             if (!pt.moved()) continue;
             moved_.push_back(&pt);
-            if (!sameScale(pt.lossyScale(), p->scale)) {
+            if (ownerOf(*p->component) != &b) {
+                markPending(*p); // re-parented away from this body
+            } else if (!sameScale(pt.lossyScale(), p->scale)) {
                 markDirty(b);
             } else if (&pt != &t && b.compound) {
                 p->local = poseOf(t).inverseTimes(frameOf(*p->component));
@@ -596,11 +645,14 @@ void BulletPhysics::syncScene(bool stepping) {
         Transform& t = collider.transform();
         if (!t.moved()) continue;
         moved_.push_back(&t);
-        if (!sameScale(t.lossyScale(), c.scale)) {
-            markPending(c);
-        } else {
-            c.own->setWorldTransform(frameOf(collider));
+        if (ownerOf(collider) || !sameScale(t.lossyScale(), c.scale)) {
+            markPending(c); // re-parented under a body, or rescaled
+        } else if (const btTransform frame = frameOf(collider);
+                   !samePose(frame, c.own->getWorldTransform())) {
+            wakeAround(*c.own);
+            c.own->setWorldTransform(frame);
             dynamics_->updateSingleAabb(c.own.get());
+            wakeAround(*c.own);
         }
     }
     // Cleared only now: several colliders and bodies may follow one transform.
@@ -636,6 +688,7 @@ void BulletPhysics::freeDead() {
 }
 
 void BulletPhysics::enforceDebrisBudget() {
+    if (debrisBodies_ <= std::size_t(debrisBudget_)) return; // the common case, without a look at every body
     std::vector<BodyRecord*> simulated;
     for (auto& b : bodies_)
         if (b->component->isDebris_ && !b->component->isKinematic_ && !b->frozen &&

@@ -4,6 +4,7 @@
 // reaches the rest of the host or the game.
 
 #include "host/physics/colliders.h"
+#include "host/physics/pair_index.h"
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
 
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -27,6 +27,10 @@ struct PhysicsRecord {};
 namespace bullet {
 
 struct BodyRecord;
+
+/// Which record a collision object's user pointer holds (its user index). Its second user index is the id
+/// of its collider when it has exactly one, else 0.
+constexpr int kColliderOwner = 1, kBodyOwner = 2;
 
 /// One side of a trigger or contact event, captured while its components are still reachable.
 struct Side {
@@ -82,6 +86,7 @@ struct BodyRecord : PhysicsRecord {
     bool dirty = false;                  // waits to be rebuilt by the next flush
     bool inWorld = false;
     bool frozen = false; // debris made static by the budget
+    bool debris = false; // counted in debrisBodies_
     Mobility mobility = Mobility::Dynamic;
     std::uint64_t debrisSerial = 0;                    // order in which it became debris
     std::int64_t sleepingSince = -1;                   // step at which it was first seen asleep
@@ -176,6 +181,8 @@ class BulletPhysics final : public PhysicsWorld {
     void attachRiders(BodyRecord& b, const btTransform& pose);
     void removeFromWorld(BodyRecord& b);
     void teleport(BodyRecord& b, const btTransform& pose);
+    /// Wakes the sleeping bodies whose bounds meet the object's.
+    void wakeAround(const btCollisionObject& object);
     void syncScene(bool stepping);
     void enforceDebrisBudget();
     void freeDead();
@@ -210,15 +217,17 @@ class BulletPhysics final : public PhysicsWorld {
     std::vector<Transform*> moved_; // scratch: transforms seen moved in one sync pass
 
     std::vector<bullet::Pair> pairs_;
-    std::unordered_map<std::uint64_t, std::uint32_t> pairIndex_;
+    bullet::PairIndex pairIndex_;
     std::vector<bullet::Event> events_, dispatching_;
     std::vector<std::pair<Component*, HandleId>> recipients_;
+    std::vector<std::pair<const btPersistentManifold*, std::uint64_t>> known_; // scratch of collectContacts
 
     std::int64_t step_ = 0;
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t nextSerial_ = 1;
     std::uint64_t nextDebrisSerial_ = 1;
     int budgetFrame_ = -1;
+    std::size_t debrisBodies_ = 0; // bodies marked as debris, frozen or not
 };
 
 } // namespace host
