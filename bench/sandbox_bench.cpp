@@ -1,7 +1,8 @@
 // sandbox-bench: runs named workloads through the real scene host and prints one RESULT line per run.
 //
-//   sandbox-bench [--runs N] NAME...     run each named workload N times (default 1)
-//   sandbox-bench --list                 name and describe every workload
+//   sandbox-bench [--runs N] NAME...         run each named workload N times (default 1)
+//   sandbox-bench [--runs N] A N [--raw]     a workload that takes arguments: the rest of the line is its
+//   sandbox-bench --list                     name and describe every workload
 
 #include "workloads.h"
 
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sandbox-bench: no workload '%.*s'\n", int(args[i].size()), args[i].data());
             printUsage(stderr);
             return 2;
+        }
+        if (w->runWithArguments) {
+            const std::vector<std::string> rest(args.begin() + std::ptrdiff_t(i) + 1, args.end());
+            for (int run = 0; run < runs; ++run)
+                if (int code = w->runWithArguments(rest); code != 0) return code;
+            return 0;
         }
         chosen.push_back(w);
     }

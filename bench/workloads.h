@@ -24,11 +24,14 @@ class Result {
 };
 
 using WorkloadFunction = Result (*)();
+/// A workload that takes the rest of the command line and prints its own RESULT line; returns the exit code.
+using WorkloadWithArguments = int (*)(const std::vector<std::string>& args);
 
 struct Workload {
     std::string_view name;
     std::string_view summary;
-    WorkloadFunction run;
+    WorkloadFunction run = nullptr;
+    WorkloadWithArguments runWithArguments = nullptr;
 };
 
 /// Every workload, by name.
