@@ -1,4 +1,5 @@
 #include "host/platform/platform.h"
+#include "scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or unsets) an environment variable for the lifetime of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // Runs the enclosing scope in a given time zone.
 class ScopedTimeZone {

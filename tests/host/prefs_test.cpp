@@ -1,4 +1,5 @@
 #include "host/prefs/preferences.h"
+#include "scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -38,28 +39,7 @@ void writeFile(const fs::path& path, std::string_view text) {
     out << text;
 }
 
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 class PreferencesTest : public testing::Test {
   protected:

@@ -92,17 +92,17 @@ std::size_t SdlAudioBackend::activeVoices() {
 }
 
 SampleData SdlAudioBackend::loadWav(const std::filesystem::path& file) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &raw, &length)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &format, &raw, &length)) {
         log_->write("audio: " + file.string() + " cannot be read (" + SDL_GetError() + ")");
         return nullptr;
     }
     SDL_AudioCVT cvt;
     std::vector<Uint8> work;
     bool ok =
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, sampleRate_) >= 0;
+        SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, 1, sampleRate_) >= 0;
     if (ok) {
         work.resize(std::size_t(length) * std::size_t(cvt.len_mult) + 16);
         std::memcpy(work.data(), raw, length);
