@@ -15,6 +15,7 @@
 
 using game_test::RunResult;
 using game_test::Session;
+using game_test::withoutClicks;
 using nlohmann::json;
 
 namespace {
@@ -55,20 +56,6 @@ std::vector<float> vec(const json& v) {
 // The world position in the last dump of an object.
 std::vector<float> position(const RunResult& run, const std::string& path) {
     return vec(run.dump(path)["position"]);
-}
-
-std::vector<std::string> withoutClicks(const std::vector<std::string>& clips) {
-    std::vector<std::string> out;
-    for (const auto& c : clips)
-        if (c != "click") out.push_back(c);
-    return out;
-}
-
-int count(const RunResult& run, const std::string& path) {
-    for (const auto& e : run.ofKind("count"))
-        if (e["path"] == path) return e["n"];
-    ADD_FAILURE() << "no count of " << path;
-    return -1;
 }
 
 // Every dump of an object, in order.
@@ -161,7 +148,7 @@ void expectLaunch(const Launch& l, Point at, const std::string& surface) {
     EXPECT_NEAR(p[1], at.y, 0.01);
     EXPECT_NEAR(p[2], at.z, 0.01);
     for (const auto& c : kCopies)
-        EXPECT_EQ(count(run, "/" + c), c == l.copy && l.check != Check::None ? 1 : 0) << c;
+        EXPECT_EQ(run.count("/" + c), c == l.copy && l.check != Check::None ? 1 : 0) << c;
     EXPECT_EQ(run.field("/Targeting", "MousePosition", l.flag), l.flagAfter) << l.flag;
     if (!l.bar.empty()) {
         EXPECT_TRUE(run.active("/Canvas/" + l.bar));
@@ -303,7 +290,7 @@ TEST(TapLaunch, OtherTagsAndWidgetsLaunchNothing) {
                                     "\ndump /Targeting\n" + countAll());
     ASSERT_EQ(ground.exitCode, 0) << ground.err;
     EXPECT_VEC_NEAR(position(ground, "/Targeting"), kRock.x, kRock.y, kRock.z, 0.01);
-    EXPECT_EQ(count(ground, "/Rocket"), 0);
+    EXPECT_EQ(ground.count("/Rocket"), 0);
     EXPECT_TRUE(withoutClicks(ground.clips("oneshot")).empty());
 
     // A press on a widget selects it: the tap is ignored entirely, though the ground lies under it.
@@ -312,14 +299,14 @@ TEST(TapLaunch, OtherTagsAndWidgetsLaunchNothing) {
     ASSERT_EQ(widget.exitCode, 0) << widget.err;
     EXPECT_EQ(widget.world()["selection"], "/Canvas/Detonate");
     EXPECT_VEC_NEAR(position(widget, "/Targeting"), 0, 0, 0, 0);
-    EXPECT_EQ(count(widget, "/Rocket"), 0);
+    EXPECT_EQ(widget.count("/Rocket"), 0);
 
     // A ray that hits nothing launches nothing and leaves the targeting object where it was.
     const RunResult sky = s.play("frames 1\nplace /MainCamera 0 60 500\n" + kGm +
                                  "Category1Attack1\ntap 640 0\n" + "dump /Targeting\n" + countAll());
     ASSERT_EQ(sky.exitCode, 0) << sky.err;
     EXPECT_VEC_NEAR(position(sky, "/Targeting"), 0, 0, 0, 0);
-    EXPECT_EQ(count(sky, "/Rocket"), 0);
+    EXPECT_EQ(sky.count("/Rocket"), 0);
 }
 
 TEST(TapLaunch, RepeatableAttacksLaunchAgainOneShotsDisarm) {
@@ -328,8 +315,8 @@ TEST(TapLaunch, RepeatableAttacksLaunchAgainOneShotsDisarm) {
                                  "\ntap " + pixel(kTower) + "\n" + kGm + "Category3Attack1\ntap " +
                                  pixel(kOpenGround) + "\ntap " + pixel(kTower) + "\n" + countAll());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(count(run, "/PistolShot"), 2);
-    EXPECT_EQ(count(run, "/Charge11"), 1);
+    EXPECT_EQ(run.count("/PistolShot"), 2);
+    EXPECT_EQ(run.count("/Charge11"), 1);
     EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"pistol", "pistol"}));
 }
 
@@ -660,7 +647,7 @@ TEST(Aiming, TheLaserSlidesInDepthTowardThePointer) {
     EXPECT_VEC_NEAR(vec(lasers[1]["position"]), 0, 3, aimed.z - (aimed.z + 5) * std::pow(1 - f, 10), 1e-3);
     EXPECT_TRUE(run.active("/Canvas/DragHandle"));
     for (const auto& c : kCopies)
-        EXPECT_EQ(count(run, "/" + c), 0) << c;
+        EXPECT_EQ(run.count("/" + c), 0) << c;
 }
 
 TEST(Aiming, HeldFireAttacksKeepThePointUnderThePointer) {
@@ -715,7 +702,7 @@ TEST(MissingReferences, ALaunchWithoutItsTemplateOrBarDoesNotTakePlace) {
         EXPECT_FALSE(run.active("/Canvas/Bar11"));
         EXPECT_EQ(run.field("/GameManager", "GameManager", "isUfoEnabled"), false);
         for (const auto& copy : kCopies)
-            EXPECT_EQ(count(run, "/" + copy), 0) << copy;
+            EXPECT_EQ(run.count("/" + copy), 0) << copy;
         EXPECT_EQ(run.ofKind("count").back()["n"], withCamera ? 1 : 0);
     }
 }
@@ -730,8 +717,8 @@ TEST(MissingReferences, EffectsWithoutTheirTemplatesEndQuietlyApartFromTheLine) 
     EXPECT_EQ(effect.logLines(),
               std::vector<std::string>{
                   "missing reference: MousePosition.explosionAttack1NewEffect on 'Targeting'"});
-    EXPECT_EQ(count(effect, "/Rocket"), 1);
-    EXPECT_EQ(count(effect, "/ImpactEffect"), 0);
+    EXPECT_EQ(effect.count("/Rocket"), 1);
+    EXPECT_EQ(effect.count("/ImpactEffect"), 0);
 
     // A detonation without its explosion template changes nothing: the bomb stays planted and armed to go.
     const RunResult bomb = s.play("set /Targeting MousePosition.explosionAttack1 null\nframes 1\n" + kGm +

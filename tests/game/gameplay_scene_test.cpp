@@ -14,6 +14,7 @@
 
 using game_test::RunResult;
 using game_test::Session;
+using game_test::withoutClicks;
 using nlohmann::json;
 
 namespace {
@@ -40,20 +41,6 @@ const Point kGuardDesk{0, 1.5, -11}; // top of the jail's guard desk, tagged "Hi
 
 const std::string kUi = "/Canvas/GameplayUi";
 const std::string kBottom = kUi + "/Bottom";
-
-std::vector<std::string> withoutClicks(const std::vector<std::string>& clips) {
-    std::vector<std::string> out;
-    for (const auto& c : clips)
-        if (c != "click") out.push_back(c);
-    return out;
-}
-
-int count(const RunResult& run, const std::string& path) {
-    for (const auto& e : run.ofKind("count"))
-        if (e["path"] == path) return e["n"];
-    ADD_FAILURE() << "no count of " << path;
-    return -1;
-}
 
 std::vector<std::string> scenes(const RunResult& run) {
     std::vector<std::string> names;
@@ -120,8 +107,8 @@ TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
     EXPECT_TRUE(run.active(kUi + "/Gravity/Upward"));
     EXPECT_EQ(run.world()["gravity"], json::array({0.0, 5.0, 0.0}));
 
-    EXPECT_EQ(count(run, "/Rocket"), 1);
-    EXPECT_EQ(count(run, "/ImpactEffect"), 1) << "a structure hit brings the impact effect";
+    EXPECT_EQ(run.count("/Rocket"), 1);
+    EXPECT_EQ(run.count("/ImpactEffect"), 1) << "a structure hit brings the impact effect";
     EXPECT_EQ(withoutClicks(run.clips("oneshot")), std::vector<std::string>{"rocketLaunch"});
     EXPECT_EQ(run.clips("play"), std::vector<std::string>{"buildingSmash1"}) << "the impact effect's sound";
     const json at = run.dump("/Targeting")["position"];
@@ -167,7 +154,7 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         if (c.button != "Rocket") {
             EXPECT_FALSE(run.active(kBottom + "/Explosives/Rocket/Armed"));
         }
-        EXPECT_EQ(count(run, "/" + c.copy), 1);
+        EXPECT_EQ(run.count("/" + c.copy), 1);
         EXPECT_EQ(withoutClicks(run.clips("oneshot")), c.cues);
         if (!c.shown.empty()) {
             EXPECT_TRUE(run.active(c.shown));
@@ -200,7 +187,7 @@ TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
         EXPECT_TRUE(run.active(kUi)) << "DirectPlay opens the gameplay interface";
         for (const std::string env : {"/Jail", "/Classroom", "/SpaceStation"})
             EXPECT_EQ(run.active(env), env == c.environment) << env;
-        EXPECT_EQ(count(run, "/ImpactEffect"), 1) << "the tap found a tagged structure";
+        EXPECT_EQ(run.count("/ImpactEffect"), 1) << "the tap found a tagged structure";
         EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
     }
 }
@@ -223,7 +210,7 @@ TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
                                  kUi + "/UpperPanel/Normal\nclick " + kUi + "/Menu\n" + "tap " +
                                  pixel(kGuardDesk) + "\nframes 3\ncount /Rocket\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(count(run, "/Rocket"), 0);
+    EXPECT_EQ(run.count("/Rocket"), 0);
 }
 
 TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
@@ -234,8 +221,8 @@ TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
                "count /Bomb\ncount /Explosion\ndump " +
                kUi + "/Detonate " + kBottom + "/Explosives/Bomb/Armed\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(count(run, "/Explosion"), 1);
-    EXPECT_EQ(count(run, "/Bomb"), 0) << "the bomb is removed after its detonation";
+    EXPECT_EQ(run.count("/Explosion"), 1);
+    EXPECT_EQ(run.count("/Bomb"), 0) << "the bomb is removed after its detonation";
     EXPECT_FALSE(run.active(kUi + "/Detonate"));
     EXPECT_FALSE(run.active(kBottom + "/Explosives/Bomb/Armed"));
     EXPECT_EQ(run.clips("play"), std::vector<std::string>{"buildingSmash2"}) << "the explosion's sound";

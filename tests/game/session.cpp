@@ -116,4 +116,18 @@ RunResult Session::play(const std::string& script, const std::string& scene) con
     return run;
 }
 
+int RunResult::count(const std::string& path) const {
+    for (const auto& e : ofKind("count"))
+        if (e["path"] == path) return e["n"];
+    ADD_FAILURE() << "no count of " << path;
+    return -1;
+}
+
+std::vector<std::string> withoutClicks(const std::vector<std::string>& clips) {
+    std::vector<std::string> out;
+    for (const auto& c : clips)
+        if (c != "click") out.push_back(c);
+    return out;
+}
+
 } // namespace game_test

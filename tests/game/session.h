@@ -29,7 +29,12 @@ struct RunResult {
     [[nodiscard]] bool active(const std::string& path) const;
     /// The last `world` event.
     [[nodiscard]] nlohmann::json world() const;
+    /// The `n` of the count event for `path`; fails the test (and returns -1) when there is none.
+    [[nodiscard]] int count(const std::string& path) const;
 };
+
+/// The clips without the interface's clicks.
+[[nodiscard]] std::vector<std::string> withoutClicks(const std::vector<std::string>& clips);
 
 /// A scratch folder with the session file and the preferences file of one test.
 class Session {
