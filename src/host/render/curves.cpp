@@ -4,27 +4,27 @@
 
 namespace host {
 
-float Curve::evaluate(float t) const {
-    if (keys.empty()) return 0;
+namespace {
+// The value at t of keys sorted by time: linear between keys, flat beyond the ends.
+template <class V, class Lerp>
+V evaluateKeys(const std::vector<std::pair<float, V>>& keys, float t, Lerp mix) {
+    if (keys.empty()) return V{};
     if (t <= keys.front().first) return keys.front().second;
     if (t >= keys.back().first) return keys.back().second;
     auto hi =
         std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });
     auto lo = hi - 1;
-    float span = hi->first - lo->first;
-    float f = span > 0 ? (t - lo->first) / span : 0;
-    return lo->second + (hi->second - lo->second) * f;
+    const float span = hi->first - lo->first;
+    return mix(lo->second, hi->second, span > 0 ? (t - lo->first) / span : 0);
+}
+} // namespace
+
+float Curve::evaluate(float t) const {
+    return evaluateKeys(keys, t, [](float a, float b, float f) { return a + (b - a) * f; });
 }
 
 Color Gradient::evaluate(float t) const {
-    if (keys.empty()) return {};
-    if (t <= keys.front().first) return keys.front().second;
-    if (t >= keys.back().first) return keys.back().second;
-    auto hi =
-        std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });
-    auto lo = hi - 1;
-    float span = hi->first - lo->first;
-    return lerp(lo->second, hi->second, span > 0 ? (t - lo->first) / span : 0);
+    return evaluateKeys(keys, t, [](Color a, Color b, float f) { return lerp(a, b, f); });
 }
 
 namespace {
