@@ -309,6 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"CancelAll", [](World&, Runner& r) { r.cancelCalls(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RoutineTest, ACallAskedForOnADestroyedComponentIsNotScheduled) {
+    // As a destruction handler elsewhere in the dying tree might ask for one.
+    world.destroy(runner->object());
+    runner->callLater("Ping", 0.1);
+    EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
+    runFrames(30);
+    EXPECT_EQ(seen(), Trace{});
+}
+
 TEST_F(RoutineTest, CallingAnUnknownNameIsLoggedAndSchedulesNothing) {
     runner->callLater("Nope", 0.1);
     runner->callRepeating("Nope", 0.1, 0.1);

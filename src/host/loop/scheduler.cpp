@@ -153,6 +153,8 @@ void Scheduler::suspendUntilNextFrame(std::uint32_t slot) {
 }
 
 void Scheduler::schedule(Component& owner, const OperationInfo& op, double delay, double interval) {
+    // A call for a destroyed component would outlive it (a destruction handler may ask for one).
+    if (owner.destroyed()) return;
     std::uint32_t index;
     if (!freeCalls_.empty()) {
         index = freeCalls_.back();
