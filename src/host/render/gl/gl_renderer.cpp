@@ -368,7 +368,7 @@ void GlRenderer::draw(const World& world, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CW); // the world is left-handed: outward faces wind clockwise on screen
-    drawMeshes(world, viewProjection.m, eye);
+    drawMeshes(world, *camera, viewProjection.m, eye);
     drawTrails(viewProjection.m, eye);
     drawParticles(viewProjection.m, eye, rotation * Vector3::right(), rotation * Vector3::up(),
                   rotation * Vector3::forward());
@@ -381,7 +381,8 @@ void GlRenderer::draw(const World& world, int width, int height) {
     glUseProgram(0);
 }
 
-void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vector3 eye) {
+void GlRenderer::drawMeshes(const World& world, const Camera& camera, const float* viewProjection,
+                            Vector3 eye) {
     for (auto& list : instances_)
         list.clear();
     casters_.fill(0);
@@ -441,8 +442,7 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
         points.resize(kMaxPointLights);
     }
 
-    const Camera* camera = Camera::main(world);
-    const Color sky = camera->backgroundColor;
+    const Color sky = camera.backgroundColor;
     for (MeshKind kind : kMeshKinds) {
         auto& list = instances_[std::size_t(kind)];
         if (list.empty()) continue;
@@ -463,7 +463,7 @@ void GlRenderer::drawMeshes(const World& world, const float* viewProjection, Vec
     const bool shadowed = shadowsOn_ && shadowsWanted_ && directional > 0;
     Matrix4 shadowMatrix;
     if (shadowed) {
-        shadowMatrix = drawShadowMap(toLight[0], eye + camera->transform().forward() * (kShadowReach * 0.8f));
+        shadowMatrix = drawShadowMap(toLight[0], eye + camera.transform().forward() * (kShadowReach * 0.8f));
         ++stats_.drawCalls;
     }
 

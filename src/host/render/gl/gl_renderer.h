@@ -61,7 +61,7 @@ class GlRenderer {
         float color[4];
         float castsShadow; // not read by the shaders: casters are sorted first, and only they are drawn
     };
-    void drawMeshes(const World& world, const float* viewProjection, Vector3 eye);
+    void drawMeshes(const World& world, const Camera& camera, const float* viewProjection, Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
     void drawParticles(const float* viewProjection, Vector3 eye, Vector3 right, Vector3 up, Vector3 forward);
 
