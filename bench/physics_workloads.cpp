@@ -6,6 +6,7 @@
 
 #include "host/audio/audio_system.h"
 #include "host/audio/recording_backend.h"
+#include "host/meta/class_registry.h"
 #include "host/physics/colliders.h"
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
@@ -44,6 +45,28 @@ struct Options {
     int n = 0;
     bool raw = false;
 };
+
+} // namespace
+
+// Listeners of workload E: they count what they hear.
+class BenchContactCounter : public host::Component {
+  public:
+    void onContact(const host::Contact&) override { ++contacts; }
+    static void describe(host::ClassBuilder&) {}
+    long long contacts = 0;
+};
+HOST_COMPONENT(BenchContactCounter)
+
+class BenchTriggerCounter : public host::Component {
+  public:
+    void onTriggerEntry(const host::Contact&) override { ++entries; }
+    void onTriggerExit(const host::Contact&) override { ++exits; }
+    static void describe(host::ClassBuilder&) {}
+    long long entries = 0, exits = 0;
+};
+HOST_COMPONENT(BenchTriggerCounter)
+
+namespace {
 
 bool parse(const std::vector<std::string>& args, int defaultN, Options& out, const char* bench) {
     out.n = defaultN;
@@ -107,7 +130,9 @@ double median(std::vector<double> values) {
 
 class HostPile {
   public:
-    explicit HostPile(int n)
+    /// Every `listenEvery`-th box (0: none) carries a contact counter, and a trigger volume with a counter
+    /// of its own stands in the pile's middle.
+    explicit HostPile(int n, int listenEvery = 0)
         : prefsFile_(std::filesystem::temp_directory_path() /
                      ("physics-bench-" + std::to_string(::getpid()) + ".json")),
           prefs_(prefsFile_, platform_.log), audio_(backend_), world_(platform_, prefs_, audio_) {
@@ -128,6 +153,16 @@ class HostPile {
             body.setDrag(drag);
             body.setAngularDrag(drag);
             bodies_.push_back(&body);
+            if (listenEvery > 0 && i % listenEvery == 0)
+                contactCounters_.push_back(&o.addComponent<BenchContactCounter>());
+        }
+        if (listenEvery > 0) {
+            host::SceneObject& volume = world_.createObject("Volume");
+            volume.transform().setPosition({0, 2, 0});
+            auto& box = volume.addComponent<host::BoxCollider>();
+            box.setSize({4, 4, 4});
+            box.setIsTrigger(true);
+            triggerCounter_ = &volume.addComponent<BenchTriggerCounter>();
         }
         world_.physics().syncTransforms(); // the simulation's objects exist before the clock starts
     }
@@ -161,6 +196,10 @@ class HostPile {
     host::World world_;
     host::SceneObject* ground_ = nullptr;
     std::vector<host::RigidBody*> bodies_;
+
+  public:
+    std::vector<BenchContactCounter*> contactCounters_;
+    BenchTriggerCounter* triggerCounter_ = nullptr;
 };
 
 // ---- plain Bullet -----------------------------------------------------------------------------------------
@@ -275,7 +314,38 @@ template <class Pile> void pileD(const Options& o) {
         pile.sleeping());
 }
 
+// E: the pile of A with a few listeners. What they hear is printed so that runs can be compared.
+void pileE(const Options& o) {
+    constexpr int kListenEvery = 40; // 50 of 2,000
+    HostPile pile(o.n, kListenEvery);
+    const double cpuStart = cpuMicroseconds();
+    const auto start = Clock::now();
+    for (int f = 0; f < kFrames; ++f)
+        pile.frame();
+    const double total = microseconds(Clock::now() - start);
+    const double cpu = cpuMicroseconds() - cpuStart;
+    long long contacts = 0;
+    for (const BenchContactCounter* c : pile.contactCounters_)
+        contacts += c->contacts;
+    std::printf("RESULT bench=E n=%d listeners=%zu frames=%d step_us=%.1f step_total_us=%.0f "
+                "step_cpu_us=%.0f contacts=%lld "
+                "trigger_entries=%lld trigger_exits=%lld sleeping=%d mean_height=%.4f\n",
+                o.n, pile.contactCounters_.size(), kFrames, total / kFrames, total, cpu, contacts,
+                pile.triggerCounter_->entries, pile.triggerCounter_->exits, pile.sleeping(),
+                pile.meanHeight());
+}
+
 } // namespace
+
+int runWorkloadE(const std::vector<std::string>& args) {
+    Options o;
+    if (!parse(args, 2000, o, "E") || o.raw) {
+        if (o.raw) std::fprintf(stderr, "workload E: no --raw form\n");
+        return 2;
+    }
+    pileE(o);
+    return 0;
+}
 
 int runWorkloadA(const std::vector<std::string>& args) {
     Options o;

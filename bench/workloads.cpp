@@ -15,6 +15,8 @@ constexpr std::array kWorkloads{
              runWorkloadA},
     Workload{"D", "D [--raw]: 20 frames of 1,000 ray casts into a settled pile of 2,000 boxes", nullptr,
              runWorkloadD},
+    Workload{"E", "E [N]: the pile of A (2,000 boxes) with 50 contact listeners and a trigger volume",
+             nullptr, runWorkloadE},
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "app/desktop/widget_painter.h"
 
 #include "host/audio/sdl/sdl_audio_backend.h"
+#include "host/data/scene_manager.h"
 #include "host/input/input.h"
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
@@ -418,16 +419,17 @@ int Desktop::run() {
             }
         }
     }
-    if (options_.benchBoxes > 0 && benchStart) {
+    if (options_.reportFps && benchStart) {
         glFinish();
         const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
         const int measured = frame - benchWarmup;
         std::printf(
-            "RESULT bench=render boxes=%d particle_systems=%d shadows=%s size=%dx%d frames=%d fps=%.1f "
-            "frame_ms=%.2f particles=%zu\n",
-            options_.benchBoxes, options_.benchParticleSystems, options_.shadows ? "on" : "off", width_,
-            height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
-            renderer->stats().particles);
+            "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s size=%dx%d frames=%d "
+            "fps=%.1f frame_ms=%.2f meshes=%zu particles=%zu\n",
+            host.world().scenes().activeName().c_str(), options_.benchBoxes,
+            options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
+            width_, height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
+            renderer->stats().meshInstances, renderer->stats().particles);
     }
     return 0;
 }

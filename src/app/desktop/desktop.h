@@ -14,10 +14,10 @@ struct DesktopOptions {
     std::string screenshot; // write the last frame here as PNG, then quit
     int frames = 0;         // quit after this many frames (0: run until closed)
     bool vsync = true;      // off: as fast as it goes (benchmarks)
-    bool overlay = false;
-    bool shadows = true; // the sun's shadows (a software renderer spends about half its frame on them)   //
-                         // the frame-time overlay from the start (F3 toggles it)
-    int benchBoxes = 0;  // > 0: add this many boxes and some particle systems, report frames a second
+    bool overlay = false;   // the frame-time overlay from the start (F3 toggles it)
+    bool shadows = true;    // the sun's shadows (a software renderer spends about half its frame on them)
+    int benchBoxes = 0;     // > 0: add this many boxes and some particle systems, report frames a second
+    bool reportFps = false; // print frames a second at the end (benchmarks); implied by benchBoxes
     int benchParticleSystems = 5;
     /// Presses the mouse at a screen pixel in one frame and releases it in the next, through SDL's event
     /// queue like a real click (tests and recorded demos).

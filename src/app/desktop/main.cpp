@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     cli.add_option("--bench-particle-systems", options.benchParticleSystems,
                    "benchmark: particle systems to add")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--fps", options.reportFps,
+                 "benchmark: draw without vsync and print frames a second when --frames is reached");
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
     }
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     // A benchmark measures drawing, not the display's refresh.
-    options.vsync = !noVsync && options.benchBoxes == 0;
+    if (options.benchBoxes > 0) options.reportFps = true;
+    options.vsync = !noVsync && !options.reportFps;
     options.shadows = !noShadows;
     if (options.benchBoxes > 0 && options.frames == 0) options.frames = 300;
     return app::runDesktop(options);
