@@ -1,8 +1,13 @@
 #include "host/loop/routine.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace host::detail {
 
@@ -19,9 +24,36 @@ namespace {
 
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kLargestKept = 1024; // larger frames are rare; they take the general allocator
+constexpr std::size_t kFirstChunk = std::size_t(16) << 10;
+constexpr std::size_t kLargestChunk = std::size_t(1) << 20;
 
-// Free blocks are kept in arrays rather than linked through themselves: frames come back in any order,
-// and following links through cold frames would make every allocation wait on a cache miss.
+// A chunk's pages are mapped in when it is made, in one call, rather than one page fault at a time as
+// a burst of new routines first touches their frames.
+void* mapChunk(std::size_t bytes) {
+#if defined(__linux__)
+    void* mapped =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    return mapped;
+#else
+    return ::operator new(bytes);
+#endif
+}
+
+void unmapChunk(void* chunk, std::size_t bytes) {
+#if defined(__linux__)
+    ::munmap(chunk, bytes);
+#else
+    (void)bytes;
+    ::operator delete(chunk);
+#endif
+}
+
+// Frames are cut from chunks, one size class to a chunk, each chunk as large as all the class's earlier
+// ones together: the pool grows ahead of what routines need, frames of one kind lie side by side (no
+// allocator header between them), and starting a routine takes a block off a stack or the chunk's end.
+// Freed blocks go on an array rather than being linked through themselves: frames come back in any
+// order, and following links through cold frames would make every allocation wait on a cache miss.
 class FramePool {
   public:
     FramePool() = default;
@@ -29,34 +61,73 @@ class FramePool {
     FramePool& operator=(const FramePool&) = delete;
     ~FramePool() {
         alive_ = false;
-        for (std::vector<void*>& blocks : free_)
-            for (void* block : blocks)
-                ::operator delete(block);
+        // Frames still alive now belong to a world that outlives this thread's pool (one destroyed at
+        // exit, after the thread's own objects); their chunks stay, and later frees leave them alone.
+        for (const SizeClass& sizeClass : classes_)
+            if (sizeClass.free.size() != sizeClass.carved) return;
+        for (const Chunk& chunk : chunks_)
+            unmapChunk(chunk.memory, chunk.bytes);
     }
 
     [[nodiscard]] static bool alive() { return alive_; }
 
-    // Every block is a frame's own allocation of its class's full size, so it may go back to the general
-    // allocator at any time (after the pool is gone, too).
     void* take(std::size_t size) {
-        std::vector<void*>& blocks = free_[classOf(size)];
-        if (blocks.empty()) return ::operator new((classOf(size) + 1) * kGranule);
-        void* block = blocks.back();
-        blocks.pop_back();
+        std::vector<void*>& free = classes_[classOf(size)].free;
+        if (free.empty()) return carve(classOf(size));
+        void* block = free.back();
+        free.pop_back();
         return block;
     }
     void give(void* frame, std::size_t size) noexcept {
-        try {
-            free_[classOf(size)].push_back(frame);
-        } catch (const std::bad_alloc&) {
-            ::operator delete(frame);
-        }
+        std::vector<void*>& free = classes_[classOf(size)].free;
+        // The stack has room for every block of the class's chunks (see grow), so this never allocates.
+        if (free.size() < free.capacity()) free.push_back(frame);
     }
 
   private:
+    struct SizeClass {
+        std::vector<void*> free; // freed blocks, the last freed taken first
+        char* next = nullptr;    // the unused end of the newest chunk
+        char* end = nullptr;
+        std::size_t reserved = 0; // bytes of the class's chunks
+        std::size_t carved = 0;   // blocks cut from them; those not on the stack are frames in use
+    };
+
     [[nodiscard]] static std::size_t classOf(std::size_t size) { return (size - 1) / kGranule; }
 
-    std::array<std::vector<void*>, kLargestKept / kGranule> free_;
+    // Out of line, so that taking a freed block stays a few instructions.
+    [[gnu::noinline]] void* carve(std::size_t k) {
+        SizeClass& sizeClass = classes_[k];
+        const std::size_t block = (k + 1) * kGranule;
+        if (std::size_t(sizeClass.end - sizeClass.next) < block) grow(sizeClass, block);
+        void* made = sizeClass.next;
+        sizeClass.next += block;
+        ++sizeClass.carved;
+        return made;
+    }
+
+    [[gnu::noinline, gnu::cold]] void grow(SizeClass& sizeClass, std::size_t block) {
+        const std::size_t bytes = std::clamp(sizeClass.reserved, kFirstChunk, kLargestChunk);
+        chunks_.reserve(chunks_.size() + 1);
+        char* chunk = static_cast<char*>(mapChunk(bytes));
+        try {
+            sizeClass.free.reserve((sizeClass.reserved + bytes) / block);
+        } catch (...) {
+            unmapChunk(chunk, bytes);
+            throw;
+        }
+        chunks_.push_back({chunk, bytes});
+        sizeClass.reserved += bytes;
+        sizeClass.next = chunk;
+        sizeClass.end = chunk + bytes;
+    }
+
+    std::array<SizeClass, kLargestKept / kGranule> classes_;
+    struct Chunk {
+        void* memory;
+        std::size_t bytes;
+    };
+    std::vector<Chunk> chunks_;
     static thread_local bool alive_;
 };
 
@@ -75,11 +146,9 @@ void freeRoutineFrame(void* frame, std::size_t size) noexcept {
         ::operator delete(frame);
         return;
     }
-    if (!FramePool::alive()) {
-        ::operator delete(frame);
-        return;
-    }
-    pool.give(frame, size);
+    // After the pool has gone (the thread is ending) a frame may come from a chunk or from the general
+    // allocator; it is left as it is.
+    if (FramePool::alive()) pool.give(frame, size);
 }
 #endif
 

@@ -266,7 +266,26 @@ void Scheduler::runDue() {
     // Buckets fill in scheduling order, so a pass of equal waits is often in order already.
     if (!std::is_sorted(due.begin(), due.end(), Earlier{})) std::sort(due.begin(), due.end(), Earlier{});
 
-    for (const Timer& timer : due) {
+    // Each entry's slot and frame lie anywhere in tables of up to millions; they are fetched a few entries
+    // ahead, the slot first and then (once it has arrived) the frame it names and its neighbours in the
+    // owner's list, which ending the routine relinks.
+    constexpr std::size_t kSlotAhead = 16, kFrameAhead = 8;
+    const std::size_t count = due.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotAhead < count) {
+            const Timer& ahead = due[i + kSlotAhead];
+            if (ahead.isCall)
+                __builtin_prefetch(&calls_[ahead.slot]);
+            else
+                __builtin_prefetch(&routines_[ahead.slot]);
+        }
+        if (i + kFrameAhead < count && !due[i + kFrameAhead].isCall) {
+            const RoutineSlot& slot = routines_[due[i + kFrameAhead].slot];
+            if (void* frame = slot.frame.address()) __builtin_prefetch(frame);
+            if (slot.prev != kNone) __builtin_prefetch(&routines_[slot.prev]);
+            if (slot.next != kNone) __builtin_prefetch(&routines_[slot.next]);
+        }
+        const Timer& timer = due[i];
         if (timer.isCall) {
             if (calls_[timer.slot].generation == timer.generation && calls_[timer.slot].owner)
                 fireCall(timer);
