@@ -525,6 +525,63 @@ TEST_F(PhysicsTest, ColliderTakenAwayLeavesTriggersAndRays) {
     }
 }
 
+TEST_F(PhysicsTest, EitherSideThatListensHearsTheOtherWithoutHandlers) {
+    // Only pairs with a listener on one side are followed: each side alone must hear the whole touch.
+    for (const bool zoneListens : {true, false}) {
+        SCOPED_TRACE(zoneListens ? "the zone listens" : "the crate listens");
+        SceneObject& zone = object("Zone", {0, 0, 0});
+        box(zone, {4, 4, 4}).setIsTrigger(true);
+        SceneObject& crate = object("Crate", {0, 0, -6});
+        box(crate);
+        RigidBody& crateBody = body(crate, false);
+        auto& heard = (zoneListens ? zone : crate).addComponent<PhysicsEventRecorder>();
+        crateBody.setVelocity({0, 0, 10});
+        run(1.2); // in at 0.35 s, out at 0.85 s
+        EXPECT_EQ(heard.kinds(), (std::vector<std::string>{zoneListens ? "entry:Crate" : "entry:Zone",
+                                                           zoneListens ? "exit:Crate" : "exit:Zone"}));
+        clear({&zone, &crate});
+    }
+    SceneObject& g = ground();
+    SceneObject& falling = object("Falling", {0, 2, 0});
+    box(falling);
+    body(falling);
+    auto& groundHeard = g.addComponent<PhysicsEventRecorder>();
+    run(1);
+    EXPECT_EQ(groundHeard.kinds(), (std::vector<std::string>{"contact:Falling"}));
+}
+
+TEST_F(PhysicsTest, ListenerAddedDuringATouchHearsItsEndAndTheNextTouch) {
+    // A component that starts listening takes what its object touches as touching already: no entry for
+    // it, but the exit, and every later touch.
+    SceneObject& zone = object("Zone", {0, 0, 0});
+    box(zone, {4, 4, 4}).setIsTrigger(true);
+    SceneObject& crate = object("Crate", {0, 0, 0});
+    box(crate);
+    body(crate, false);
+    SceneObject& g = ground();
+    g.transform().setPosition({0, -10.5f, 0});
+    SceneObject& rest = object("Rest", {20, -9.5f, 0});
+    box(rest);
+    body(rest);
+    run(3); // the crate sits in the zone, Rest has landed; both are asleep
+    ASSERT_TRUE(rest.findComponent<RigidBody>()->isSleeping());
+
+    auto& zoneHeard = zone.addComponent<PhysicsEventRecorder>();
+    auto& restHeard = rest.addComponent<PhysicsEventRecorder>();
+    run(0.5);
+    EXPECT_TRUE(zoneHeard.entries.empty());
+    EXPECT_TRUE(restHeard.entries.empty());
+
+    crate.transform().setPosition({0, 0, 8});
+    rest.transform().setPosition({20, -8, 0});
+    run(1.5);
+    EXPECT_EQ(zoneHeard.kinds(), (std::vector<std::string>{"exit:Crate"}));
+    EXPECT_EQ(restHeard.kinds(), (std::vector<std::string>{"contact:Ground"}));
+    crate.transform().setPosition({0, 0, 0});
+    run(0.1);
+    EXPECT_EQ(zoneHeard.kinds(), (std::vector<std::string>{"exit:Crate", "entry:Crate"}));
+}
+
 TEST_F(PhysicsTest, ColliderTakenAwayInTheStepBeforeItWouldEnterSendsNothing) {
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "disabled");

@@ -131,6 +131,10 @@ class ClassBuilder {
         info_.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         info_.hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
         info_.hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+        using EventHandler = void (Component::*)(const Contact&);
+        info_.hasContact = !std::is_same_v<decltype(&T::onContact), EventHandler>;
+        info_.hasTrigger = !std::is_same_v<decltype(&T::onTriggerEntry), EventHandler> ||
+                           !std::is_same_v<decltype(&T::onTriggerExit), EventHandler>;
         if constexpr (!std::is_same_v<T, Component>) Component::describe(*this);
     }
 

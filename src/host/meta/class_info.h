@@ -53,6 +53,8 @@ struct ClassInfo {
     bool (*isInstance)(const Component&) = nullptr;
     bool hasFrame = false;       // overrides onFrame
     bool hasPhysicsStep = false; // overrides onPhysicsStep
+    bool hasContact = false;     // overrides onContact
+    bool hasTrigger = false;     // overrides onTriggerEntry or onTriggerExit
 
     [[nodiscard]] const FieldInfo* findField(std::string_view fieldName) const;
     [[nodiscard]] const OperationInfo* findOperation(std::string_view operationName) const;

@@ -2,6 +2,13 @@
 // starts touching when one of its points penetrates and stops when Bullet has no point left for it (the
 // manifold's breaking distance keeps a resting pair from flickering). Pairs whose objects both sleep are
 // left as they are. Events are collected during the step and dispatched after it, through World::runAs.
+//
+// Only pairs that someone hears are followed: a trigger pair when a component on either side's object (or
+// its body's object) handles trigger events, a solid pair when one on either side handles contacts. So a
+// trigger volume with a handler sees every body enter, a pile of debris that nobody listens to costs a look
+// at each manifold's two flags, and a world where nothing listens reads no manifold at all. A collider that
+// starts to be heard (a listening component added to its object) takes the pairs it is touching then as
+// touching already, as it would have been followed all along.
 
 #include "host/physics/bullet_physics.h"
 
@@ -40,7 +47,49 @@ bool live(const ColliderRecord& c) {
     return !c.dead && !c.component->destroyed() && c.component->isActiveAndEnabled();
 }
 
+int listeningOf(const SceneObject& object) {
+    int bits = 0;
+    for (const auto& c : object.components()) {
+        if (c->destroyed()) continue;
+        if (c->classInfo().hasContact) bits |= bullet::kHearsContacts;
+        if (c->classInfo().hasTrigger) bits |= bullet::kHearsTriggers;
+    }
+    return bits;
+}
+
+int hearingOf(const ColliderRecord& c) {
+    return c.listening | (c.seeding ? bullet::kSeeding : 0);
+}
+
 } // namespace
+
+void BulletPhysics::updateListening(ColliderRecord& c) {
+    int bits = listeningOf(c.component->object());
+    if (c.body && &c.body->component->object() != &c.component->object())
+        bits |= listeningOf(c.body->component->object());
+    if ((bits & ~c.listening) != 0 && !c.seeding) {
+        c.seeding = true;
+        seeding_.push_back(&c);
+    }
+    if ((bits != 0) != (c.listening != 0)) bits ? ++listeningColliders_ : --listeningColliders_;
+    c.listening = std::uint8_t(bits);
+}
+
+void BulletPhysics::publishListening(ColliderRecord& c) {
+    if (c.own) c.own->setUserIndex3(hearingOf(c));
+    if (c.body) publishListening(*c.body);
+}
+
+void BulletPhysics::publishListening(bullet::BodyRecord& b) {
+    if (b.rb) {
+        int bits = 0;
+        for (const ColliderRecord* part : b.shaped)
+            bits |= hearingOf(*part);
+        b.rb->setUserIndex3(bits);
+    }
+    for (ColliderRecord* rider : b.riders)
+        if (rider->own) rider->own->setUserIndex3(hearingOf(*rider));
+}
 
 Side BulletPhysics::sideOf(const ColliderRecord& c) {
     Side s;
@@ -66,6 +115,17 @@ Vector3 BulletPhysics::velocityAt(const ColliderRecord& c, const btVector3& poin
 }
 
 void BulletPhysics::collectContacts() {
+    // Where nobody listens, no manifold is read; pairs that nobody hears any more are not seen, and end
+    // in the sweep.
+    if (listeningColliders_ > 0) readManifolds();
+    for (ColliderRecord* c : seeding_) {
+        c->seeding = false;
+        publishListening(*c);
+    }
+    seeding_.clear();
+}
+
+void BulletPhysics::readManifolds() {
     // Two passes over the manifolds: the first sorts them and prefetches the pair index's slot of each one
     // with a single collider per side, the second looks those up. With thousands of manifolds the misses
     // otherwise dominate.
@@ -79,7 +139,10 @@ void BulletPhysics::collectContacts() {
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        if (!o0->isActive() && !o1->isActive()) continue; // asleep together: nothing changed
+        const int hearing = o0->getUserIndex3() | o1->getUserIndex3();
+        if (hearing == 0) continue; // nobody listens to either side
+        // Asleep together: nothing changed (unless a side is taking its pairs as they stand).
+        if (!o0->isActive() && !o1->isActive() && !(hearing & bullet::kSeeding)) continue;
         const int id0 = o0->getUserIndex2(), id1 = o1->getUserIndex2();
         if (id0 > 0 && id1 > 0) {
             const std::uint64_t key = pairKey(std::uint32_t(id0), std::uint32_t(id1));
@@ -127,8 +190,18 @@ void BulletPhysics::notePair(ColliderRecord& a, ColliderRecord& b, const btManif
         pairs_[known].lastSeen = step_;
         return;
     }
-    if (!touching) return;
     const bool trigger = a.trigger || b.trigger;
+    if (((a.listening | b.listening) & (trigger ? bullet::kHearsTriggers : bullet::kHearsContacts)) == 0)
+        return;
+    // A collider heard from its first step on has no pairs from before.
+    const auto seeds = [this](const ColliderRecord& c) { return c.seeding && c.firstStep < step_; };
+    if (seeds(a) || seeds(b)) {
+        // Touching since before anyone listened: followed from here on, with no entry of its own.
+        pairIndex_.set(key, std::uint32_t(pairs_.size()));
+        pairs_.push_back(Pair{&a, &b, key, step_, nextSerial_++, trigger, live(a) && live(b)});
+        return;
+    }
+    if (!touching) return;
     const std::uint32_t serial = nextSerial_++;
     pairIndex_.set(key, std::uint32_t(pairs_.size()));
     pairs_.push_back(Pair{&a, &b, key, step_, serial, trigger, false});

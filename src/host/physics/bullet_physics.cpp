@@ -236,6 +236,8 @@ void BulletPhysics::detach(Collider& c) {
     ColliderRecord* rec = recordOf(c);
     if (!rec) return;
     c.link_.record = nullptr;
+    if (rec->seeding) std::erase(seeding_, rec);
+    if (rec->listening) --listeningColliders_;
     rec->last = sideOf(*rec);
     if (rec->own) wakeAround(*rec->own);
     if (BodyRecord* b = rec->body) {
@@ -274,6 +276,20 @@ void BulletPhysics::refresh(RigidBody& c) {
 
 void BulletPhysics::refresh(Collider& c) {
     if (ColliderRecord* rec = recordOf(c)) markPending(*rec);
+}
+
+void BulletPhysics::listenersChanged(SceneObject& object) {
+    for (const auto& comp : object.components()) {
+        if (auto* collider = dynamic_cast<Collider*>(comp.get()); collider && collider->link_.record) {
+            updateListening(*recordOf(*collider));
+            publishListening(*recordOf(*collider));
+        } else if (auto* body = dynamic_cast<RigidBody*>(comp.get()); body && body->link_.record) {
+            BodyRecord& b = *recordOf(*body);
+            for (ColliderRecord* part : b.parts)
+                updateListening(*part);
+            publishListening(b);
+        }
+    }
 }
 
 void BulletPhysics::markPending(ColliderRecord& c) {
@@ -375,6 +391,9 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     o.setUserPointer(&c);
     o.setUserIndex(kColliderOwner);
     o.setUserIndex2(int(c.id));
+    if (c.firstStep < 0) c.firstStep = stepping_ ? step_ : step_ + 1;
+    updateListening(c);
+    publishListening(c);
     o.setActivationState(ISLAND_SLEEPING);
     const int group = c.trigger ? (kStaticTrigger | (c.rayTarget ? kRayTarget : 0)) : kStatic;
     dynamics_->addCollisionObject(&o, group, maskFor(group));
@@ -408,6 +427,8 @@ void BulletPhysics::rebuild(BodyRecord& b) {
         p->rayTarget = c.rayTarget_;
         p->shape = makeShape(c, p->scale, true);
         p->local = pose.inverseTimes(frameOf(c));
+        if (p->firstStep < 0) p->firstStep = stepping_ ? step_ : step_ + 1;
+        updateListening(*p);
         if (p->shape) (p->trigger ? triggers : solids).push_back(p);
     }
     // The body's own shape is its solid parts; a body of triggers only is a trigger itself. Triggers
@@ -441,6 +462,7 @@ void BulletPhysics::rebuild(BodyRecord& b) {
     b.rb->setUserIndex2(!b.compound && !b.shaped.empty() ? int(b.shaped.front()->id) : 0);
     configure(b, pose);
     attachRiders(b, pose);
+    publishListening(b);
     // The old compound's children were the old part shapes, already replaced; nothing refers to it now.
     oldCompound.reset();
 }
@@ -674,7 +696,9 @@ void BulletPhysics::fixedStep(double seconds) {
         enforceDebrisBudget();
     }
     syncScene(true);
+    stepping_ = true;
     flush();
+    stepping_ = false;
     dynamics_->stepSimulation(btScalar(seconds), 0);
     collectContacts();
     sweepPairs();

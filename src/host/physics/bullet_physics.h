@@ -32,6 +32,10 @@ struct BodyRecord;
 /// of its collider when it has exactly one, else 0.
 constexpr int kColliderOwner = 1, kBodyOwner = 2;
 
+/// Who hears a collider's events: bits of ColliderRecord::listening, and of a collision object's third user
+/// index (the union over its colliders, with kSeeding while one of them takes its pairs as they are).
+constexpr int kHearsContacts = 1, kHearsTriggers = 2, kSeeding = 4;
+
 /// One side of a trigger or contact event, captured while its components are still reachable.
 struct Side {
     Ref<Component> collider;
@@ -48,6 +52,9 @@ struct ColliderRecord : PhysicsRecord {
     bool pending = false;          // waits to be (re)placed by the next flush
     bool trigger = false;          // as last built
     bool rayTarget = false;        // as last built
+    std::uint8_t listening = 0;    // kHearsContacts, kHearsTriggers: its object or its body's object listens
+    bool seeding = false;          // started listening; its touching pairs are taken as already touching
+    std::int64_t firstStep = -1;   // the first step whose contacts it took part in
     BodyRecord* body = nullptr;    // the body it is part of, or null when static
     std::unique_ptr<btCollisionShape> shape;
     /// Its own collision object: a static collider, or a trigger riding on a body that has solid parts.
@@ -142,6 +149,7 @@ class BulletPhysics final : public PhysicsWorld {
     void attach(Collider& collider) override;
     void detach(Collider& collider) override;
     void refresh(Collider& collider) override;
+    void listenersChanged(SceneObject& object) override;
     [[nodiscard]] Vector3 velocity(const RigidBody& body) const override;
     [[nodiscard]] Vector3 angularVelocity(const RigidBody& body) const override;
     void setVelocity(RigidBody& body, Vector3 velocity) override;
@@ -192,7 +200,13 @@ class BulletPhysics final : public PhysicsWorld {
     [[nodiscard]] bullet::MeshEntry& meshEntry(const std::string& name, const MeshData& data);
 
     // Events (bullet_events.cpp).
+    /// Works out who listens to the collider's events; a collider that starts to listen seeds its pairs.
+    void updateListening(ColliderRecord& c);
+    /// Writes the listening bits into the collider's collision object (its own, or its body's).
+    void publishListening(ColliderRecord& c);
+    void publishListening(bullet::BodyRecord& b);
     void collectContacts();
+    void readManifolds();
     void notePair(ColliderRecord& a, ColliderRecord& b, const btManifoldPoint& point, bool touching);
     void sweepPairs();
     void dispatch();
@@ -221,8 +235,11 @@ class BulletPhysics final : public PhysicsWorld {
     std::vector<bullet::Event> events_, dispatching_;
     std::vector<std::pair<Component*, HandleId>> recipients_;
     std::vector<std::pair<const btPersistentManifold*, std::uint64_t>> known_; // scratch of collectContacts
+    std::vector<ColliderRecord*> seeding_;
+    std::size_t listeningColliders_ = 0; // with a non-zero ColliderRecord::listening
 
     std::int64_t step_ = 0;
+    bool stepping_ = false; // inside fixedStep, where a collider placed now takes part in step_
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t nextSerial_ = 1;
     std::uint64_t nextDebrisSerial_ = 1;

@@ -91,6 +91,9 @@ class PhysicsWorld {
     virtual void detach(Collider& collider) { (void)collider; }
     /// The collider's shape, trigger flag, centre, material or ray-target flag changed.
     virtual void refresh(Collider& collider) { (void)collider; }
+    /// A component whose class handles contact or trigger events was added to the object: its colliders,
+    /// and those of its body, are listened to from now on.
+    virtual void listenersChanged(SceneObject& object) { (void)object; }
     // These are called for linked bodies only (a component without a record keeps its own values).
     [[nodiscard]] virtual Vector3 velocity(const RigidBody& body) const {
         (void)body;

@@ -78,6 +78,7 @@ Component& World::addComponent(SceneObject& object, const ClassInfo& type) {
     if (object.attached_ && !object.isTemplate_) {
         addToFrameLists(c);
         frameOrderDirty_ = true;
+        if (type.hasContact || type.hasTrigger) physics_->listenersChanged(object);
         refreshComponent(c);
     }
     return c;
