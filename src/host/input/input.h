@@ -9,6 +9,17 @@
 
 namespace host {
 
+/// Hears every change the frontend makes to the input, in order (a session recorder).
+class InputListener {
+  public:
+    virtual ~InputListener() = default;
+    virtual void pointerPressed(Vector2 at) = 0;
+    virtual void pointerMoved(Vector2 to) = 0;
+    virtual void pointerReleased() = 0;
+    virtual void buttonPressed(std::string_view name) = 0;
+    virtual void buttonReleased(std::string_view name) = 0;
+};
+
 /// Pointer and virtual-button state for this frame, and the current widget selection. The frontend
 /// writes it before a frame; components read it. Screen pixels count from the top-left corner, y down.
 class Input {
@@ -36,12 +47,14 @@ class Input {
 
     // The frontend's side.
     void pressPointer(Vector2 at);
-    void movePointer(Vector2 to) { position_ = to; }
+    void movePointer(Vector2 to);
     void releasePointer();
     void pressButton(std::string_view name);
     void releaseButton(std::string_view name);
     /// Clears what happened "this frame".
     void endFrame();
+    /// One listener at most; null stops listening.
+    void setListener(InputListener* listener) { listener_ = listener; }
 
   private:
     struct Button {
@@ -56,6 +69,7 @@ class Input {
     std::vector<Button> buttons_;
     Ref<SceneObject> selection_;
     int screenWidth_ = 1280, screenHeight_ = 720;
+    InputListener* listener_ = nullptr;
 };
 
 } // namespace host
