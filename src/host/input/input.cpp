@@ -4,6 +4,15 @@
 
 namespace host {
 
+SceneObject* Input::selection() const {
+    SceneObject* selected = selection_.get();
+    if (selected && !selected->activeInHierarchy()) {
+        selection_.reset();
+        return nullptr;
+    }
+    return selected;
+}
+
 void Input::pressPointer(Vector2 at) {
     if (listener_) listener_->pointerPressed(at);
     position_ = at;

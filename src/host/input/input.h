@@ -34,8 +34,9 @@ class Input {
     [[nodiscard]] bool buttonDown(std::string_view name) const;
     [[nodiscard]] bool buttonHeld(std::string_view name) const;
 
-    /// The widget object selected by the last press, or null; a press on no widget clears it.
-    [[nodiscard]] SceneObject* selection() const { return selection_.get(); }
+    /// The widget object selected by the last press, or null; a press on no widget clears it, and a
+    /// widget that is hidden (inactive in the hierarchy) is no longer selected.
+    [[nodiscard]] SceneObject* selection() const;
     void setSelection(SceneObject* object) { selection_ = Ref<SceneObject>(object); }
 
     [[nodiscard]] int screenWidth() const { return screenWidth_; }
@@ -67,7 +68,7 @@ class Input {
     Vector2 position_;
     bool held_ = false, downThisFrame_ = false, upThisFrame_ = false;
     std::vector<Button> buttons_;
-    Ref<SceneObject> selection_;
+    mutable Ref<SceneObject> selection_; // cleared on reading once its widget is hidden
     int screenWidth_ = 1280, screenHeight_ = 720;
     InputListener* listener_ = nullptr;
 };
