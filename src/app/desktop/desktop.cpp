@@ -8,6 +8,7 @@
 
 #include "host/audio/sdl/sdl_audio_backend.h"
 #include "host/input/input.h"
+#include "host/prefs/player_settings.h"
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
 #include "host/render/render_components.h"
@@ -394,6 +395,7 @@ int Desktop::run() {
 
         const bool last_frame = options_.frames > 0 && frame + 1 >= options_.frames;
         if (!minimised_ || last_frame) {
+            renderer->setShakeStrength(host::PlayerSettings::read(host.prefs()).shakeStrength());
             renderer->draw(host.world(), width_, height_);
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
