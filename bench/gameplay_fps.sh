@@ -10,7 +10,8 @@ cores="${1:-0}"
 frames="${2:-600}"
 size="${3:-1280x720}"
 shift $(( $# < 3 ? $# : 3 ))
-[ -x build/release/src/app/sandbox ] || scripts/build release >/dev/null
+sandbox="${SANDBOX:-build/release/src/app/sandbox}"
+[ -x "$sandbox" ] || scripts/build release >/dev/null
 w="${size%x*}"
 h="${size#*x}"
 # Taps in pixels of the window, placed for its size: the widgets' layout keeps them at these fractions.
@@ -23,5 +24,5 @@ fi
 export LP_NUM_THREADS="$(( $(echo "$cores" | tr ',' '\n' | wc -l) ))"
 # shellcheck disable=SC2086
 SDL_AUDIODRIVER=dummy tests/desktop/with_xvfb.sh \
-  taskset -c "$cores" build/release/src/app/sandbox --data data --scene Gameplay --windowed "$size" \
+  taskset -c "$cores" "$sandbox" --data data --scene Gameplay --windowed "$size" \
   --fps --frames "$frames" $taps "$@" 2>/dev/null | grep '^RESULT'
