@@ -19,7 +19,7 @@ tap() { echo "--tap $1,$(awk "BEGIN{print int($2*$w)}"),$(awk "BEGIN{print int($
 if [ "$w" -ge "$h" ]; then
   taps="$(tap 10 0.5 0.792) $(tap 20 0.281 0.914) $(tap 30 0.258 0.583) $(tap 120 0.281 0.914) $(tap 130 0.887 0.685)"
 else
-  taps=""
+  taps="$(tap 10 0.5 0.883) $(tap 20 0.111 0.952) $(tap 30 0.208 0.539) $(tap 120 0.111 0.952) $(tap 130 0.903 0.574)"
 fi
 export LP_NUM_THREADS="$(( $(echo "$cores" | tr ',' '\n' | wc -l) ))"
 # shellcheck disable=SC2086

@@ -15,6 +15,7 @@
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
 #include "host/render/render_components.h"
+#include "host/render/render_quality.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 #include "host/ui/ui_system.h"
@@ -167,6 +168,8 @@ class Desktop {
     WidgetPainter* painter_ = nullptr;
     SessionRecorder recorder_;
     FrameTimes frameTimes_;
+    host::QualityGovernor quality_;
+    host::QualityMode sceneQuality_ = host::QualityMode::Auto; // the loaded scene's RenderQuality
     int width_ = 0, height_ = 0;
     float pointsPerPixel_ = 1;
     bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false;
@@ -275,8 +278,16 @@ void Desktop::drawOverlay(ImDrawList& draw, float k) {
     std::snprintf(lines[1], sizeof lines[1], "%zu meshes  %zu particles  %d draws", s.meshInstances,
                   s.particles, s.drawCalls);
     std::snprintf(lines[2], sizeof lines[2], "lights %d + %d  shadows %s  voices %zu", s.directionalLights,
-                  s.pointLights, options_.shadows ? "on" : "off", audio_->activeVoices());
-    std::snprintf(lines[3], sizeof lines[3], "%dx%d  ui x%.2f  %s", width_, height_,
+                  s.pointLights,
+                  !options_.shadows  ? "off"
+                  : s.shadowMapDrawn ? "drawn"
+                                     : "kept",
+                  audio_->activeVoices());
+    const char* mode = quality_.mode() == host::QualityMode::Auto  ? "auto"
+                       : quality_.mode() == host::QualityMode::Low ? "low"
+                                                                   : "high";
+    std::snprintf(lines[3], sizeof lines[3], "%dx%d (3D %dx%d, %s, shadow map %d)  ui x%.2f  %s", width_,
+                  height_, s.sceneWidth, s.sceneHeight, mode, renderer_->shadowMapSize(),
                   double(host_->world().ui().scale()),
                   host_->world().inForeground() ? "foreground" : "background");
     float textWidth = 0;
@@ -368,6 +379,11 @@ int Desktop::run() {
         }
         host.world().input().setListener(&recorder_);
     }
+    // The scene's quality setting is read once it has loaded, before its first frame is drawn.
+    host.world().scenes().onLoaded([this, &host](const std::string&, int) {
+        const host::RenderQuality* setting = host::RenderQuality::find(host.world());
+        sceneQuality_ = setting ? setting->mode : host::QualityMode::Auto;
+    });
     if (!host.openData(options_.data, error) || !host.loadFirstScene(options_.scene, error)) {
         std::fprintf(stderr, "sandbox: %s\n", error.c_str());
         return kExitDataError;
@@ -396,6 +412,9 @@ int Desktop::run() {
     // and GL submission, before the driver rasterises) and in painting the widgets.
     Uint64 benchWorld = 0, benchDraw = 0, benchPaint = 0;
     const int benchWarmup = std::min(30, options_.frames / 4);
+    double benchScale = 0;   // sum of the render scales of the measured frames
+    int benchShadowMaps = 0; // measured frames that drew the shadow map (the others reused it)
+    bool drewLast = false;   // the previous frame was drawn, so dt is the time of a drawn frame
     int frame = 0;
     while (!quit_) {
         mapper_->beginFrame();
@@ -413,10 +432,20 @@ int Desktop::run() {
         if (quit_) break;
 
         const bool last_frame = options_.frames > 0 && frame + 1 >= options_.frames;
-        if (!minimised_ || last_frame) {
+        const bool drawing = !minimised_ || last_frame;
+        if (drawing) {
+            quality_.setMode(options_.quality == "auto"   ? host::QualityMode::Auto
+                             : options_.quality == "low"  ? host::QualityMode::Low
+                             : options_.quality == "high" ? host::QualityMode::High
+                                                          : sceneQuality_);
+            if (drewLast) quality_.addFrame(dt);
+            renderer->setRenderScale(quality_.level().renderScale);
+            renderer->setShadowMapSize(quality_.level().shadowMapSize);
+            if (benchStart) benchScale += renderer->renderScale();
             renderer->setShakeStrength(host::PlayerSettings::read(host.prefs()).shakeStrength());
             renderer->draw(host.world(), width_, height_);
             const Uint64 drew = SDL_GetPerformanceCounter();
+            if (benchStart && renderer->stats().shadowMapDrawn) ++benchShadowMaps;
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
@@ -445,6 +474,7 @@ int Desktop::run() {
         } else {
             SDL_Delay(30); // nothing to show: let the machine rest, the world still runs
         }
+        drewLast = drawing;
         ++frame;
         if (frame == benchWarmup) {
             glFinish();
@@ -473,12 +503,18 @@ int Desktop::run() {
         const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
         const int measured = frame - benchWarmup;
         std::printf(
-            "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s size=%dx%d frames=%d "
-            "fps=%.1f frame_ms=%.2f world_ms=%.3f draw_ms=%.3f paint_ms=%.3f meshes=%zu particles=%zu\n",
+            "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s quality=%s size=%dx%d "
+            "frames=%d fps=%.1f frame_ms=%.2f mean_render_scale=%.3f last_render_scale=%.2f shadow_map=%d "
+            "shadow_maps_drawn=%d "
+            "world_ms=%.3f draw_ms=%.3f paint_ms=%.3f meshes=%zu particles=%zu\n",
             host.world().scenes().activeName().c_str(), options_.benchBoxes,
             options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
+            quality_.mode() == host::QualityMode::Auto  ? "auto"
+            : quality_.mode() == host::QualityMode::Low ? "low"
+                                                        : "high",
             width_, height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
-            double(benchWorld) * 1000.0 / frequency / measured,
+            benchScale / measured, double(renderer->renderScale()), renderer->shadowMapSize(),
+            benchShadowMaps, double(benchWorld) * 1000.0 / frequency / measured,
             double(benchDraw) * 1000.0 / frequency / measured,
             double(benchPaint) * 1000.0 / frequency / measured, renderer->stats().meshInstances,
             renderer->stats().particles);

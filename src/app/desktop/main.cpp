@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
     bool noShadows = false;
     cli.add_flag("--no-shadows", noShadows, "no shadows from the sun (faster on software rendering)");
+    cli.add_option(
+           "--quality", options.quality,
+           "auto (default: the 3D scene's resolution and shadow detail follow the frame rate), low or "
+           "high; overrides the scene's own setting")
+        ->check(CLI::IsMember({"auto", "low", "high"}));
     bool noVsync = false;
     cli.add_flag("--no-vsync", noVsync, "draw as fast as possible");
     cli.add_flag("--overlay", options.overlay, "show the frame-time overlay from the start (F3 toggles it)");

@@ -185,3 +185,67 @@ TEST_F(Window, ARecordedSessionReplaysHeadlessToTheSameWorld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Window, AScaledSceneLeavesTheWidgetsAtFullResolution) {
+    // The low quality draws the 3D scene at 0.7 of the window's size; the widgets are painted after it is
+    // scaled up, so the button keeps its exact colour to its edges, and the lit scene still fills the view.
+    const Picture p = shoot(1280, 720, 40, "--quality low");
+    ASSERT_TRUE(p.pixels);
+    ASSERT_EQ(p.width, 1280);
+    for (Rgb corner : {p.at(4, 4), p.at(1275, 4), p.at(4, 300)})
+        EXPECT_LE(distance(corner, kSky), 3) << "sky " << describe(corner);
+    int lit = 0, total = 0;
+    for (int y = 320; y <= 400; y += 4)
+        for (int x = 600; x <= 680; x += 4, ++total) {
+            const Rgb c = p.at(x, y);
+            if (distance(c, kSky) > 30 && std::max({c.r, c.g, c.b}) > 50) ++lit;
+        }
+    EXPECT_GT(lit, total * 9 / 10) << lit << " of " << total;
+    // Two pixels inside the button's left and right edges (260 units wide, centred on x = 640).
+    for (int x : {640 - 128, 640 + 127}) {
+        const Rgb c = p.at(x, 650);
+        EXPECT_LE(distance(c, kButtonOrange), 6) << "button at x " << x << " " << describe(c);
+    }
+}
+
+TEST_F(Window, TheShadowMapIsDrawnAgainOnlyWhenSomethingThatCastsMoves) {
+    // A scene of its own: a sun, a floor and a box, and in the second run a box that falls onto the floor.
+    const std::filesystem::path data = dir_ / "data";
+    std::filesystem::create_directories(data / "scenes");
+    auto write = [](const std::filesystem::path& path, const std::string& text) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr) << path;
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    write(data / "scenes/build.json", R"({"scenes": ["Still", "Falling"]})");
+    const std::string still =
+        R"({"name": "Camera", "position": [0, 4, -8], "rotation": [20, 0, 0], "components": [{"type": "Camera"}]},
+           {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "kind": "directional"}]},
+           {"name": "Floor", "position": [0, -0.5, 0], "scale": [20, 1, 20],
+            "components": [{"type": "MeshRenderer", "mesh": "box"}, {"type": "BoxCollider"}]},
+           {"name": "Box", "position": [1, 0.5, 0], "components": [{"type": "MeshRenderer", "mesh": "box"}]})";
+    write(data / "scenes/Still.scene.json", R"({"name": "Still", "objects": [)" + still + "]}");
+    write(
+        data / "scenes/Falling.scene.json",
+        R"({"name": "Falling", "objects": [)" + still +
+            R"(, {"name": "Drop", "position": [-1, 30, 0], "components": [{"type": "MeshRenderer", "mesh": "box"},
+                 {"type": "BoxCollider"}, {"type": "RigidBody"}]}]})");
+    const char* preload = std::getenv("SANDBOX_PRELOAD");
+    const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+    auto drawnMaps = [&](const std::string& scene) {
+        const std::string text =
+            output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data.string() +
+                   "' --scene " + scene + " --prefs '" + (dir_ / "prefs.json").string() +
+                   "' --windowed 320x180 --fps --frames 80 --quality high 2>/dev/null");
+        const std::size_t at = text.find("shadow_maps_drawn=");
+        EXPECT_NE(at, std::string::npos) << text;
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 18);
+    };
+    EXPECT_EQ(drawnMaps("Still"), 0) << "of the 60 frames measured, after the first 20";
+    EXPECT_GT(drawnMaps("Falling"), 0);
+}
+
+} // namespace

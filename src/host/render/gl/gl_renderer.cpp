@@ -258,8 +258,9 @@ GlRenderer::GlRenderer() {
     shadowProgram_ = link(kShadowVertex, kShadowFragment);
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    shadowTextureSize_ = shadowMapSize_;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -340,8 +341,43 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(shadowProgram_);
     glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteTextures(1, &shadowMap_);
+    glDeleteFramebuffers(1, &sceneTarget_.framebuffer);
+    const GLuint sceneBuffers[] = {sceneTarget_.color, sceneTarget_.depth};
+    glDeleteRenderbuffers(2, sceneBuffers);
     glDeleteProgram(particleProgram_);
     glDeleteProgram(trailProgram_);
+}
+
+void GlRenderer::setRenderScale(float scale) {
+    renderScale_ = std::clamp(scale, kMinRenderScale, 1.0f);
+}
+
+void GlRenderer::setShadowMapSize(int texels) {
+    shadowMapSize_ = std::clamp(texels, 256, 2048);
+}
+
+bool GlRenderer::prepareSceneTarget(int width, int height) {
+    SceneTarget& t = sceneTarget_;
+    if (t.failed) return false;
+    if (t.framebuffer && t.width == width && t.height == height) return true;
+    if (!t.framebuffer) {
+        glGenFramebuffers(1, &t.framebuffer);
+        glGenRenderbuffers(1, &t.color);
+        glGenRenderbuffers(1, &t.depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    t.failed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    t.width = width;
+    t.height = height;
+    return !t.failed;
 }
 
 void GlRenderer::draw(const World& world, int width, int height) {
@@ -351,7 +387,19 @@ void GlRenderer::draw(const World& world, int width, int height) {
 
     const Camera* camera = Camera::main(world);
     const Color sky = camera ? camera->backgroundColor : Camera{}.backgroundColor;
-    glViewport(0, 0, width, height);
+    // A scaled scene goes to an offscreen target first, and is stretched over the framebuffer at the end.
+    int sceneWidth = width, sceneHeight = height;
+    if (renderScale_ < 1 && camera && width > 0 && height > 0) {
+        sceneWidth = std::max(1, int(std::lround(float(width) * renderScale_)));
+        sceneHeight = std::max(1, int(std::lround(float(height) * renderScale_)));
+    }
+    const bool scaled =
+        (sceneWidth != width || sceneHeight != height) && prepareSceneTarget(sceneWidth, sceneHeight);
+    if (!scaled) sceneWidth = width, sceneHeight = height;
+    stats_.sceneWidth = sceneWidth;
+    stats_.sceneHeight = sceneHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneTarget_.framebuffer : 0);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     glClearColor(sky.r, sky.g, sky.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -381,6 +429,13 @@ void GlRenderer::draw(const World& world, int width, int height) {
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
 }
 
 void GlRenderer::drawMeshes(const World& world, const Camera& camera, const float* viewProjection,
@@ -388,6 +443,7 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
     for (auto& list : instances_)
         list.clear();
     casters_.fill(0);
+    casterPoses_.clear();
     struct PointLight {
         Vector3 position;
         float range;
@@ -421,6 +477,11 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
                 instance.color[3] = color.a;
                 instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
                 instances_[std::size_t(*kind)].push_back(instance);
+                if (r->castShadows) {
+                    CasterPose& pose = casterPoses_.emplace_back();
+                    std::memcpy(pose.model, model.m, sizeof pose.model);
+                    pose.kind = int(*kind);
+                }
             } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
                 const Transform& tr = o.transform();
                 if (light->kind == LightKind::Directional) {
@@ -465,8 +526,11 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
     const bool shadowed = shadowsOn_ && shadowsWanted_ && directional > 0;
     Matrix4 shadowMatrix;
     if (shadowed) {
-        shadowMatrix = drawShadowMap(toLight[0], eye + camera.transform().forward() * (kShadowReach * 0.8f));
-        ++stats_.drawCalls;
+        // Around the view without its shake, so that a shaking camera does not redraw the map every frame.
+        shadowMatrix = drawShadowMap(toLight[0], camera.viewPosition() +
+                                                     camera.transform().forward() * (kShadowReach * 0.8f));
+    } else {
+        shadowMapValid_ = false;
     }
 
     std::size_t variant = 0;
@@ -528,7 +592,7 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     const Quaternion rotation = Quaternion::lookRotation(-toLight);
     const Matrix4 view = Matrix4::view({}, rotation);
     const float half = kShadowReach, depth = kShadowReach * 2;
-    const float texel = 2 * half / float(kShadowMapSize);
+    const float texel = 2 * half / float(shadowMapSize_);
     Vector3 c = view.multiplyPointAffine(centre);
     c.x = std::round(c.x / texel) * texel;
     c.y = std::round(c.y / texel) * texel;
@@ -541,10 +605,39 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     projection.m[14] = -c.z / depth;
     const Matrix4 lightViewProjection = projection * view;
 
-    GLint viewport[4];
+    Matrix4 toTexture; // clip space -1..1 to texture coordinates and depth 0..1
+    toTexture.m[0] = toTexture.m[5] = toTexture.m[10] = 0.5f;
+    toTexture.m[12] = toTexture.m[13] = toTexture.m[14] = 0.5f;
+    const Matrix4 shadowMatrix = toTexture * lightViewProjection;
+
+    // The last map still holds when it was drawn at this size, from this view, of the same casters in the
+    // same places.
+    const auto sameCasters = [this] {
+        return casterPoses_.size() == shadowCasters_.size() &&
+               (casterPoses_.empty() || std::memcmp(casterPoses_.data(), shadowCasters_.data(),
+                                                    casterPoses_.size() * sizeof(CasterPose)) == 0);
+    };
+    if (shadowMapValid_ && shadowTextureSize_ == shadowMapSize_ &&
+        std::memcmp(shadowViewProjection_.m, lightViewProjection.m, sizeof lightViewProjection.m) == 0 &&
+        sameCasters())
+        return shadowMatrix;
+    shadowViewProjection_ = lightViewProjection;
+    shadowCasters_.swap(casterPoses_);
+    shadowMapValid_ = true;
+    stats_.shadowMapDrawn = true;
+    ++stats_.drawCalls;
+
+    if (shadowTextureSize_ != shadowMapSize_) {
+        glBindTexture(GL_TEXTURE_2D, shadowMap_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        shadowTextureSize_ = shadowMapSize_;
+    }
+    GLint viewport[4], target = 0;
     glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, shadowMapSize_, shadowMapSize_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -567,13 +660,9 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     }
     glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-
-    Matrix4 toTexture; // clip space -1..1 to texture coordinates and depth 0..1
-    toTexture.m[0] = toTexture.m[5] = toTexture.m[10] = 0.5f;
-    toTexture.m[12] = toTexture.m[13] = toTexture.m[14] = 0.5f;
-    return toTexture * lightViewProjection;
+    return shadowMatrix;
 }
 
 void GlRenderer::drawTrails(const float* viewProjection, Vector3 eye) {

@@ -23,6 +23,8 @@ struct RenderStats {
     std::size_t trailVertices = 0;
     int pointLights = 0;
     int directionalLights = 0;
+    int sceneWidth = 0, sceneHeight = 0; // the 3D scene's pixels before scaling up
+    bool shadowMapDrawn = false;         // false: no shadows, or the last frame's map was reused
 };
 
 /// Draws a World through its main camera with OpenGL 3.3 core: every enabled Renderer of an active object
@@ -48,6 +50,14 @@ class GlRenderer {
     void setShadows(bool on) { shadowsWanted_ = on; }
     /// How much of the shared camera shake to show, 0 (none) to 1 (as the scene configures it).
     void setShakeStrength(float strength) { shakeStrength_ = strength; }
+    /// The 3D scene is drawn at this fraction of the framebuffer's width and height (kMinRenderScale to 1)
+    /// and scaled up to fill it; what is drawn after draw() (the widgets) keeps the full resolution.
+    void setRenderScale(float scale);
+    [[nodiscard]] float renderScale() const { return renderScale_; }
+    /// The sun's shadow map, in texels a side (256 to 2048).
+    void setShadowMapSize(int texels);
+    [[nodiscard]] int shadowMapSize() const { return shadowMapSize_; }
+    static constexpr float kMinRenderScale = 0.5f;
 
     /// The framebuffer's pixels, RGB, top row first.
     [[nodiscard]] static std::vector<unsigned char> readPixels(int width, int height);
@@ -71,10 +81,30 @@ class GlRenderer {
     std::array<std::vector<Instance>, kMeshKinds.size()> instances_;
     std::array<std::size_t, kMeshKinds.size()> casters_{};
     static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
-    static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges
-    /// Renders the casters' depth as seen from the light; returns world to shadow-map coordinates.
+    /// Renders the casters' depth as seen from the light, unless the map already shows them from there;
+    /// returns world to shadow-map coordinates.
     Matrix4 drawShadowMap(Vector3 toLight, Vector3 centre);
+    /// The offscreen target of a scaled scene, made or resized to (width, height); false if the driver
+    /// cannot render into one (the scene is then drawn at full size).
+    bool prepareSceneTarget(int width, int height);
+
+    /// A shadow caster as the map was drawn with it, in scene order: while every caster, the light and
+    /// the map's area stay as they were, the map is reused.
+    struct CasterPose {
+        float model[16];
+        int kind;
+    };
+    std::vector<CasterPose> casterPoses_, shadowCasters_;
+    Matrix4 shadowViewProjection_;
+    bool shadowMapValid_ = false;
+    int shadowMapSize_ = 1024, shadowTextureSize_ = 0;
+    float renderScale_ = 1;
+    struct SceneTarget {
+        unsigned framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+        bool failed = false;
+    } sceneTarget_;
 
     std::array<std::array<unsigned, kPointLightVariants.size()>, 2> litPrograms_{}; // without, with shadows
     unsigned shadowProgram_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
