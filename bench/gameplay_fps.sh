@@ -4,6 +4,7 @@
 # frames drawn without vsync; the first 30 are not counted.
 # Usage: bench/gameplay_fps.sh [cores, default 0] [frames, default 600] [WxH, default 1280x720] [sandbox options]
 # e.g. bench/gameplay_fps.sh 0,1 600 1280x720 --no-shadows
+# SANDBOX=PROGRAM and DATA=FOLDER run another build (for before-and-after figures).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cores="${1:-0}"
@@ -11,6 +12,7 @@ frames="${2:-600}"
 size="${3:-1280x720}"
 shift $(( $# < 3 ? $# : 3 ))
 sandbox="${SANDBOX:-build/release/src/app/sandbox}"
+data="${DATA:-data}"
 [ -x "$sandbox" ] || scripts/build release >/dev/null
 w="${size%x*}"
 h="${size#*x}"
@@ -24,5 +26,5 @@ fi
 export LP_NUM_THREADS="$(( $(echo "$cores" | tr ',' '\n' | wc -l) ))"
 # shellcheck disable=SC2086
 SDL_AUDIODRIVER=dummy tests/desktop/with_xvfb.sh \
-  taskset -c "$cores" "$sandbox" --data data --scene Gameplay --windowed "$size" \
+  taskset -c "$cores" "$sandbox" --data "$data" --scene Gameplay --windowed "$size" \
   --fps --frames "$frames" $taps "$@" 2>/dev/null | grep '^RESULT'

@@ -146,6 +146,29 @@ void addBenchLoad(host::World& world, int boxes, int particleSystems, bool bodie
     }
 }
 
+/// Scatters pieces [first, end) of `pieces` over the gameplay rooms' floor, as broken structures leave
+/// debris: small boxes of a few sizes, marked as debris, dropped from just above the floor on a grid 40 cm
+/// apart.
+void addBenchDebris(host::World& world, int first, int end, int pieces) {
+    const int side = std::max(1, int(std::ceil(std::sqrt(double(pieces)))));
+    constexpr float kSpacing = 0.4f;
+    for (int i = first; i < end; ++i) {
+        const float x = float(i % side), z = float(i / side);
+        host::SceneObject& piece = world.createObject("BenchDebris");
+        piece.transform().setLocalPosition({2 + (x - float(side) / 2) * kSpacing, 0.4f + 0.1f * float(i % 3),
+                                            (z - float(side) / 2) * kSpacing});
+        piece.transform().setLocalRotation(
+            host::Quaternion::fromEuler(float(i * 13 % 90), float(i * 37 % 360), float(i * 7 % 45)));
+        const float size = 0.15f + 0.04f * float(i % 4);
+        piece.transform().setLocalScale({size * 1.3f, size * 0.7f, size});
+        piece.addComponent<host::MeshRenderer>().color = {0.55f + 0.1f * float(i % 3), 0.5f, 0.45f, 1};
+        piece.addComponent<host::BoxCollider>();
+        auto& body = piece.addComponent<host::RigidBody>();
+        body.setMass(0.3f);
+        body.setIsDebris(true);
+    }
+}
+
 class Desktop {
   public:
     explicit Desktop(const DesktopOptions& options) : options_(options) {}
@@ -390,6 +413,11 @@ int Desktop::run() {
     }
     if (options_.benchBoxes > 0)
         addBenchLoad(host.world(), options_.benchBoxes, options_.benchParticleSystems, options_.benchBodies);
+    // Debris comes in batches, as from one break after another, so that earlier pieces are asleep (and, past
+    // the debris budget, frozen) when the next land.
+    int debrisAdded = 0;
+    constexpr int kDebrisBatch = 250;
+    constexpr double kSecondsBetweenBatches = 4; // of game time: long enough for a batch to fall asleep
 
     ImGuiSession imgui(window_, context.get());
     WidgetPainter painter(options_.data, host.platform().log);
@@ -417,6 +445,12 @@ int Desktop::run() {
     bool drewLast = false;   // the previous frame was drawn, so dt is the time of a drawn frame
     int frame = 0;
     while (!quit_) {
+        if (debrisAdded < options_.benchDebris &&
+            host.world().time().time() >= kSecondsBetweenBatches * double(debrisAdded / kDebrisBatch)) {
+            const int end = std::min(options_.benchDebris, debrisAdded + kDebrisBatch);
+            addBenchDebris(host.world(), debrisAdded, end, options_.benchDebris);
+            debrisAdded = end;
+        }
         mapper_->beginFrame();
         pushTaps(frame);
         SDL_Event e;

@@ -22,6 +22,7 @@ struct DesktopOptions {
     bool reportFps = false; // print frames a second at the end (benchmarks); implied by benchBoxes
     int benchParticleSystems = 5;
     bool benchBodies = false; // the boxes are rigid bodies on a floor, all but one in twenty asleep
+    int benchDebris = 0;      // > 0: scatter this many pieces of debris over the gameplay rooms' floor
     /// Presses the mouse at a screen pixel in one frame and releases it in the next, through SDL's event
     /// queue like a real click (tests and recorded demos).
     struct Tap {

@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
                  "benchmark: draw without vsync and print frames a second when --frames is reached");
     cli.add_flag("--bench-bodies", options.benchBodies,
                  "benchmark: the boxes are rigid bodies on a floor, all but one in twenty asleep");
+    cli.add_option(
+           "--bench-debris", options.benchDebris,
+           "benchmark: scatter this many pieces of debris (rigid bodies) over the gameplay rooms' floor")
+        ->check(CLI::NonNegativeNumber);
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
