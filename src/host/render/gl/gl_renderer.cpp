@@ -279,7 +279,7 @@ GlRenderer::GlRenderer() {
     trailProgram_ = link(kTrailVertex, kTrailFragment);
 
     for (MeshKind kind : kMeshKinds) {
-        const MeshData data = buildMesh(kind);
+        const MeshData& data = primitiveMesh(kind);
         Mesh& m = meshes_[std::size_t(kind)];
         m.indexCount = int(data.indices.size());
         m.twoSided = data.twoSided;
@@ -401,11 +401,11 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
         for (const auto& c : o.components()) {
             if (!c->isActiveAndEnabled()) continue;
             if (const auto* r = dynamic_cast<const Renderer*>(c.get())) {
-                std::optional<MeshKind> kind = meshKindOf(r->mesh);
+                std::optional<MeshKind> kind = r->mesh.kind();
                 if (!kind) {
                     // Mesh files are not drawn yet; their objects show as boxes.
-                    if (unknownMeshes_.insert(r->mesh).second)
-                        world.log().write("render: mesh '" + r->mesh + "' is drawn as a box");
+                    if (unknownMeshes_.insert(r->mesh.name()).second)
+                        world.log().write("render: mesh '" + r->mesh.name() + "' is drawn as a box");
                     kind = MeshKind::Box;
                 }
                 const Transform& tr = o.transform();
