@@ -138,27 +138,20 @@ class Load final : public FieldReader {
                 return true;
             }))
             return false;
-        const std::size_t dot = call.find('.');
-        ArgKind argKind = ArgKind::None;
-        const std::string_view typeName = call.substr(0, dot),
-                               opName = dot == std::string_view::npos ? "" : call.substr(dot + 1);
-        if (typeName == "SceneObject") {
-            if (!isSceneObjectOperation(opName, argKind))
-                return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
-        } else {
-            binding.type = ClassRegistry::instance().find(typeName);
-            if (!binding.type) return keyError(o, "call", "unknown type \"" + std::string(typeName) + "\"");
-            binding.op = binding.type->findOperation(opName);
-            if (!binding.op) return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
-            argKind = binding.op->arg;
+        switch (resolveCall(call, binding)) {
+        case BindingFault::UnknownType:
+            return keyError(o, "call", "unknown type \"" + std::string(typeNameOf(call)) + "\"");
+        case BindingFault::UnknownOperation:
+            return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
+        default:
+            break;
         }
-        binding.call.assign(call);
+        const ArgKind argKind = binding.op->arg;
         SceneObject* target = nullptr;
         if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); }))
             return false;
-        if (binding.type && !target->findComponent(*binding.type))
+        if (aim(binding, *target) == BindingFault::NoComponent)
             return keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
-        binding.target = Ref<SceneObject>(target);
         return key(o, "arg", false, [&](element e) {
             Arg raw;
             bool b;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -17,7 +18,11 @@ class ClassRegistry {
   public:
     static ClassRegistry& instance();
 
+    /// The component class of that name, or null.
     [[nodiscard]] const ClassInfo* find(std::string_view name) const;
+    /// A class whose operations bindings may call: a component class, or "SceneObject" for the target
+    /// object's own operations.
+    [[nodiscard]] const ClassInfo* findCallable(std::string_view name) const;
     template <class T> [[nodiscard]] const ClassInfo* find() const {
         return find(std::type_index(typeid(T)));
     }
@@ -32,6 +37,10 @@ class ClassRegistry {
         ClassBuilder builder(*info);
         builder.setClass<T>();
         T::describe(builder);
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            sceneObject_ = std::move(info); // not a component: found by findCallable only
+            return true;
+        }
         byType_[std::type_index(typeid(T))] = info.get();
         byName_[info->name] = std::move(info);
         return true;
@@ -40,6 +49,7 @@ class ClassRegistry {
   private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
     std::unordered_map<std::type_index, const ClassInfo*> byType_;
+    std::unique_ptr<ClassInfo> sceneObject_;
 };
 
 /// The registered description of T; asserts that T was registered.

@@ -12,6 +12,7 @@
 
 namespace host {
 
+class ClassBuilder;
 struct ClassInfo;
 class World;
 
@@ -34,6 +35,8 @@ class SceneObject {
     [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Runs the activation or deactivation handlers of every component whose state changes.
     void setActive(bool active);
+    /// The object's own operations for bindings and the runner's `call` ("SceneObject.SetActive").
+    static void describe(ClassBuilder& c);
 
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
