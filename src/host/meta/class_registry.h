@@ -2,6 +2,7 @@
 
 #include "host/meta/class_builder.h"
 #include "host/meta/class_info.h"
+#include "host/platform/assert.h"
 
 #include <map>
 #include <memory>
@@ -55,6 +56,9 @@ class ClassRegistry {
 /// The registered description of T; asserts that T was registered.
 template <class T> const ClassInfo& classOf() {
     static const ClassInfo* info = ClassRegistry::instance().find<T>();
+    HOST_ASSERT(info, "component class " + detail::typeName(typeid(T)) +
+                          " is not registered: add HOST_COMPONENT(" + detail::typeName(typeid(T)) +
+                          ") to its .cpp file, in a folder that the executable links");
     return *info;
 }
 
