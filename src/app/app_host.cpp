@@ -12,8 +12,8 @@ AppHost::AppHost(host::AudioBackend& audioBackend, const std::filesystem::path& 
     if (attach) attach(platform_);
     prefs_ = std::make_unique<host::Preferences>(
         prefsFile.empty() ? host::Preferences::defaultPath() : prefsFile, platform_.log);
-    for (std::string_view name : host::kBuiltinSounds)
-        audio_.addBuiltinClip(std::string(name));
+    for (const host::BuiltinSound& sound : host::builtinSounds())
+        audio_.addBuiltinClip(std::string(sound.name));
     world_ = std::make_unique<host::World>(platform_, *prefs_, audio_);
     host::PlayerSettings::read(*prefs_).apply(*world_);
 }

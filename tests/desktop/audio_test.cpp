@@ -4,7 +4,7 @@
 #include "host/audio/builtin_sounds.h"
 #include "host/audio/sdl/mixer.h"
 #include "host/audio/sdl/sdl_audio_backend.h"
-#include "host/audio/sdl/synth.h"
+#include "host/audio/synth.h"
 #include "host/platform/log.h"
 
 #include <SDL.h>
@@ -40,19 +40,20 @@ double rms(const std::vector<float>& s) {
 
 TEST(Synth, EveryBuiltinClipSoundsWithinRangeAndIsItsOwn) {
     std::vector<std::vector<float>> sounds;
-    for (std::string_view name : host::kBuiltinSounds) {
+    for (const host::BuiltinSound& sound : host::builtinSounds()) {
+        const std::string_view name = sound.name;
         SCOPED_TRACE(std::string(name));
         ASSERT_TRUE(host::canSynthesize(name));
         std::vector<float> s = host::synthesize(name, 48000);
         ASSERT_GT(s.size(), 48000u / 100);
         EXPECT_LE(s.size(), 48000u * 6);
-        EXPECT_LE(peak(s), 1.0f);
+        EXPECT_NEAR(peak(s), sound.peak, 1e-5) << "normalised to its peak";
         EXPECT_GT(rms(s), 0.02);
         for (float v : s)
             ASSERT_TRUE(std::isfinite(v));
         EXPECT_EQ(s, host::synthesize(name, 48000)) << "the same on every call";
         for (std::size_t k = 0; k < sounds.size(); ++k)
-            EXPECT_NE(s, sounds[k]) << "same as " << host::kBuiltinSounds[k];
+            EXPECT_NE(s, sounds[k]) << "same as " << host::builtinSounds()[k].name;
         sounds.push_back(std::move(s));
     }
     EXPECT_FALSE(host::canSynthesize("no such sound"));
@@ -68,6 +69,7 @@ TEST(Synth, LengthFollowsTheSampleRate) {
 TEST(Synth, LoopsRunIntoTheirStart) {
     for (const char* name : {"laser", "alarm", "ufo", "planeSimple", "planeA10", "magnet"}) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(host::findBuiltinSound(name)->loop);
         const std::vector<float> s = host::synthesize(name, 48000);
         // The step across the loop point is no bigger than the largest step inside the sound.
         float largest = 0;
