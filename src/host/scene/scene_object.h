@@ -5,6 +5,7 @@
 #include "host/scene/ref.h"
 #include "host/scene/transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,7 @@ class SceneObject {
   private:
     friend class World;
     friend class Transform;
+    friend class ActiveComponents;
 
     World* world_;
     std::string name_;
@@ -93,6 +95,7 @@ class SceneObject {
     bool isTemplate_ = false;
     bool attached_ = false; // part of the live scene (or the template set), not still being built
     std::size_t storageIndex_ = 0;
+    std::uint64_t sceneOrder_ = 0; // rank in scene order, numbered by the world
 };
 
 template <class T> Ref<T>::Ref(T* target) {

@@ -105,6 +105,7 @@ void World::link(SceneObject& root, SceneObject* parent) {
         root.transform_.parent_ = parent;
         parent->transform_.children_.push_back(&root);
         frameOrderDirty_ = true;
+        sceneOrderDirty_ = true;
     } else {
         roots_.push_back(&root);
     }
@@ -115,6 +116,7 @@ void World::link(SceneObject& root, SceneObject* parent) {
         stack.pop_back();
         o->attached_ = true;
         o->isTemplate_ = false;
+        if (!parent) o->sceneOrder_ = nextSceneOrder_++;
         for (auto& c : o->components_)
             addToFrameLists(*c);
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
@@ -244,6 +246,7 @@ void World::setParent(SceneObject& object, SceneObject* parent) {
     else
         (object.isTemplate_ ? templateRoots_ : roots_).push_back(&object);
     frameOrderDirty_ = true;
+    sceneOrderDirty_ = true;
     if (object.attached_ && !object.isTemplate_) refreshHierarchy(object);
 }
 
@@ -284,7 +287,7 @@ void World::refreshComponent(Component& c) {
     }
     const bool active = c.enabled_ && object.activeInHierarchy_ && !c.destroyed_;
     if (active == c.active_) return;
-    c.active_ = active;
+    setComponentActive(c, active);
     if (active) {
         runAs(c, [&c] { c.onActivate(); });
         if (c.active_ && !c.started_ && !c.startQueued_) {
@@ -302,6 +305,9 @@ void World::markDestroyed(SceneObject& object) {
     object.destroyed_ = true;
     handles_.release(object.handle_);
     for (auto& c : object.components_) {
+        if (c->active_)
+            for (ActiveComponents* list : listsOf(*c))
+                list->stale_ = true;
         c->destroyed_ = true;
         handles_.release(c->handle_);
         scheduler_.cancelAll(*c);
@@ -318,6 +324,9 @@ void World::destroy(SceneObject& object) {
 
 void World::destroy(Component& component) {
     if (component.destroyed_) return;
+    if (component.active_)
+        for (ActiveComponents* list : listsOf(component))
+            list->stale_ = true;
     component.destroyed_ = true;
     handles_.release(component.handle_);
     scheduler_.cancelAll(component);
@@ -339,7 +348,7 @@ void World::flushDestroyed() {
         components.swap(componentDestroyQueue_);
         for (Component* c : components) {
             if (c->active_) {
-                c->active_ = false;
+                setComponentActive(*c, false);
                 runAs(*c, [c] { c->onDeactivate(); });
             }
             runDestroyHandler(*c);
@@ -364,7 +373,7 @@ void World::flushDestroyed() {
                 for (std::size_t i = 0; i < o->components_.size(); ++i) {
                     Component* c = o->components_[i].get();
                     if (!c->active_) continue;
-                    c->active_ = false;
+                    setComponentActive(*c, false);
                     runAs(*c, [c] { c->onDeactivate(); });
                 }
             }
@@ -506,6 +515,62 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
         stack.pop_back();
         if (o->destroyed_) continue;
         f(*o);
+        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
+// ---- the systems' lists ---------------------------------------------------------------------------------
+
+void World::setComponentActive(Component& c, bool active) {
+    c.active_ = active;
+    if (active) ++c.activations_;
+    for (ActiveComponents* list : listsOf(c))
+        if (active)
+            list->add(c);
+        else
+            list->stale_ = true;
+}
+
+const std::vector<ActiveComponents*>& World::listsOf(const Component& c) const {
+    auto it = listsOfClass_.find(c.class_);
+    if (it != listsOfClass_.end()) return it->second;
+    std::vector<ActiveComponents*> lists;
+    for (const auto& list : activeLists_)
+        if (list->type_->isInstance(c)) lists.push_back(list.get());
+    return listsOfClass_.emplace(c.class_, std::move(lists)).first->second;
+}
+
+ActiveComponents& World::active(const ClassInfo& type) const {
+    for (const auto& list : activeLists_)
+        if (list->type_ == &type) return *list;
+    auto list = std::make_unique<ActiveComponents>(type);
+    list->world_ = const_cast<World*>(this);
+    for (const auto& object : objects_)
+        for (const auto& c : object->components_)
+            if (c->active_ && type.isInstance(*c)) list->add(*c);
+    activeLists_.push_back(std::move(list));
+    listsOfClass_.clear(); // classes seen before may belong to the new list too
+    return *activeLists_.back();
+}
+
+std::uint64_t World::sceneOrderEpoch() const {
+    if (sceneOrderDirty_) {
+        nextSceneOrder_ = 0;
+        for (SceneObject* root : roots_)
+            numberInSceneOrder(*root);
+        ++sceneOrderEpoch_;
+        sceneOrderDirty_ = false;
+    }
+    return sceneOrderEpoch_;
+}
+
+void World::numberInSceneOrder(SceneObject& root) const {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->sceneOrder_ = nextSceneOrder_++;
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
             stack.push_back(*it);
     }

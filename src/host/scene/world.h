@@ -3,6 +3,7 @@
 #include "host/loop/scheduler.h"
 #include "host/loop/time.h"
 #include "host/meta/class_registry.h"
+#include "host/scene/active_components.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/scene_object.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -85,6 +87,12 @@ class World {
     [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
     /// Calls f on every live object, parents before children, in scene order.
     void forEachObject(const std::function<void(SceneObject&)>& f) const;
+    /// The active components of T (and of its subclasses), kept up to date as they activate and deactivate,
+    /// so that a system visits them instead of walking the scene.
+    template <class T> [[nodiscard]] ActiveComponents& active() const { return active(classOf<T>()); }
+    [[nodiscard]] ActiveComponents& active(const ClassInfo& type) const;
+    /// Changes whenever objects are renumbered in scene order (lists sorted by it re-sort then).
+    [[nodiscard]] std::uint64_t sceneOrderEpoch() const;
 
     /// Reports the application leaving or returning to the foreground; the components hear of it in the
     /// next frame's main-loop step.
@@ -147,6 +155,10 @@ class World {
     void freeObject(SceneObject& object);
     void reportMissing(Component& component, const void* ref, const char* kind);
     void runTimedDestroys();
+    void setComponentActive(Component& c, bool active);
+    /// The systems' lists that hold components of c's class.
+    const std::vector<ActiveComponents*>& listsOf(const Component& c) const;
+    void numberInSceneOrder(SceneObject& root) const;
 
     struct TimedDestroy {
         double deadline;
@@ -174,6 +186,11 @@ class World {
     std::vector<Component*> frameList_, physicsList_;
     std::vector<TimedDestroy> timedDestroys_;
     bool frameOrderDirty_ = false;
+    mutable std::vector<std::unique_ptr<ActiveComponents>> activeLists_;
+    mutable std::unordered_map<const ClassInfo*, std::vector<ActiveComponents*>> listsOfClass_;
+    mutable bool sceneOrderDirty_ = false;
+    mutable std::uint64_t sceneOrderEpoch_ = 1;
+    mutable std::uint64_t nextSceneOrder_ = 0;
     bool foreground_ = true;
     bool inFrame_ = false;
     Component* current_ = nullptr;
