@@ -4,6 +4,7 @@
 #include "host_fixture.h"
 
 #include "host/render/render_components.h"
+#include "host/scene/scene_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,10 @@ TEST_F(ActiveComponentsTest, FollowActivationDeactivationAndDestructionOfEveryKi
     runFrames(1);
 
     // Copies of a template join when they go live; the template itself never does.
-    SceneObject& prop = world.createDetached("Prop", nullptr, true);
+    SceneBuilder builder(world);
+    SceneObject& prop = builder.createDetached("Prop", nullptr, true);
     prop.addComponent<Renderer>();
-    world.attachTemplate(prop);
+    builder.attachTemplate(prop);
     EXPECT_EQ(renderers(), 0u);
     world.copy(prop);
     world.copy(prop);

@@ -6,6 +6,7 @@
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/meta/field_reader.h"
+#include "host/scene/scene_builder.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
@@ -30,7 +31,7 @@ struct PendingComponent {
 /// One load: the objects built so far (detached until the whole file has passed), and the first error.
 class Load final : public FieldReader {
   public:
-    Load(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+    Load(World& world, std::string file) : world_(world), builder_(world), file_(std::move(file)) {}
 
     /// Reads one value into a live component's field (the runner's `set`).
     bool writeLive(Component& component, const FieldInfo& field, element e) {
@@ -63,15 +64,15 @@ class Load final : public FieldReader {
 
     void commit() {
         for (SceneObject* t : templates_)
-            world_.attachTemplate(*t);
-        world_.attachAll(roots_);
+            builder_.attachTemplate(*t);
+        builder_.attachAll(roots_);
     }
 
     void discard() {
         for (SceneObject* o : roots_)
-            world_.discardDetached(*o);
+            builder_.discardDetached(*o);
         for (SceneObject* o : templates_)
-            world_.discardDetached(*o);
+            builder_.discardDetached(*o);
         roots_.clear();
         templates_.clear();
     }
@@ -260,7 +261,7 @@ class Load final : public FieldReader {
                 return true;
             }))
             return nullptr;
-        SceneObject& made = world_.createDetached(std::string(name), parent, isTemplate);
+        SceneObject& made = builder_.createDetached(std::string(name), parent, isTemplate);
         bool ok = key(o, "tag", false, [&](element v) {
             std::string_view tag;
             if (v.get_string().get(tag) != simdjson::SUCCESS) return fail("a string");
@@ -303,7 +304,7 @@ class Load final : public FieldReader {
                  return true;
              });
         if (!ok) {
-            if (!parent) world_.discardDetached(made);
+            if (!parent) builder_.discardDetached(made);
             return nullptr;
         }
         return &made;
@@ -420,6 +421,7 @@ class Load final : public FieldReader {
     }
 
     World& world_;
+    SceneBuilder builder_;
     std::string file_;
     std::string error_;
     JsonPath path_;

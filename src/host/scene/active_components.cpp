@@ -15,6 +15,14 @@ void ActiveComponents::add(Component& c) {
     sortedFresh_ = false;
 }
 
+void ActiveComponents::clear() {
+    components_.clear();
+    ids_.clear();
+    activations_.clear();
+    sorted_.clear();
+    stale_ = sortedFresh_ = false;
+}
+
 void ActiveComponents::compact() {
     if (!stale_) return;
     stale_ = false;

@@ -28,6 +28,7 @@ class ActiveComponents {
   private:
     friend class World;
     void add(Component& c);
+    void clear();
     /// Drops what has deactivated or gone since the last visit.
     void compact();
 

@@ -1,13 +1,10 @@
 #include "host/scene/world.h"
 
-#include "host/audio/audio_system.h"
-#include "host/data/scene_manager.h"
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
-#include "host/physics/physics_world.h"
 #include "host/platform/platform.h"
-#include "host/ui/ui_system.h"
+#include "host/scene/frame_system.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,26 +14,37 @@ namespace host {
 
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
-      ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
+      mainLoop_(std::make_unique<MainLoopQueue>()) {}
 
 World::~World() {
-    // Objects go first, while every service they may reach in their destructors is still here; no
-    // handler runs at teardown.
+    freeAllObjects();
+}
+
+void World::attachSystems(Systems systems) {
+    HOST_ASSERT(!systems_.ui && !systems_.scenes && !systems_.physics, "a World's systems are attached once");
+    systems_ = std::move(systems);
+}
+
+void World::freeAllObjects() {
+    // No handler runs at teardown.
     for (auto& object : objects_)
         for (auto& c : object->components_)
             scheduler_.cancelAll(*c);
     objects_.clear();
+    roots_.clear();
+    templateRoots_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    startQueue_.clear();
+    frameList_.clear();
+    physicsList_.clear();
+    timedDestroys_.clear();
+    for (const auto& list : activeLists_)
+        list->clear();
 }
 
 Log& World::log() const {
     return platform_.log;
-}
-
-void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
-    Vector3 gravity = physics_->gravity();
-    physics_ = std::move(physics);
-    physics_->setGravity(gravity);
 }
 
 int World::screenWidth() const {
@@ -594,7 +602,8 @@ void World::reportAppState(bool foreground) {
 void World::runFrame(double unscaledSeconds) {
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
-    ui_->processInput();
+    for (FrameSystem* system : systems_.frame)
+        system->beforeFrame();
     mainLoop_->drain();
     runStarts();
     runPhysicsSteps();
@@ -602,7 +611,8 @@ void World::runFrame(double unscaledSeconds) {
     scheduler_.runDue();
     runTimedDestroys();
     flushDestroyed();
-    scenes_->performPendingLoad();
+    for (FrameSystem* system : systems_.frame)
+        system->afterFrame();
     input_->endFrame();
     time_.endFrame();
     inFrame_ = false;
@@ -629,7 +639,8 @@ void World::runPhysicsSteps() {
             Component* c = physicsList_[i];
             if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onPhysicsStep(); });
         }
-        physics_->fixedStep(Time::kFixedStep);
+        for (FrameSystem* system : systems_.frame)
+            system->fixedStep(Time::kFixedStep);
         time_.setInPhysicsStep(false);
     }
 }

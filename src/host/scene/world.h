@@ -19,6 +19,7 @@
 namespace host {
 
 class AudioSystem;
+class FrameSystem;
 class Input;
 class Log;
 class MainLoopQueue;
@@ -28,14 +29,28 @@ class Preferences;
 class SceneManager;
 class UiSystem;
 
-/// The running scene host: the scene objects and templates, the frame loop and the services that
-/// components reach through world(). One thread runs everything in it.
+/// The running scene: the scene objects and templates, the frame loop and the services that components
+/// reach through world(). One thread runs everything in it. The systems behind ui(), scenes() and
+/// physics() belong to the scene host (src/host/scene_host.h), which attaches them; the scene loader's
+/// internals are in SceneBuilder.
 class World {
   public:
     World(Platform& platform, Preferences& prefs, AudioSystem& audio);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     ~World();
+
+    /// The systems a scene host attaches once, before the first frame.
+    struct Systems {
+        UiSystem* ui = nullptr;
+        SceneManager* scenes = nullptr;
+        PhysicsWorld* physics = nullptr;
+        /// What the frame drives, in this order at each point (before the frame, each fixed step, after).
+        std::vector<FrameSystem*> frame;
+    };
+    void attachSystems(Systems systems);
+    /// Frees every object without running a handler (teardown, while the systems are still there).
+    void freeAllObjects();
 
     // Services.
     [[nodiscard]] Time& time() { return time_; }
@@ -46,12 +61,12 @@ class World {
     [[nodiscard]] Preferences& prefs() const { return prefs_; }
     [[nodiscard]] AudioSystem& audio() const { return audio_; }
     [[nodiscard]] Input& input() const { return *input_; }
-    [[nodiscard]] UiSystem& ui() const { return *ui_; }
-    [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
+    [[nodiscard]] UiSystem& ui() const { return *system(systems_.ui, "UiSystem"); }
+    [[nodiscard]] SceneManager& scenes() const { return *system(systems_.scenes, "SceneManager"); }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
-    [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
-    void setPhysics(std::unique_ptr<PhysicsWorld> physics);
+    [[nodiscard]] PhysicsWorld& physics() const { return *system(systems_.physics, "PhysicsWorld"); }
     [[nodiscard]] HandleTable& handles() { return handles_; }
+    [[nodiscard]] const HandleTable& handles() const { return handles_; }
 
     [[nodiscard]] int screenWidth() const;
     [[nodiscard]] int screenHeight() const;
@@ -119,27 +134,35 @@ class World {
     }
     /// Calls an operation as a binding or a deferred call would; a routine operation starts as a routine.
     void invoke(Component& component, const OperationInfo& op, const Arg& arg);
-    void reportError(Component& component, const std::exception_ptr& error);
 
-    // Used by SceneObject, Component and the scene loader.
+    /// Destroys every live object that is not kept across loads, and every template, at once (the scene
+    /// manager, before a new scene goes live).
+    void clearScene();
+
+  private:
+    // The object model's own steps, reached through SceneObject, Component and Transform.
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class Scheduler;    // reportError
+    friend class SceneBuilder; // the loader's detached hierarchies
+    friend class ActiveComponents;
     Component& addComponent(SceneObject& object, const ClassInfo& type);
     void setActive(SceneObject& object, bool active);
     void setEnabled(Component& component, bool enabled);
     void setParent(SceneObject& object, SceneObject* parent);
-    /// A detached object that belongs to nothing yet (the loader and copies build hierarchies with it).
     SceneObject& createDetached(std::string name, SceneObject* parent, bool isTemplate = false);
-    /// Puts a detached hierarchy into the live scene as a root (or under `parent`) and activates it.
     void attach(SceneObject& root, SceneObject* parent = nullptr);
-    /// Puts detached roots into the live scene together: all are in place before any handler runs.
     void attachAll(const std::vector<SceneObject*>& roots);
-    /// Makes a detached hierarchy a template: never live, only copied.
     void attachTemplate(SceneObject& root);
-    /// Frees a detached hierarchy without running any handler (a refused scene file).
     void discardDetached(SceneObject& root);
-    /// Destroys every live object that is not kept across loads, and every template, at once.
-    void clearScene();
+    void reportError(Component& component, const std::exception_ptr& error);
+    template <class S> static S* system(S* s, [[maybe_unused]] const char* name) {
+        HOST_ASSERT(s, std::string("this World has no ") + name +
+                           ": build it with a SceneHost, which attaches the systems");
+        return s;
+    }
 
-  private:
     Component& copyComponentOwner(const Component& component, Vector3 position, Quaternion rotation);
     void link(SceneObject& root, SceneObject* parent);
     void refreshHierarchy(SceneObject& object);
@@ -172,10 +195,8 @@ class World {
     Time time_;
     Scheduler scheduler_;
     std::unique_ptr<Input> input_;
-    std::unique_ptr<UiSystem> ui_;
-    std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
-    std::unique_ptr<PhysicsWorld> physics_;
+    Systems systems_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_; // every object the world owns
     std::vector<SceneObject*> roots_;
