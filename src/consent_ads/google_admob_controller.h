@@ -113,6 +113,13 @@ class GoogleAdMobController : public host::Component {
     static void describe(host::ClassBuilder& c);
 
   private:
+    /// The texts and rules of one interstitial slot.
+    struct InterstitialSlot;
+    /// The texts of one rewarded slot.
+    struct RewardedSlot;
+    static const InterstitialSlot kInterstitial, kD2Interstitial, kSecondaryInterstitial, kH2Interstitial;
+    static const RewardedSlot kRewarded, kSecondaryRewarded;
+
     void HandleInitCompleteAction(const host::InitializationStatus& initstatus);
     [[nodiscard]] host::AdRequest CreateAdRequest() const;
     void RequestCallAfterDelay();
@@ -120,4 +127,25 @@ class GoogleAdMobController : public host::Component {
     void OnAppOpenAdLoad(AdSlot ad, std::optional<host::AdError> error);
 
     [[nodiscard]] host::AdNetwork& network() const;
+    /// Fills the unit ids that the scene data left empty from the ad settings.
+    void takeUnitsFromSettings();
+    void requestInterstitial(const InterstitialSlot& slot);
+    /// Shows the slot's advertisement if it is loaded; true if it asked for the show.
+    bool showIfLoaded(const AdSlot& slot);
+    void requestRewarded(const RewardedSlot& slot);
+    void showRewarded(const RewardedSlot& slot, Callback completeCallBack, Callback notRewardeAvailable_call);
+    /// Handlers of an advertisement that run `handle(controller)` on the main loop, as a handler of the
+    /// controller, and only while both the controller and the advertisement are alive.
+    template <class... Args, class F>
+    [[nodiscard]] std::function<void(Args...)> onMainLoop(const AdSlot& ad, F handle);
+    [[nodiscard]] host::AdListener interstitialListener(const InterstitialSlot& slot, const AdSlot& ad);
+    [[nodiscard]] host::AdListener rewardedListener(const RewardedSlot& slot, const AdSlot& ad);
+    [[nodiscard]] host::AdListener bannerListener(const AdSlot& ad);
+    [[nodiscard]] host::AdListener appOpenListener(const AdSlot& ad);
+    /// The interstitial handlers' time-scale step: to 1 when below 1, or whenever it is not 1.
+    void restoreTimeScale(bool onlyWhenBelowOne);
+    /// Closing and failing to present an app-open advertisement.
+    void endAppOpenAd();
+
+    int appStateListener_ = 0;
 };

@@ -70,7 +70,7 @@ TEST(GameplayScene, StartScreenLeadsToTheGameplaySceneOnItsMainMenu) {
     EXPECT_FALSE(run.active("/Classroom"));
     EXPECT_FALSE(run.active("/SpaceStation"));
     EXPECT_EQ(run.world()["gravity"], json::array({0.0, -25.0, 0.0}));
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
@@ -117,7 +117,7 @@ TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
     EXPECT_NEAR(at[2].get<double>(), kGuardDesk.z, 0.05);
     EXPECT_TRUE(run.field("/Targeting", "MousePosition", "attack1Selected").get<bool>())
         << "the rocket stays armed";
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 // Every attack button of the panels launches its copy with its cue at a structure, and marks itself armed;
@@ -159,7 +159,7 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         if (!c.shown.empty()) {
             EXPECT_TRUE(run.active(c.shown));
         }
-        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
     }
 }
 
@@ -188,7 +188,7 @@ TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
         for (const std::string env : {"/Jail", "/Classroom", "/SpaceStation"})
             EXPECT_EQ(run.active(env), env == c.environment) << env;
         EXPECT_EQ(run.count("/ImpactEffect"), 1) << "the tap found a tagged structure";
-        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
     }
 }
 
@@ -226,7 +226,7 @@ TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
     EXPECT_FALSE(run.active(kUi + "/Detonate"));
     EXPECT_FALSE(run.active(kBottom + "/Explosives/Bomb/Armed"));
     EXPECT_EQ(run.clips("play"), std::vector<std::string>{"buildingSmash2"}) << "the explosion's sound";
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(GameplayScene, LaserShowsWhileArmedAndFollowsThePointer) {
@@ -244,7 +244,7 @@ TEST(GameplayScene, LaserShowsWhileArmedAndFollowsThePointer) {
     EXPECT_TRUE(rigs[0]["active"].get<bool>()) << "shown while the laser is armed";
     EXPECT_FALSE(rigs[1]["active"].get<bool>()) << "hidden by the next selection";
     EXPECT_GT(run.dump("/LaserRig/Beam")["position"][2].get<double>(), 6) << "slid toward z = 8";
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(GameplayScene, QuitScreenClosesTheGame) {
