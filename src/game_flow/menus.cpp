@@ -165,9 +165,8 @@ void GameManager::WatchAdForAttack5() {
         const host::Ref<GoogleAdMobController> controller(&ads);
         ads.ShowRewardedAd(
             [self] {
-                if (GameManager* manager = self.get()) manager->world().runAs(*manager, [manager] {
-                        manager->GiveReward();
-                    });
+                if (GameManager* manager = self.get())
+                    manager->world().runAs(*manager, [manager] { manager->GiveReward(); });
             },
             [controller] {
                 if (GoogleAdMobController* c = controller.get()) c->RequestAndLoadRewardedAd();
