@@ -76,6 +76,21 @@ std::vector<std::string> RunResult::clips(const std::string& event) const {
     return found;
 }
 
+std::vector<std::string> RunResult::adActions() const {
+    std::vector<std::string> found;
+    for (const auto& e : ofKind("ad"))
+        found.push_back(e["event"].get<std::string>() + " " + e["format"].get<std::string>() + " " +
+                        e["unit"].get<std::string>());
+    return found;
+}
+
+std::vector<nlohmann::json> RunResult::dumps(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : ofKind("dump"))
+        if (e["path"] == path) found.push_back(e);
+    return found;
+}
+
 nlohmann::json RunResult::dump(const std::string& path) const {
     for (auto it = events.rbegin(); it != events.rend(); ++it)
         if ((*it)["kind"] == "dump" && (*it)["path"] == path) return *it;

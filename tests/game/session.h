@@ -23,6 +23,10 @@ struct RunResult {
     [[nodiscard]] std::vector<std::string> logLinesBesideAds() const;
     /// The clips of the audio events of one kind ("oneshot", "loopStart" ...), in order.
     [[nodiscard]] std::vector<std::string> clips(const std::string& event) const;
+    /// The advertisement actions of the network stand-in, as "event format unit" ("show interstitial u").
+    [[nodiscard]] std::vector<std::string> adActions() const;
+    /// Every dump of an object, in order.
+    [[nodiscard]] std::vector<nlohmann::json> dumps(const std::string& path) const;
     /// The last dump of an object; fails the test when there is none.
     [[nodiscard]] nlohmann::json dump(const std::string& path) const;
     /// A field of the first component of that type in the last dump of an object.
