@@ -3,9 +3,12 @@
 #include "app/app_host.h"
 #include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
+#include "app/session_recorder.h"
+#include "app/world_digest.h"
 
 #include "host/audio/sdl/sdl_audio_backend.h"
 #include "host/input/input.h"
+#include "host/prefs/player_settings.h"
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
 #include "host/render/render_components.h"
@@ -147,6 +150,7 @@ class Desktop {
     std::vector<Controller> controllers_;
     host::GlRenderer* renderer_ = nullptr;
     WidgetPainter* painter_ = nullptr;
+    SessionRecorder recorder_;
     FrameTimes frameTimes_;
     int width_ = 0, height_ = 0;
     float pointsPerPixel_ = 1;
@@ -171,6 +175,7 @@ void Desktop::setForeground(bool foreground, bool audible) {
     host_->audio().setPaused(!audible);
     if (foreground == foreground_) return;
     foreground_ = foreground;
+    recorder_.appState(foreground);
     host_->world().reportAppState(foreground);
 }
 
@@ -338,6 +343,16 @@ int Desktop::run() {
     updateScreenSize();
 
     std::string error;
+    if (!options_.record.empty()) {
+        SessionRecorder::Start start{options_.scene, width_, height_, {}};
+        for (const auto& [key, value] : host.prefs().values())
+            start.prefs[key] = value;
+        if (!recorder_.open(options_.record, start, error)) {
+            std::fprintf(stderr, "sandbox: %s\n", error.c_str());
+            return kExitDataError;
+        }
+        host.world().input().setListener(&recorder_);
+    }
     if (!host.openData(options_.data, error) || !host.loadFirstScene(options_.scene, error)) {
         std::fprintf(stderr, "sandbox: %s\n", error.c_str());
         return kExitDataError;
@@ -374,11 +389,13 @@ int Desktop::run() {
         const double dt = double(now - last) / frequency;
         last = now;
         frameTimes_.add(dt);
+        recorder_.frame(dt);
         host.world().runFrame(dt);
         if (quit_) break;
 
         const bool last_frame = options_.frames > 0 && frame + 1 >= options_.frames;
         if (!minimised_ || last_frame) {
+            renderer->setShakeStrength(host::PlayerSettings::read(host.prefs()).shakeStrength());
             renderer->draw(host.world(), width_, height_);
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
@@ -417,6 +434,13 @@ int Desktop::run() {
                 if (rest > 0.001) SDL_Delay(Uint32(rest * 1000));
             }
         }
+    }
+    if (recorder_.isOpen()) {
+        host.world().input().setListener(nullptr);
+        const bool written = recorder_.close();
+        std::printf("record: %s %s; world hash %s\n", options_.record.c_str(),
+                    written ? "written" : "NOT fully written", worldDigest(host.world()).c_str());
+        if (!written) return kExitDataError;
     }
     if (options_.benchBoxes > 0 && benchStart) {
         glFinish();

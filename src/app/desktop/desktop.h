@@ -12,6 +12,7 @@ struct DesktopOptions {
     std::string scene;      // empty: the first of the build list
     std::string prefs;      // empty: the user's data directory
     std::string screenshot; // write the last frame here as PNG, then quit
+    std::string record;     // write the session's input here as a script that sandbox-run replays
     int frames = 0;         // quit after this many frames (0: run until closed)
     bool vsync = true;      // off: as fast as it goes (benchmarks)
     bool overlay = false;

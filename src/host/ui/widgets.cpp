@@ -43,6 +43,20 @@ bool Button::isInteractable() const {
     return true;
 }
 
+namespace {
+constexpr double kRefusalCueSeconds = 0.45;
+}
+
+float Button::refusalCue() const {
+    if (refusedAt_ < 0) return 0;
+    const double since = world().time().unscaledTime() - refusedAt_;
+    return since < 0 || since >= kRefusalCueSeconds ? 0 : float(1 - since / kRefusalCueSeconds);
+}
+
+void Button::onPointerDown(const PointerEvent&) {
+    if (!isInteractable()) refusedAt_ = world().time().unscaledTime();
+}
+
 void Button::onPointerClick(const PointerEvent&) {
     if (!isInteractable()) return;
     // A binding may change or remove this button; the list is copied first.
