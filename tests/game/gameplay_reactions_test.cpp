@@ -15,6 +15,7 @@
 using game_test::fieldOf;
 using game_test::RunResult;
 using game_test::Session;
+using game_test::withoutClicks;
 using nlohmann::json;
 
 namespace {
@@ -118,20 +119,35 @@ TEST(GameplayReactions, TheMagnetsFieldPullsThePropsForItsLifeAndLetsThemGo) {
 
 TEST(GameplayReactions, TheBlackHolePullsHardAndClosesByItself) {
     // Its button comes with an advertisement break; here the attack is armed directly.
-    const RunResult run = play("activate /Targeting\ncall /Targeting MousePosition.Attack13Selected\ntap " +
-                               pixel(kFloorByTheCrates) + "\nframes 30\ndump " + kCrate + " " + kBottom +
-                               "/BlackHolePlaced\nframes 200\ndump " + kBottom +
-                               "/BlackHolePlaced\nframes 160\ncount /BlackHole\ndump " + kCrate + "\n");
+    const RunResult run =
+        play("activate /Targeting\ncall /Targeting MousePosition.Attack13Selected\ntap " +
+             pixel(kFloorByTheCrates) + "\nframes 30\ndump " + kCrate + " " + kBottom +
+             "/BlackHolePlaced\nframes 200\ndump " + kBottom +
+             "/BlackHolePlaced\nframes 160\ncount /BlackHole\ncount /Collapse\ndump " + kCrate + "\n");
     const auto d = run.dumps(kCrate);
     ASSERT_EQ(d.size(), 2u);
     EXPECT_NEAR(pull(d[0], "speed").get<float>(), 0.75, 1e-5);
     EXPECT_EQ(pull(d[0], "hasNotTimer"), true);
     EXPECT_EQ(run.count("/BlackHole"), 0);
+    EXPECT_EQ(run.count("/Collapse"), 1) << "it collapses with a warp";
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"blackHole", "ufoWarp"}));
     EXPECT_EQ(pull(d[1], "canLerp"), false);
     const auto notice = run.dumps(kBottom + "/BlackHolePlaced");
     ASSERT_EQ(notice.size(), 2u);
     EXPECT_TRUE(notice[0]["active"]);
     EXPECT_FALSE(notice[1]["active"]) << "the notice hides itself";
+}
+
+TEST(GameplayReactions, ABottleThatFallsToTheFloorBreaksIntoABurningPatch) {
+    const RunResult run = play("place /Jail/Bottle3 1 3 13\nframes 60\ncount /BottleFire\n"
+                               "dump /Jail/Bottle3 /BottleFire\nframes 330\ncount /BottleFire\n");
+    const auto counts = run.ofKind("count");
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0]["n"], 1);
+    EXPECT_FALSE(run.active("/Jail/Bottle3"));
+    const json patch = run.dump("/BottleFire");
+    EXPECT_NEAR(patch["position"][1].get<float>(), 0.35, 0.1) << "where the bottle landed";
+    EXPECT_EQ(counts[1]["n"], 0) << "the patch burns out";
 }
 
 TEST(GameplayReactions, AnExplosionSetsNearbyPropsOnFireForAWhile) {
@@ -143,6 +159,18 @@ TEST(GameplayReactions, AnExplosionSetsNearbyPropsOnFireForAWhile) {
     EXPECT_EQ(counts[0]["n"], 1);
     EXPECT_EQ(pull(run.dump(kCrate), "oneTimeUsage3"), true);
     EXPECT_EQ(counts[1]["n"], 0) << "the fire burns out";
+}
+
+TEST(GameplayReactions, TheBombButtonRestsWhileAPlantedBombWaitsForItsDetonation) {
+    const std::string bomb = kBottom + "/Explosives/Bomb";
+    const RunResult run =
+        play(arm("Explosives", "Bomb") + "dump " + bomb + "\ntap " + pixel(kFloorByTheCrates) +
+             "\nframes 2\ndump " + bomb + "\nclick /Canvas/GameplayUi/Detonate\ndump " + bomb + "\n");
+    const auto d = run.dumps(bomb);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(fieldOf(d[0], "Button", "interactable"), true);
+    EXPECT_EQ(fieldOf(d[1], "Button", "interactable"), false);
+    EXPECT_EQ(fieldOf(d[2], "Button", "interactable"), true);
 }
 
 TEST(GameplayReactions, SixtySecondsOfHeavyPlayLeaveNothingBehind) {
