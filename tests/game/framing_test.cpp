@@ -99,7 +99,6 @@ TEST(Framing, ATapInPortraitLandsWhereThePlayerSeesIt) {
         char pixel[64];
         std::snprintf(pixel, sizeof pixel, "%.2f %.2f", 360 * (1 + x), 640 * (1 - y));
         const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick "
-                                     "/Canvas/GameplayUi/Bottom/Tabs/Explosives\nclick "
                                      "/Canvas/GameplayUi/Bottom/Explosives/Rocket\ntap " +
                                          std::string(pixel) + "\nframes 2\ndump /Targeting\n",
                                      "Gameplay", "720x1280");

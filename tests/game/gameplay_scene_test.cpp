@@ -393,10 +393,9 @@ TEST(GameplayScene, SlowMotionAndHidingTheButtons) {
 TEST(GameplayScene, AdvertisedButtonsArmAfterTheirBreak) {
     Session s(Session::ProjectData{});
     const RunResult run =
-        s.play(playAndArm("Guns", "Ufo") + "dump /Canvas/AdsCountdown\nseconds 3.1\ndump /Targeting\nclick " +
-               kBottom + "/Guns/Back\n" + arm("Specials", "BlackHole") +
-               "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " + pixel(kGuardDesk) +
-               "\nframes 3\ncount /BlackHole\ndump " + kBottom + "/BlackHolePlaced\n");
+        s.play(playAndArm("Guns", "Ufo") + "dump /Canvas/AdsCountdown\nseconds 3.1\ndump /Targeting\n" +
+               arm("Specials", "BlackHole") + "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " +
+               pixel(kGuardDesk) + "\nframes 3\ncount /BlackHole\ndump " + kBottom + "/BlackHolePlaced\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.dumps("/Canvas/AdsCountdown")[0]["active"].get<bool>());
     EXPECT_FALSE(run.active("/Canvas/AdsCountdown")) << "the countdown hides itself";

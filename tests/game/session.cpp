@@ -84,18 +84,25 @@ std::vector<std::string> RunResult::adActions() const {
     return found;
 }
 
-std::vector<nlohmann::json> RunResult::dumps(const std::string& path) const {
-    std::vector<nlohmann::json> found;
-    for (const auto& e : ofKind("dump"))
-        if (e["path"] == path) found.push_back(e);
-    return found;
-}
-
 nlohmann::json RunResult::dump(const std::string& path) const {
     for (auto it = events.rbegin(); it != events.rend(); ++it)
         if ((*it)["kind"] == "dump" && (*it)["path"] == path) return *it;
     ADD_FAILURE() << "no dump of " << path;
     return nlohmann::json::object();
+}
+
+std::vector<nlohmann::json> RunResult::dumps(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : events)
+        if (e["kind"] == "dump" && e["path"] == path) found.push_back(e);
+    return found;
+}
+
+nlohmann::json fieldOf(const nlohmann::json& dump, const std::string& type, const std::string& name) {
+    for (const auto& c : dump.value("components", nlohmann::json::array()))
+        if (c["type"] == type) return c["fields"][name];
+    ADD_FAILURE() << dump.value("path", "?") << " has no " << type;
+    return nullptr;
 }
 
 nlohmann::json RunResult::field(const std::string& path, const std::string& type,

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     cli.add_option("--bench-particle-systems", options.benchParticleSystems,
                    "benchmark: particle systems to add")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--bench-bodies", options.benchBodies,
+                 "benchmark: the boxes are rigid bodies on a floor, all but one in twenty asleep");
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");

@@ -4,6 +4,9 @@
 #include "host/meta/class_registry.h"
 #include "host/scene/world.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <cmath>
 
 namespace host {
@@ -29,6 +32,10 @@ bool FieldType<Material>::read(FieldReader& r, Material& m) {
         return r.fail("{\"material\": NAME} or null");
     m.name.assign(name);
     return true;
+}
+
+void FieldType<Material>::dump(const Material& m, nlohmann::json& out) {
+    out = m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name);
 }
 
 void Renderer::describe(ClassBuilder& c) {

@@ -18,9 +18,7 @@ struct Material {
 
 template <> struct FieldType<Material> {
     static bool read(FieldReader& r, Material& m);
-    static nlohmann::json dump(const Material& m) {
-        return m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name);
-    }
+    static void dump(const Material& m, nlohmann::json& out);
 };
 
 /// Draws a mesh: a primitive ("box", "sphere", "cylinder", "capsule", "plane", "quad") or a file.

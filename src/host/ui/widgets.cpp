@@ -5,6 +5,9 @@
 #include "host/scene/world.h"
 #include "host/ui/rect_transform.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <cmath>
 
 namespace host {
@@ -27,6 +30,10 @@ bool FieldType<Sprite>::read(FieldReader& r, Sprite& s) {
         return r.fail("{\"sprite\": NAME} or null");
     s.name.assign(name);
     return true;
+}
+
+void FieldType<Sprite>::dump(const Sprite& s, nlohmann::json& out) {
+    out = s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name);
 }
 
 void Button::describe(ClassBuilder& c) {

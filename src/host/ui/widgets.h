@@ -19,9 +19,7 @@ struct Sprite {
 
 template <> struct FieldType<Sprite> {
     static bool read(FieldReader& r, Sprite& s);
-    static nlohmann::json dump(const Sprite& s) {
-        return s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name);
-    }
+    static void dump(const Sprite& s, nlohmann::json& out);
 };
 
 /// A pressable button: a click runs its bindings while it is interactable.

@@ -163,9 +163,8 @@ std::string hashAfter(const std::string& text, const std::string& marker) {
 }
 
 TEST_F(Window, ARecordedSessionReplaysHeadlessToTheSameWorld) {
-    // Into the gameplay scene's play (Play, the Explosives category, Rocket), a rocket at the guard's desk,
-    // then back to the categories and a grenade at the crates, with real frame times: the replay must see the
-    // same frames and input and end in the same world.
+    // Into the gameplay scene's play, a rocket at the guard's desk and a grenade at the crates, with real
+    // frame times: the replay must see the same frames and input and end in the same world.
     const std::filesystem::path script = dir_ / "recorded.session";
     const char* preload = std::getenv("SANDBOX_PRELOAD");
     const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
@@ -174,8 +173,8 @@ TEST_F(Window, ARecordedSessionReplaysHeadlessToTheSameWorld) {
         output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data +
                "' --scene Gameplay --prefs '" + (dir_ / "prefs.json").string() +
                "' --windowed 1280x720 --no-vsync --frames 240 --record '" + script.string() +
-               "' --tap 10,640,570 --tap 25,410,658 --tap 40,466,658 --tap 55,1135,493 --tap 100,350,658 "
-               "--tap 115,410,658 --tap 130,698,658 --tap 150,330,420 2>/dev/null");
+               "' --tap 10,640,570 --tap 30,360,658 --tap 50,1135,493 --tap 120,640,658 "
+               "--tap 140,330,420 2>/dev/null");
     const std::string recorded = hashAfter(game, "world hash ");
     ASSERT_EQ(recorded.size(), 16u) << game;
     const std::string replay =
