@@ -54,7 +54,7 @@ TEST(AdController, StartUpFillsTheBannerAndTheMainInterstitial) {
     const RunResult run = play("frames 40\ndump /AdMob\n");
     const std::vector<std::string> expected = {
         "ad settings: " SANDBOX_SOURCE_DIR "/tests/scenarios/ads/data/settings/ads.json not found; using the "
-        "test ad units",
+        "test ad units and test devices",
         "Initialization complete.",
         "Requesting Banner ad.",
         "ad load banner unit-banner",
