@@ -306,6 +306,13 @@ TEST(AdNetworkStandIn, CloseOnlyClosesWhatIsOnScreen) {
     EXPECT_EQ(trace(run), expected) << "a close asked for with nothing on screen is not kept for later";
 }
 
+TEST(AdNetworkStandIn, SkipClosesWithoutTheReward) {
+    const RunResult run = play("frames 40\n" + kCall + "RequestAndLoadRewardedAd\nframes 40\n" + kCall +
+                               "ShowRewardedAd\nframes 2\nworld\nads skip\nframes 1\n");
+    const std::vector<std::string> expected = {"ad close rewarded unit-rewarded", "Reward ad closed."};
+    EXPECT_EQ(trace(run), expected);
+}
+
 TEST(AdNetworkStandIn, SessionsReplayIdentically) {
     const std::string script =
         "ads latency 0.3\nframes 30\n" + kCall + "ShowInterstitialAd\nads failshow\n" + kCall +

@@ -81,7 +81,12 @@ bool AdCards::press(float x, float y) {
     // The latest full-screen advertisement is on top and takes the press.
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         if (!fullScreen(*it)) continue;
-        if (l.close.contains(x, y)) n->close(*it->ad, n->now() - it->shownAt >= it->rewardSeconds);
+        if (!l.close.contains(x, y)) return true;
+        // Only a rewarded advertisement has a time to watch; the others count as watched.
+        const bool watched =
+            it->format != host::AdFormat::Rewarded || n->now() - it->shownAt >= it->rewardSeconds;
+        n->close(*it->ad, watched);
+        if (onClose_) onClose_(watched);
         return true;
     }
     for (const OnScreen& ad : shown)

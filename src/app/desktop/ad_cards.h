@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 struct ImDrawList;
 struct ImFont;
 
@@ -34,7 +36,10 @@ class AdCards {
     };
     [[nodiscard]] static Layout layout(int width, int height, float scale);
 
-    explicit AdCards(host::World& world) : world_(world) {}
+    /// Told of every close button pressed: whether the viewer watched the advertisement to its end.
+    using CloseListener = std::function<void(bool watched)>;
+
+    AdCards(host::World& world, CloseListener onClose) : world_(world), onClose_(std::move(onClose)) {}
 
     /// Screen pixels per window coordinate of mouse events.
     void setPixelScale(float x, float y) {
@@ -52,6 +57,7 @@ class AdCards {
     [[nodiscard]] host::StandInAdNetwork* network() const;
 
     host::World& world_;
+    CloseListener onClose_;
     float scaleX_ = 1, scaleY_ = 1;
     bool pressTaken_ = false; // the press under way went to an advertisement: so do its moves and release
 };

@@ -1,5 +1,7 @@
 #include "app/runner/session_runner.h"
 
+#include "app/world_digest.h"
+
 #include "host/ads/ad_service.h"
 #include "host/ads/stand_in_network.h"
 #include "host/audio/audio_system.h"
@@ -120,7 +122,7 @@ void SessionRunner::execute(const SessionCommand& c) {
         else if (a[0] == "failshow")
             ads->failNextShow();
         else
-            ads->closeShowing();
+            ads->closeShowing(a[0] == "close");
         return;
     }
     if (c.name == "clock") {
@@ -170,6 +172,12 @@ void SessionRunner::execute(const SessionCommand& c) {
         world.input().pressButton(a[0]);
         runFrames(1);
         world.input().releaseButton(a[0]);
+    } else if (c.name == "press") {
+        world.input().pressButton(a[0]);
+    } else if (c.name == "release") {
+        world.input().releaseButton(a[0]);
+    } else if (c.name == "hash") {
+        events_.emit({{"kind", "hash"}, {"value", worldDigest(world)}});
     } else if (c.name == "app") {
         world.reportAppState(a[0] == "foreground");
     } else if (c.name == "dump") {

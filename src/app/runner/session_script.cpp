@@ -68,7 +68,7 @@ constexpr Shape kShapes[] = {
     {"move", 2, 2},  {"up", 0, 0},       {"click", 1, 1},      {"call", 2, -1},  {"set", 3, -1},
     {"place", 4, 4}, {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
     {"ads", 1, 2},   {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
-    {"load", 1, 1},  {"count", 1, 1},
+    {"load", 1, 1},  {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
 };
 
 bool isPath(const std::string& s) {
@@ -107,9 +107,10 @@ std::string checkArguments(const SessionCommand& c) {
         if (a == "latency")
             return c.args.size() == 2 && parseNumber(c.args[1], d) && d >= 0 ? ""
                                                                              : "ads latency takes seconds";
-        if (c.args.size() == 1 && (a == "fill" || a == "nofill" || a == "failshow" || a == "close"))
+        if (c.args.size() == 1 &&
+            (a == "fill" || a == "nofill" || a == "failshow" || a == "close" || a == "skip"))
             return "";
-        return "ads takes fill, nofill, latency S, failshow or close";
+        return "ads takes fill, nofill, latency S, failshow, close or skip";
     }
     if (n == "clock") {
         std::string s = c.args[0];

@@ -2,6 +2,9 @@
 
 #include "host/meta/field_reader.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -19,14 +22,16 @@ bool FieldType<std::shared_ptr<Ad>>::read(FieldReader& r, std::shared_ptr<Ad>& s
     return true;
 }
 
-nlohmann::json FieldType<std::shared_ptr<Ad>>::dump(const std::shared_ptr<Ad>& slot) {
-    if (!slot) return nullptr;
-    nlohmann::ordered_json out;
+void FieldType<std::shared_ptr<Ad>>::dump(const std::shared_ptr<Ad>& slot, nlohmann::json& out) {
+    if (!slot) {
+        out = nullptr;
+        return;
+    }
+    out = nlohmann::json::object();
     out["format"] = adFormatName(slot->format());
     out["unit"] = slot->unitId();
     out["loaded"] = slot->isLoaded();
     out["destroyed"] = slot->isDestroyed();
-    return out;
 }
 
 bool FieldType<std::function<void()>>::read(FieldReader& r, std::function<void()>& callback) {
@@ -35,8 +40,8 @@ bool FieldType<std::function<void()>>::read(FieldReader& r, std::function<void()
     return true;
 }
 
-nlohmann::json FieldType<std::function<void()>>::dump(const std::function<void()>& callback) {
-    return static_cast<bool>(callback);
+void FieldType<std::function<void()>>::dump(const std::function<void()>& callback, nlohmann::json& out) {
+    out = static_cast<bool>(callback);
 }
 
 bool FieldType<TimeSpan>::read(FieldReader& r, TimeSpan& span) {
@@ -46,8 +51,8 @@ bool FieldType<TimeSpan>::read(FieldReader& r, TimeSpan& span) {
     return true;
 }
 
-nlohmann::json FieldType<TimeSpan>::dump(const TimeSpan& span) {
-    return span.seconds;
+void FieldType<TimeSpan>::dump(const TimeSpan& span, nlohmann::json& out) {
+    out = span.seconds;
 }
 
 bool FieldType<DateTime>::read(FieldReader& r, DateTime& time) {
@@ -68,15 +73,16 @@ bool FieldType<DateTime>::read(FieldReader& r, DateTime& time) {
     return true;
 }
 
-nlohmann::json FieldType<DateTime>::dump(const DateTime& time) {
-    if (!time.epochSeconds) return nullptr;
+void FieldType<DateTime>::dump(const DateTime& time, nlohmann::json& out) {
+    out = nullptr;
+    if (!time.epochSeconds) return;
     const auto seconds = static_cast<std::time_t>(*time.epochSeconds);
     std::tm tm{};
-    if (localtime_r(&seconds, &tm) == nullptr) return nullptr;
+    if (localtime_r(&seconds, &tm) == nullptr) return;
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return text;
+    out = text;
 }
 
 } // namespace host

@@ -27,24 +27,24 @@ struct DateTime {
 /// (null); a dump shows its format, unit and state.
 template <> struct FieldType<std::shared_ptr<Ad>> {
     static bool read(FieldReader& r, std::shared_ptr<Ad>& slot);
-    static nlohmann::json dump(const std::shared_ptr<Ad>& slot);
+    static void dump(const std::shared_ptr<Ad>& slot, nlohmann::json& out);
 };
 
 /// A callback without arguments: dumped as whether it is set; scene data can only clear it (null).
 template <> struct FieldType<std::function<void()>> {
     static bool read(FieldReader& r, std::function<void()>& callback);
-    static nlohmann::json dump(const std::function<void()>& callback);
+    static void dump(const std::function<void()>& callback, nlohmann::json& out);
 };
 
 template <> struct FieldType<TimeSpan> {
     static bool read(FieldReader& r, TimeSpan& span);
-    static nlohmann::json dump(const TimeSpan& span);
+    static void dump(const TimeSpan& span, nlohmann::json& out);
 };
 
 /// Dumped as local "YYYY-MM-DDTHH:MM:SS", or null when unset; read from the same form or null.
 template <> struct FieldType<DateTime> {
     static bool read(FieldReader& r, DateTime& time);
-    static nlohmann::json dump(const DateTime& time);
+    static void dump(const DateTime& time, nlohmann::json& out);
 };
 
 } // namespace host

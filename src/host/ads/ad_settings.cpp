@@ -83,7 +83,8 @@ AdSettings AdSettings::load(const std::filesystem::path& file, Log& log) {
     AdSettings settings = testValues();
     const std::string fault = parse(text.str(), settings);
     if (!fault.empty()) {
-        log.write("ad settings: " + file.string() + ": " + fault + "; using the test ad units and test devices");
+        log.write("ad settings: " + file.string() + ": " + fault +
+                  "; using the test ad units and test devices");
         return testValues();
     }
     return settings;
