@@ -139,6 +139,17 @@ TEST(AdController, SecondShowBeforeTheLoadDestroysThePendingInterstitial) {
     EXPECT_EQ(trace(run), expected) << "the destroyed request is never answered";
 }
 
+TEST(AdController, AnInterstitialClosedDuringSlowMotionPutsTimeBackToNormal) {
+    // A flight's start slows time to 0.5; the main slot's closing sets it to 1 when it is below 1.
+    const RunResult run = play("frames 40\nset /Flight ObjLerp.canLerp true\nframes 1\nworld\n" + kCall +
+                               "ShowInterstitialAd\nframes 2\nworld\nads close\nframes 1\nworld\n");
+    const auto worlds = run.ofKind("world");
+    ASSERT_EQ(worlds.size(), 3u);
+    EXPECT_EQ(worlds[0]["timeScale"], 0.5);
+    EXPECT_EQ(worlds[1]["timeScale"], 0.5) << "showing leaves it";
+    EXPECT_EQ(worlds[2]["timeScale"], 1.0);
+}
+
 TEST(AdController, D2SlotIsRequestedByItsShowAndShownOnceLoaded) {
     const RunResult run = play("frames 40\nworld\n" + kCall + "ShowD2InterstitialAd\nframes 40\n" + kCall +
                                "ShowD2InterstitialAd\nframes 1\n");
@@ -258,6 +269,12 @@ TEST(AdController, BannerHidesAndIsReplacedOnlyByANewRequest) {
                                                "Banner ad loaded.",
                                                std::string("Banner ad received a paid event.") + kPaid};
     EXPECT_EQ(trace(run), expected);
+}
+
+TEST(AdController, AdInspectorReportsBack) {
+    const RunResult run = play("frames 40\nworld\n" + kCall + "OpenAdInspector\nframes 1\n");
+    EXPECT_EQ(trace(run),
+              (std::vector<std::string>{"Open ad Inspector.", "Ad Inspector opened successfully."}));
 }
 
 // ---- the stand-in's behaviour ---------------------------------------------------------------------------
