@@ -200,6 +200,7 @@ TEST(AdThreads, StandInWorkerDeliversTenThousandEventsInOrder) {
     AdsHost h;
     h.standIn().setLatency(0);
     GoogleAdMobController& c = (h.frames(3), h.controller());
+    h.clearLines();
     constexpr int kCycles = 2500; // five events each: loaded, opened, impression, paid, closed
     for (int k = 0; k < kCycles; ++k) {
         c.RequestAndLoadInterstitialAd();
