@@ -63,7 +63,7 @@ AdCards::Layout AdCards::layout(int width, int height, float scale) {
 }
 
 host::StandInAdNetwork* AdCards::network() const {
-    return world_.ads().standIn();
+    return world_.ads().madeStandIn();
 }
 
 bool AdCards::covering() const {
