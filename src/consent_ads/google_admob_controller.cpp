@@ -1,12 +1,12 @@
 #include "consent_ads/google_admob_controller.h"
 
-#include <charconv>
-
 #include "host/ads/ad_service.h"
 #include "host/meta/class_registry.h"
 #include "host/platform/log.h"
 #include "host/platform/platform.h"
 #include "host/scene/world.h"
+
+#include <charconv>
 
 HOST_COMPONENT(GoogleAdMobController)
 
@@ -170,6 +170,23 @@ struct Reach {
             if (c) c->world().runAs(*c, [&] { work(*c); });
         });
     }
+
+    /// The network's initialisation completed: the line at once, the first requests on the main loop.
+    void initComplete() const {
+        log->write("Initialization complete.");
+        onMainLoop([](GoogleAdMobController& c) {
+            c.RequestBannerAd();
+            c.RequestAndLoadInterstitialAd();
+        });
+    }
+
+    /// The line at once, on whatever thread reports; a return to the foreground shows on the main loop.
+    void appStateChanged(host::AppState state) const {
+        log->write(std::string("App State is ") + host::appStateName(state));
+        onMainLoop([state](GoogleAdMobController& c) {
+            if (state == host::AppState::Foreground) c.ShowAppOpenAd();
+        });
+    }
 };
 
 } // namespace
@@ -226,15 +243,13 @@ void GoogleAdMobController::onStart() {
 
     const Reach reach{host::Ref<GoogleAdMobController>(this), &world().log(), &network()};
     network().initialize([reach](const host::InitializationStatus& status) {
-        reach.onMainLoop([status](GoogleAdMobController& c) { c.HandleInitCompleteAction(status); });
+        (void)status; // not read
+        reach.initComplete();
     });
-    // The network may report from its own thread: the line is written there, the rest on the main loop.
-    appStateListener_ = network().addAppStateListener([reach](host::AppState state) {
-        reach.log->write(std::string("App State is ") + host::appStateName(state));
-        reach.onMainLoop([state](GoogleAdMobController& c) {
-            if (state == host::AppState::Foreground) c.ShowAppOpenAd();
-        });
-    });
+    // The network may report from its own thread, and the controller may be gone by then: these hold a
+    // handle to it, never the controller itself.
+    appStateListener_ =
+        network().addAppStateListener([reach](host::AppState state) { reach.appStateChanged(state); });
 }
 
 void GoogleAdMobController::onDestroy() {
@@ -259,12 +274,7 @@ void GoogleAdMobController::takeUnitsFromSettings() {
 
 void GoogleAdMobController::HandleInitCompleteAction(const host::InitializationStatus& initstatus) {
     (void)initstatus;
-    PrintStatus("Initialization complete.");
-    const Reach reach{host::Ref<GoogleAdMobController>(this), &world().log(), &network()};
-    reach.onMainLoop([](GoogleAdMobController& c) {
-        c.RequestBannerAd();
-        c.RequestAndLoadInterstitialAd();
-    });
+    Reach{host::Ref<GoogleAdMobController>(this), &world().log(), &network()}.initComplete();
 }
 
 void GoogleAdMobController::RequestCallAfterDelay() {
@@ -503,16 +513,12 @@ void GoogleAdMobController::OpenAdInspector() {
 // ---- app-open advertisements --------------------------------------------------------------------------
 
 void GoogleAdMobController::OnAppStateChanged(host::AppState state) {
-    PrintStatus(std::string("App State is ") + host::appStateName(state));
-    const Reach reach{host::Ref<GoogleAdMobController>(this), &world().log(), &network()};
-    reach.onMainLoop([state](GoogleAdMobController& c) {
-        if (state == host::AppState::Foreground) c.ShowAppOpenAd();
-    });
+    Reach{host::Ref<GoogleAdMobController>(this), &world().log(), &network()}.appStateChanged(state);
 }
 
 bool GoogleAdMobController::IsAppOpenAdAvailable() const {
     return !isShowingAppOpenAd && appOpenAd && appOpenExpireTime.epochSeconds &&
-           world().platform().clock.nowEpochSeconds() < *appOpenExpireTime.epochSeconds;
+           world().platform().clock.nowSeconds() < *appOpenExpireTime.epochSeconds;
 }
 
 void GoogleAdMobController::RequestAndLoadAppOpenAd() {
@@ -532,8 +538,7 @@ void GoogleAdMobController::OnAppOpenAdLoad(AdSlot ad, std::optional<host::AdErr
     }
     PrintStatus("App Open ad loaded. Please background the app and return.");
     appOpenAd = std::move(ad);
-    appOpenExpireTime.epochSeconds =
-        world().platform().clock.nowEpochSeconds() + static_cast<std::int64_t>(APPOPEN_TIMEOUT.seconds);
+    appOpenExpireTime.epochSeconds = world().platform().clock.nowSeconds() + APPOPEN_TIMEOUT.seconds;
 }
 
 void GoogleAdMobController::ShowAppOpenAd() {

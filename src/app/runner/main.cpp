@@ -100,7 +100,10 @@ int main(int argc, char** argv) {
     }
     if (host::StandInAdNetwork* ads = host.world().ads().standIn())
         ads->setActionListener([&events](const host::StandInAdNetwork::Action& a) {
-            events.emit({{"kind", "ad"}, {"event", a.event}, {"format", host::adFormatName(a.format)}, {"unit", a.unit}});
+            events.emit({{"kind", "ad"},
+                         {"event", a.event},
+                         {"format", host::adFormatName(a.format)},
+                         {"unit", a.unit}});
         });
     app::SessionRunner runner(host, events, {scene, session, dt});
     return runner.run(commands);

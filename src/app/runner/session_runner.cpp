@@ -1,6 +1,7 @@
 #include "app/runner/session_runner.h"
 
 #include "app/world_digest.h"
+
 #include "host/ads/ad_service.h"
 #include "host/ads/stand_in_network.h"
 #include "host/audio/audio_system.h"
@@ -121,7 +122,7 @@ void SessionRunner::execute(const SessionCommand& c) {
         else if (a[0] == "failshow")
             ads->failNextShow();
         else
-            ads->closeShowing();
+            ads->closeShowing(a[0] == "close");
         return;
     }
     if (c.name == "clock") {

@@ -24,6 +24,8 @@ class AdService {
     [[nodiscard]] AdNetwork& network();
     /// The stand-in, made the network if none is yet; null when the platform installed another.
     [[nodiscard]] StandInAdNetwork* standIn();
+    /// The stand-in if it is the network and has been made; never makes one.
+    [[nodiscard]] StandInAdNetwork* madeStandIn() const { return standIn_; }
     /// Installs the platform's network; before the first use of network().
     void setNetwork(std::unique_ptr<AdNetwork> network);
 

@@ -75,7 +75,7 @@ std::filesystem::path AdSettings::fileIn(const std::filesystem::path& dataFolder
 AdSettings AdSettings::load(const std::filesystem::path& file, Log& log) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        log.write("ad settings: " + file.string() + " not found; using the test ad units");
+        log.write("ad settings: " + file.string() + " not found; using the test ad units and test devices");
         return testValues();
     }
     std::stringstream text;
@@ -83,7 +83,8 @@ AdSettings AdSettings::load(const std::filesystem::path& file, Log& log) {
     AdSettings settings = testValues();
     const std::string fault = parse(text.str(), settings);
     if (!fault.empty()) {
-        log.write("ad settings: " + file.string() + ": " + fault + "; using the test ad units");
+        log.write("ad settings: " + file.string() + ": " + fault +
+                  "; using the test ad units and test devices");
         return testValues();
     }
     return settings;

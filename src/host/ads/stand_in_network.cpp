@@ -96,9 +96,10 @@ void StandInAdNetwork::failNextShow() {
     behaviour_.failNextShow = true;
 }
 
-void StandInAdNetwork::closeShowing() {
+void StandInAdNetwork::closeShowing(bool watched) {
     const std::lock_guard lock(mutex_);
     closeRequested_ = true;
+    closeWatched_ = watched;
 }
 
 AdNetworkSettings StandInAdNetwork::behaviour() const {
@@ -278,7 +279,7 @@ void StandInAdNetwork::update(double now) {
     if (closeRequested_) {
         closeRequested_ = false;
         for (const auto& shown : screen_)
-            schedule(0, [this, shown] { finishShow(shown, true); });
+            schedule(0, [this, shown, watched = closeWatched_] { finishShow(shown, watched); });
     }
     if (tasks_.empty() || tasks_.front().due > now_ + kDueTolerance) return;
     working_ = true;

@@ -56,9 +56,9 @@ class StandInAdNetwork final : public AdNetwork {
     void setLatency(double seconds);
     /// The next show fails with failedToShow.
     void failNextShow();
-    /// At the next update, closes every full-screen advertisement on screen as a viewer who watched it to
-    /// the end: a rewarded one grants its reward first.
-    void closeShowing();
+    /// At the next update, closes every full-screen advertisement on screen; `watched`: as a viewer who
+    /// watched it to the end, so that a rewarded one grants its reward first.
+    void closeShowing(bool watched = true);
     [[nodiscard]] AdNetworkSettings behaviour() const;
     void setBehaviour(const AdNetworkSettings& settings);
     /// Called for every action, on the main loop or on the worker while the main loop waits for it.
@@ -118,7 +118,7 @@ class StandInAdNetwork final : public AdNetwork {
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
     AdNetworkSettings behaviour_;
-    bool closeRequested_ = false;
+    bool closeRequested_ = false, closeWatched_ = true;
     RequestConfiguration configuration_;
     bool pauseOnBackground_ = false;
     ActionListener actionListener_;
