@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -194,7 +195,7 @@ TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
 
 TEST(GameplayScene, PlacesOfTheMainMenuStartPlayInThatEnvironment) {
     Session s(Session::ProjectData{});
-    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/SpaceStation\nframes 2\n"
+    const RunResult run = s.play("frames 40\nclick /Canvas/MainMenu/SpaceStation\nframes 2\n"
                                  "dump /Jail /Classroom /SpaceStation /Canvas/GameplayUi /Canvas/MainMenu\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(scenes(run), (std::vector<std::string>{"Gameplay#1", "Gameplay#1"}));
@@ -204,6 +205,9 @@ TEST(GameplayScene, PlacesOfTheMainMenuStartPlayInThatEnvironment) {
     EXPECT_TRUE(run.active("/Canvas/GameplayUi"));
     EXPECT_FALSE(run.active("/Canvas/MainMenu"));
     EXPECT_EQ(s.prefs(), (json{{"DirectPlay", 0}, {"MyLevel", 2}}));
+    const auto ads = run.adActions();
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "hide banner sandbox-ads/banner/top-1"), ads.end())
+        << "play goes on without the banner over the top bar";
 }
 
 TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
