@@ -1,12 +1,12 @@
 #include "consent_ads/google_admob_controller.h"
 
-#include <charconv>
-
 #include "host/ads/ad_service.h"
 #include "host/meta/class_registry.h"
 #include "host/platform/log.h"
 #include "host/platform/platform.h"
 #include "host/scene/world.h"
+
+#include <charconv>
 
 HOST_COMPONENT(GoogleAdMobController)
 
@@ -518,7 +518,7 @@ void GoogleAdMobController::OnAppStateChanged(host::AppState state) {
 
 bool GoogleAdMobController::IsAppOpenAdAvailable() const {
     return !isShowingAppOpenAd && appOpenAd && appOpenExpireTime.epochSeconds &&
-           world().platform().clock.nowEpochSeconds() < *appOpenExpireTime.epochSeconds;
+           world().platform().clock.nowSeconds() < *appOpenExpireTime.epochSeconds;
 }
 
 void GoogleAdMobController::RequestAndLoadAppOpenAd() {
@@ -538,8 +538,7 @@ void GoogleAdMobController::OnAppOpenAdLoad(AdSlot ad, std::optional<host::AdErr
     }
     PrintStatus("App Open ad loaded. Please background the app and return.");
     appOpenAd = std::move(ad);
-    appOpenExpireTime.epochSeconds =
-        world().platform().clock.nowEpochSeconds() + static_cast<std::int64_t>(APPOPEN_TIMEOUT.seconds);
+    appOpenExpireTime.epochSeconds = world().platform().clock.nowSeconds() + APPOPEN_TIMEOUT.seconds;
 }
 
 void GoogleAdMobController::ShowAppOpenAd() {

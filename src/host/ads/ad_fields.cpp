@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -69,14 +70,14 @@ bool FieldType<DateTime>::read(FieldReader& r, DateTime& time) {
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_isdst = -1;
-    time.epochSeconds = static_cast<std::int64_t>(std::mktime(&tm));
+    time.epochSeconds = static_cast<double>(std::mktime(&tm));
     return true;
 }
 
 void FieldType<DateTime>::dump(const DateTime& time, nlohmann::json& out) {
     out = nullptr;
     if (!time.epochSeconds) return;
-    const auto seconds = static_cast<std::time_t>(*time.epochSeconds);
+    const auto seconds = static_cast<std::time_t>(std::floor(*time.epochSeconds));
     std::tm tm{};
     if (localtime_r(&seconds, &tm) == nullptr) return;
     char text[64];

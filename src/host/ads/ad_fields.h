@@ -18,9 +18,9 @@ struct TimeSpan {
     double seconds = 0;
 };
 
-/// A point of the local clock, or unset.
+/// A point of the local clock (seconds since the epoch, with their fraction), or unset.
 struct DateTime {
-    std::optional<std::int64_t> epochSeconds;
+    std::optional<double> epochSeconds;
 };
 
 /// An advertisement slot: empty, or one advertisement of the network. Scene data can only empty it
