@@ -1,5 +1,6 @@
 #include "host/scene_host.h"
 
+#include "host/ads/ad_service.h"
 #include "host/data/scene_manager.h"
 #include "host/physics/physics_world.h"
 #include "host/ui/ui_system.h"
@@ -8,15 +9,23 @@ namespace host {
 
 SceneHost::SceneHost(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : world_(platform, prefs, audio), ui_(std::make_unique<UiSystem>(world_)),
-      scenes_(std::make_unique<SceneManager>(world_)), physics_(makeDefaultPhysics(world_)) {
-    // The frame's order: widget events first; the simulation at each fixed step; a requested scene load
-    // at the end.
-    world_.attachSystems(
-        {ui_.get(), scenes_.get(), physics_.get(), {ui_.get(), physics_.get(), scenes_.get()}});
+      scenes_(std::make_unique<SceneManager>(world_)), physics_(makeDefaultPhysics(world_)),
+      ads_(std::make_unique<AdService>(world_)) {
+    // The frame's order: widget events, then the advertising network's news; the simulation at each fixed
+    // step; a requested scene load at the end.
+    World::Systems systems;
+    systems.ui = ui_.get();
+    systems.scenes = scenes_.get();
+    systems.physics = physics_.get();
+    systems.ads = ads_.get();
+    systems.frame = {ui_.get(), ads_.get(), physics_.get(), scenes_.get()};
+    world_.attachSystems(std::move(systems));
 }
 
 SceneHost::~SceneHost() {
-    // Components leave the simulation as they go, so the objects go while the systems are still here.
+    // The advertising network's worker stops first, so that nothing it holds can reach the world. Then the
+    // objects go while the other systems are still here: components leave the simulation as they go.
+    ads_.reset();
     world_.freeAllObjects();
 }
 

@@ -11,7 +11,8 @@ class Platform;
 class Preferences;
 
 /// The scene host put together: a World and the systems it drives, which this owns: the widget events
-/// (UiSystem), the scene manager and the simulation (the Bullet backend). The executables, the tests and
+/// (UiSystem), the advertising network (AdService), the scene manager and the simulation (the Bullet
+/// backend). The executables, the tests and
 /// the benchmarks build their world through it.
 class SceneHost {
   public:
@@ -29,6 +30,7 @@ class SceneHost {
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AdService> ads_;
 };
 
 } // namespace host

@@ -3,7 +3,8 @@
 namespace host {
 
 /// A system that the frame drives at fixed points, beside the components' handlers: the widget events
-/// (UiSystem), the simulation (PhysicsWorld) and scene loads (SceneManager). The scene host owns the
+/// (UiSystem), the advertising network (AdService), the simulation (PhysicsWorld) and scene loads
+/// (SceneManager). The scene host owns the
 /// systems and attaches them to its World (src/host/scene_host.h); the World knows them only by this.
 class FrameSystem {
   public:
@@ -14,6 +15,8 @@ class FrameSystem {
     virtual void fixedStep(double seconds) { (void)seconds; }
     /// Step 7, after deferred destruction.
     virtual void afterFrame() {}
+    /// The application went to the background (false) or returned (true), as it is reported.
+    virtual void appStateReported(bool foreground) { (void)foreground; }
 };
 
 } // namespace host

@@ -18,6 +18,7 @@
 
 namespace host {
 
+class AdService;
 class AudioSystem;
 class FrameSystem;
 class Input;
@@ -45,6 +46,7 @@ class World {
         UiSystem* ui = nullptr;
         SceneManager* scenes = nullptr;
         PhysicsWorld* physics = nullptr;
+        AdService* ads = nullptr;
         /// What the frame drives, in this order at each point (before the frame, each fixed step, after).
         std::vector<FrameSystem*> frame;
     };
@@ -65,6 +67,8 @@ class World {
     [[nodiscard]] SceneManager& scenes() const { return *system(systems_.scenes, "SceneManager"); }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *system(systems_.physics, "PhysicsWorld"); }
+    /// The advertising network and the game's ad settings.
+    [[nodiscard]] AdService& ads() const { return *system(systems_.ads, "AdService"); }
     [[nodiscard]] HandleTable& handles() { return handles_; }
     [[nodiscard]] const HandleTable& handles() const { return handles_; }
 
@@ -110,7 +114,8 @@ class World {
     [[nodiscard]] std::uint64_t sceneOrderEpoch() const;
 
     /// Reports the application leaving or returning to the foreground; the components hear of it in the
-    /// next frame's main-loop step.
+    /// next frame's main-loop step, the advertising network at its next update (every report, even one
+    /// that repeats the current state).
     void reportAppState(bool foreground);
     [[nodiscard]] bool inForeground() const { return foreground_; }
 
@@ -136,8 +141,12 @@ class World {
     void invoke(Component& component, const OperationInfo& op, const Arg& arg);
 
     /// Destroys every live object that is not kept across loads, and every template, at once (the scene
-    /// manager, before a new scene goes live).
+    /// manager, before a new scene goes live). Objects that handlers make while the scene goes (a copy
+    /// left behind on deactivation) go with it.
     void clearScene();
+    /// True while clearScene takes the scene down: deactivation handlers that leave something behind or
+    /// restore other objects have nothing to do then.
+    [[nodiscard]] bool clearingScene() const { return clearingScene_; }
 
   private:
     // The object model's own steps, reached through SceneObject, Component and Transform.
@@ -214,6 +223,7 @@ class World {
     mutable std::uint64_t nextSceneOrder_ = 0;
     bool foreground_ = true;
     bool inFrame_ = false;
+    bool clearingScene_ = false;
     Component* current_ = nullptr;
 };
 
