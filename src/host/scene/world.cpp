@@ -2,6 +2,7 @@
 
 #include "host/audio/audio_system.h"
 #include "host/data/scene_manager.h"
+#include "host/data/settings_table.h"
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
@@ -18,7 +19,8 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
+      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()),
+      physics_(makeDefaultPhysics(*this)) {}
 
 World::~World() {
     // Objects go first, while every service they may reach in their destructors is still here; no
@@ -422,6 +424,7 @@ void World::clearScene() {
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();
+    settings_->clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());

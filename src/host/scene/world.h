@@ -24,6 +24,7 @@ class PhysicsWorld;
 class Platform;
 class Preferences;
 class SceneManager;
+class SettingsTable;
 class UiSystem;
 
 /// The running scene host: the scene objects and templates, the frame loop and the services that
@@ -46,6 +47,8 @@ class World {
     [[nodiscard]] Input& input() const { return *input_; }
     [[nodiscard]] UiSystem& ui() const { return *ui_; }
     [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
+    /// The settings records the current scene declared, by name.
+    [[nodiscard]] SettingsTable& settings() const { return *settings_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
     void setPhysics(std::unique_ptr<PhysicsWorld> physics);
@@ -162,6 +165,7 @@ class World {
     std::unique_ptr<Input> input_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<SettingsTable> settings_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
     std::unique_ptr<PhysicsWorld> physics_;
 
