@@ -138,6 +138,7 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         {"Guns", "Shotgun", "ShotgunShot", {"shotGun"}, ""},
         {"Specials", "Mine", "Mine", {}, kBottom + "/MinePlaced"},
         {"Specials", "AirDrop", "AirDrop", {"rocketLaunch"}, kBottom + "/DropReleased"},
+        {"Specials", "BlackHole", "BlackHole", {"blackHole"}, kBottom + "/BlackHolePlaced"},
         {"Specials", "Magnet", "Magnet", {"magnet"}, kBottom + "/MagnetPlaced"},
     };
     for (const Case& c : cases) {
@@ -161,6 +162,53 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         }
         EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
     }
+}
+
+TEST(GameplayScene, HeldAttacksStreamShotsWhileTheFireWidgetIsHeldAndSlidOverTheRoom) {
+    struct Case {
+        std::string panel, button, shot, sound, tapAttack;
+    };
+    const std::vector<Case> cases = {
+        {"Guns", "MachineGun", "MachineGunShot", "/AttackProps/Attack7Sound", "Pistol"},
+        {"Explosives", "Firestorm", "FireStreamShot", "/AttackProps/Attack9Sound", "Rocket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Session s(Session::ProjectData{});
+        // The fire widget sits at the right, 310 units up; the press starts there and slides onto the desk.
+        const RunResult run = s.play(playAndArm(c.panel, c.button) + "dump " + kBottom +
+                                     "/Fire\ndown 1145 410\nframes 20\nmove " + pixel(kGuardDesk) +
+                                     "\nframes 40\nup\nframes 30\ncount /" + c.shot + "\nclick " + kBottom +
+                                     "/" + c.panel + "/" + c.tapAttack + "\ndump " + kBottom + "/Fire\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<bool> fireShown;
+        for (const auto& e : run.ofKind("dump"))
+            fireShown.push_back(e["active"]);
+        EXPECT_EQ(fireShown, (std::vector<bool>{true, false}))
+            << "the widget shows while a held attack is armed";
+        EXPECT_GE(run.count("/" + c.shot), 4);
+        std::vector<std::string> loops;
+        for (const auto& e : run.ofKind("audio"))
+            if (e["source"] == c.sound) loops.push_back(e["event"]);
+        EXPECT_EQ(loops, (std::vector<std::string>{"loopStart", "loopStop"}));
+        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    }
+}
+
+TEST(GameplayScene, TheUfoButtonSwapsTheAttackPanelsForTheUfoControlsUntilBack) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play(playAndArm("Guns", "Ufo") + "frames 1\ndump " + kBottom + " " + kUi + "/UfoControls\nclick " +
+               kUi + "/UfoControls/Back\nframes 1\ndump " + kBottom + " " + kUi + "/UfoControls\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<bool> bottom, ufo;
+    for (const auto& e : run.ofKind("dump")) {
+        if (e["path"] == kBottom) bottom.push_back(e["active"]);
+        if (e["path"] == kUi + "/UfoControls") ufo.push_back(e["active"]);
+    }
+    EXPECT_EQ(bottom, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ufo, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
 }
 
 TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
