@@ -100,12 +100,14 @@ nlohmann::json Session::prefs() const {
     return nlohmann::json::parse(slurp(file));
 }
 
-RunResult Session::play(const std::string& script, const std::string& scene) const {
+RunResult Session::play(const std::string& script, const std::string& scene,
+                        const std::string& screen) const {
     const auto session = dir_ / "session.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
     std::ofstream(session) << script;
     const std::string command = std::string(SANDBOX_RUN) + " --data " + data_.string() + " --scene " + scene +
                                 " --prefs " + (dir_ / "prefs.json").string() + " --session " +
-                                session.string() + " >" + out.string() + " 2>" + err.string();
+                                session.string() + (screen.empty() ? "" : " --screen " + screen) + " >" +
+                                out.string() + " 2>" + err.string();
     RunResult run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

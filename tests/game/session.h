@@ -52,8 +52,10 @@ class Session {
     void setPrefs(const nlohmann::json& values) const;
     /// The stored preferences, {} when no file was written.
     [[nodiscard]] nlohmann::json prefs() const;
-    /// Runs the script, starting in `scene`.
-    [[nodiscard]] RunResult play(const std::string& script, const std::string& scene = "Gameplay") const;
+    /// Runs the script, starting in `scene`, on a screen of `screen` pixels ("WxH"; empty: the runner's
+    /// default).
+    [[nodiscard]] RunResult play(const std::string& script, const std::string& scene = "Gameplay",
+                                 const std::string& screen = "") const;
 
   private:
     std::filesystem::path data_, dir_;

@@ -7,6 +7,7 @@
 #include "host/meta/settings_record.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>

@@ -1,5 +1,8 @@
 #include "host/meta/settings_record.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 namespace host {
 
 SettingsRegistry& SettingsRegistry::instance() {
@@ -23,11 +26,51 @@ const RecordField* RecordInfo::findField(std::string_view fieldName) const {
     return nullptr;
 }
 
-nlohmann::json RecordInfo::dump(const SettingsRecord& record) const {
-    nlohmann::json out = nlohmann::json::object();
+void RecordInfo::dump(const SettingsRecord& record, nlohmann::json& out) const {
+    out = nlohmann::json::object();
     for (const RecordField& f : fields)
-        out[f.name] = f.dump(record);
-    return out;
+        f.dump(record, out[f.name]);
 }
+
+namespace detail {
+
+bool readSettingsRef(FieldReader& r, const RecordInfo& type, std::shared_ptr<const SettingsRecord>& record) {
+    if (r.value().is_null()) {
+        record.reset();
+        return true;
+    }
+    return r.readSettings(type, record);
+}
+
+void dumpSettingsRef(const SettingsRecord* record, nlohmann::json& out) {
+    out = record ? nlohmann::json("settings:" + record->settingsName()) : nlohmann::json(nullptr);
+}
+
+bool readEmbeddedRecord(FieldReader& r, const RecordInfo& type, SettingsRecord& record) {
+    simdjson::dom::object object;
+    if (r.value().get_object().get(object) != simdjson::SUCCESS)
+        return r.fail("an object of " + type.name + " fields or {\"settings\": NAME}");
+    std::string_view named;
+    if (object.size() == 1 && object["settings"].get_string().get(named) == simdjson::SUCCESS) {
+        std::shared_ptr<const SettingsRecord> shared;
+        if (!r.readSettings(type, shared)) return false;
+        type.assign(record, *shared);
+        return true;
+    }
+    const std::shared_ptr<SettingsRecord> read = type.create();
+    type.assign(*read, record);
+    for (auto member : object) {
+        const RecordField* field = type.findField(member.key);
+        const bool ok = r.readMember(member.key, member.value, [&] {
+            if (!field) return r.error("unknown field \"" + std::string(member.key) + "\" of " + type.name);
+            return field->read(r, *read);
+        });
+        if (!ok) return false;
+    }
+    type.assign(record, *read);
+    return true;
+}
+
+} // namespace detail
 
 } // namespace host

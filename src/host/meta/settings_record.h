@@ -46,7 +46,7 @@ class SettingsRecord {
 struct RecordField {
     std::string name;
     bool (*read)(FieldReader&, SettingsRecord&) = nullptr;
-    nlohmann::json (*dump)(const SettingsRecord&) = nullptr;
+    void (*dump)(const SettingsRecord&, nlohmann::json& out) = nullptr;
 };
 
 /// The description of one record class.
@@ -60,7 +60,7 @@ struct RecordInfo {
 
     [[nodiscard]] const RecordField* findField(std::string_view fieldName) const;
     /// Every field by name, in declaration order.
-    [[nodiscard]] nlohmann::json dump(const SettingsRecord& record) const;
+    void dump(const SettingsRecord& record, nlohmann::json& out) const;
 };
 
 class RecordBuilder {
@@ -76,8 +76,8 @@ class RecordBuilder {
         f.read = [](FieldReader& r, SettingsRecord& record) {
             return FieldType<V>::read(r, static_cast<C&>(record).*Member);
         };
-        f.dump = [](const SettingsRecord& record) {
-            return FieldType<V>::dump(static_cast<const C&>(record).*Member);
+        f.dump = [](const SettingsRecord& record, nlohmann::json& out) {
+            FieldType<V>::dump(static_cast<const C&>(record).*Member, out);
         };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -147,19 +147,24 @@ template <class T> class SettingsRef {
     std::shared_ptr<const T> record_;
 };
 
+namespace detail {
+/// {"settings": NAME} or null (an empty `record`).
+bool readSettingsRef(FieldReader& r, const RecordInfo& type, std::shared_ptr<const SettingsRecord>& record);
+void dumpSettingsRef(const SettingsRecord* record, nlohmann::json& out);
+/// An object of the record's fields, or {"settings": NAME} for a copy of a declared record; the record is
+/// changed only when the whole value reads.
+bool readEmbeddedRecord(FieldReader& r, const RecordInfo& type, SettingsRecord& record);
+} // namespace detail
+
 template <class T> struct FieldType<SettingsRef<T>> {
     static bool read(FieldReader& r, SettingsRef<T>& ref) {
-        if (r.value().is_null()) {
-            ref.reset();
-            return true;
-        }
         std::shared_ptr<const SettingsRecord> record;
-        if (!r.readSettings(recordInfoOf<T>(), record)) return false;
+        if (!detail::readSettingsRef(r, recordInfoOf<T>(), record)) return false;
         ref = SettingsRef<T>(std::static_pointer_cast<const T>(record));
         return true;
     }
-    static nlohmann::json dump(const SettingsRef<T>& ref) {
-        return ref ? nlohmann::json("settings:" + ref.get()->settingsName()) : nlohmann::json(nullptr);
+    static void dump(const SettingsRef<T>& ref, nlohmann::json& out) {
+        detail::dumpSettingsRef(ref.get(), out);
     }
     static bool locate(const SettingsRef<T>& ref, const void* address, std::string&) {
         return &ref == address;
@@ -170,31 +175,9 @@ template <class T> struct FieldType<SettingsRef<T>> {
 /// {"settings": NAME} for a copy of a declared record's values.
 template <class R> struct FieldType<R, std::enable_if_t<std::is_base_of_v<SettingsRecord, R>>> {
     static bool read(FieldReader& r, R& record) {
-        const RecordInfo& info = recordInfoOf<R>();
-        simdjson::dom::object object;
-        if (r.value().get_object().get(object) != simdjson::SUCCESS)
-            return r.fail("an object of " + info.name + " fields or {\"settings\": NAME}");
-        std::string_view named;
-        if (object.size() == 1 && object["settings"].get_string().get(named) == simdjson::SUCCESS) {
-            std::shared_ptr<const SettingsRecord> shared;
-            if (!r.readSettings(info, shared)) return false;
-            info.assign(record, *shared);
-            return true;
-        }
-        R read = record;
-        for (auto member : object) {
-            const RecordField* field = info.findField(member.key);
-            bool ok = r.readMember(member.key, member.value, [&] {
-                if (!field)
-                    return r.error("unknown field \"" + std::string(member.key) + "\" of " + info.name);
-                return field->read(r, read);
-            });
-            if (!ok) return false;
-        }
-        record = std::move(read);
-        return true;
+        return detail::readEmbeddedRecord(r, recordInfoOf<R>(), record);
     }
-    static nlohmann::json dump(const R& record) { return recordInfoOf<R>().dump(record); }
+    static void dump(const R& record, nlohmann::json& out) { recordInfoOf<R>().dump(record, out); }
 };
 
 } // namespace host

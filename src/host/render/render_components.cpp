@@ -4,6 +4,9 @@
 #include "host/meta/class_registry.h"
 #include "host/scene/world.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <cmath>
 
 namespace host {
@@ -29,6 +32,10 @@ bool FieldType<Material>::read(FieldReader& r, Material& m) {
         return r.fail("{\"material\": NAME} or null");
     m.name.assign(name);
     return true;
+}
+
+void FieldType<Material>::dump(const Material& m, nlohmann::json& out) {
+    out = m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name);
 }
 
 void Renderer::describe(ClassBuilder& c) {
@@ -107,16 +114,28 @@ void Camera::describe(ClassBuilder& c) {
     c.field<&Camera::near>("near");
     c.field<&Camera::far>("far");
     c.field<&Camera::backgroundColor>("backgroundColor");
+    c.privateField<&Camera::framedFieldOfView>("framedFieldOfView");
+    c.privateField<&Camera::framingPullBack>("framingPullBack");
+}
+
+Vector3 Camera::viewPosition() const {
+    const Transform& t = transform();
+    return framingPullBack > 0 ? t.position() - t.forward() * framingPullBack : t.position();
+}
+
+void Camera::setFraming(float fieldOfViewDegrees, float pullBack) {
+    framedFieldOfView = fieldOfViewDegrees;
+    framingPullBack = pullBack;
 }
 
 Ray Camera::screenPointToRay(Vector2 pixel) const {
     const float width = float(world().screenWidth()), height = float(world().screenHeight());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    const float tanHalf = std::tan(viewFieldOfView() * 0.5f * kDeg2Rad);
     const float ndcX = (2 * pixel.x / width) - 1;
     const float ndcY = 1 - (2 * pixel.y / height);
     const Vector3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1};
     const Transform& t = transform();
-    return {t.position(), (t.rotation() * local).normalized()};
+    return {viewPosition(), (t.rotation() * local).normalized()};
 }
 
 Camera* Camera::main(const World& world) {

@@ -359,10 +359,12 @@ void GlRenderer::draw(const World& world, int width, int height) {
 
     const Transform& t = camera->transform();
     const Quaternion rotation = t.rotation();
-    Vector3 eye = t.position();
-    if (const CameraShake* shake = CameraShake::shared(world)) eye += rotation * shake->offset();
+    Vector3 eye = camera->viewPosition();
+    if (const CameraShake* shake = CameraShake::shared(world))
+        eye += rotation * (shake->offset() * shakeStrength_);
     const Matrix4 viewProjection =
-        Matrix4::perspective(camera->fieldOfView, float(width) / float(height), camera->near, camera->far) *
+        Matrix4::perspective(camera->viewFieldOfView(), float(width) / float(height), camera->near,
+                             camera->far) *
         Matrix4::view(eye, rotation);
 
     glEnable(GL_DEPTH_TEST);

@@ -1,4 +1,4 @@
-#include "game_flow/attack_selection.h"
+#include "attacks/attack_selection.h"
 
 #include "attacks/mouse_position.h"
 #include "game_flow/game_manager.h"
