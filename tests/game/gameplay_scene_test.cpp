@@ -211,6 +211,25 @@ TEST(GameplayScene, TheUfoButtonSwapsTheAttackPanelsForTheUfoControlsUntilBack) 
     EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
 }
 
+TEST(GameplayScene, TheMassiveStrikesBlastGrowsItsShockWaveToTheCameraAndLeavesALaterStrikeWhole) {
+    Session s(Session::ProjectData{});
+    const std::string blast = "/Strike/Nuke/Blast";
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\ncall /GameManager "
+                                 "GameManager.Category1MassiveAttack5\nseconds 4\ndump " +
+                                 blast + "/ShockWave " + blast + "/BlastLight\nseconds 37\ncount " + blast +
+                                 "\ncall /GameManager GameManager.Category1MassiveAttack5\nframes 2\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(run.dump(blast + "/ShockWave")["scale"][0].get<double>(), 9);
+    EXPECT_GT(run.field(blast + "/BlastLight", "Light", "intensity").get<double>(), 0);
+    std::vector<std::string> waveSounds;
+    for (const auto& e : run.ofKind("audio"))
+        if (e["source"] == blast + "/ShockWave") waveSounds.push_back(e["clip"]);
+    EXPECT_EQ(waveSounds.size(), 1u) << "the wave sounds as it reaches the camera";
+    EXPECT_EQ(run.count(blast), 0) << "the blast removed itself";
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"nuke", "nuke"}));
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
 TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
     struct Case {
         int level;
