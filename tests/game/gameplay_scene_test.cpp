@@ -230,6 +230,24 @@ TEST(GameplayScene, TheMassiveStrikesBlastGrowsItsShockWaveToTheCameraAndLeavesA
     EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
 }
 
+TEST(GameplayScene, TheViewPadSwingsAndTiltsTheCameraWhileAnArrowIsHeld) {
+    Session s(Session::ProjectData{});
+    // The pad's centre is 100 units right of and 350 up from the bottom-left corner; arrows 64 units out.
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\ndown 36 370\nframes 60\nup\nframes 10\n"
+               "dump /MainCamera\ndown 100 306\nframes 120\nup\nframes 10\ndump /MainCamera\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> rotation;
+    for (const auto& e : run.ofKind("dump"))
+        rotation.push_back(e["rotation"]);
+    ASSERT_EQ(rotation.size(), 2u);
+    EXPECT_NEAR(rotation[0][1].get<double>(), 90 - 40, 0.1) << "one second swinging left";
+    EXPECT_NEAR(rotation[0][0].get<double>(), 20, 0.01);
+    EXPECT_LT(rotation[1][0].get<double>(), 3) << "two seconds tilting up toward level";
+    EXPECT_EQ(run.field("/MainCamera", "CameraMovementController", "up"), false) << "let go, it stops";
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
 TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
     struct Case {
         int level;

@@ -138,4 +138,17 @@ TEST(NukeBombs, DropOneCopyOfTheirTemplateWhereTheyArePerPressOfFire1) {
     EXPECT_NEAR(bomb["rotation"][1].get<double>(), 30, 1e-3);
 }
 
+TEST(NukeBombs, AnOnScreenInputButtonPressesFire1OncePerPressHoweverLongItIsHeld) {
+    Session session(kScenario);
+    // The Drop widget's centre, 60 units from the bottom-left corner of a 1280x720 screen.
+    const RunResult run = session.play(
+        "frames 2\ndown 60 660\nframes 30\nup\nframes 2\ncount /Bomb\ntap 60 660\nframes 2\ncount /Bomb\n",
+        "Nuke");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto counts = run.ofKind("count");
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0]["n"], 1);
+    EXPECT_EQ(counts[1]["n"], 2);
+}
+
 } // namespace
