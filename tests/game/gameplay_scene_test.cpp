@@ -195,20 +195,35 @@ TEST(GameplayScene, HeldAttacksStreamShotsWhileTheFireWidgetIsHeldAndSlidOverThe
     }
 }
 
-TEST(GameplayScene, TheUfoButtonSwapsTheAttackPanelsForTheUfoControlsUntilBack) {
+TEST(GameplayScene, TheUfoFliesWrapsAndBombsTheGroundInItsOwnViewUntilBack) {
     Session s(Session::ProjectData{});
+    const std::string controls = kUi + "/UfoControls";
     const RunResult run =
-        s.play(playAndArm("Guns", "Ufo") + "frames 1\ndump " + kBottom + " " + kUi + "/UfoControls\nclick " +
-               kUi + "/UfoControls/Back\nframes 1\ndump " + kBottom + " " + kUi + "/UfoControls\n");
+        s.play(playAndArm("Guns", "Ufo") + "frames 1\ndump " + kBottom + " " + controls +
+               " /UfoArena /UfoView /GameManager\nclick " + controls + "/SteerDown\nseconds 1.5\nclick " +
+               controls + "/SteerRight\nseconds 3\nclick " + controls + "/Stop\nclick " + controls +
+               "/Drop\nseconds 5\ncount /UfoBomb\ncount /UfoBlast\ndump /UfoArena/Ufo\nclick " + controls +
+               "/Back\nframes 1\ndump " + kBottom + " " + controls + " /UfoArena /UfoView /GameManager\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<bool> bottom, ufo;
-    for (const auto& e : run.ofKind("dump")) {
-        if (e["path"] == kBottom) bottom.push_back(e["active"]);
-        if (e["path"] == kUi + "/UfoControls") ufo.push_back(e["active"]);
-    }
-    EXPECT_EQ(bottom, (std::vector<bool>{false, true}));
-    EXPECT_EQ(ufo, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    std::vector<bool> shown;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] != "/GameManager" && e["path"] != "/UfoArena/Ufo") shown.push_back(e["active"]);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, true, false, false, false}))
+        << "the panels give way to the UFO's controls, play area and view, and come back";
+    std::vector<bool> ufoMark;
+    for (const auto& e : run.ofKind("dump"))
+        for (const auto& c : e["components"])
+            if (c["type"] == "GameManager") ufoMark.push_back(c["fields"]["isUfoEnabled"]);
+    EXPECT_EQ(ufoMark, (std::vector<bool>{true, false}));
+    // From y = 14 it sank to the lower boundary and came in again at the top, 70 units up; then it flew
+    // screen-right (world -z) out over the ground beside the room, where its bomb fell.
+    const json ufo = run.dump("/UfoArena/Ufo")["position"];
+    EXPECT_GT(ufo[1].get<double>(), 60);
+    EXPECT_LT(ufo[2].get<double>(), -30);
+    EXPECT_EQ(run.count("/UfoBomb"), 1);
+    EXPECT_EQ(run.count("/UfoBlast"), 1);
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"ufoWarp"}));
+    EXPECT_EQ(run.logLines(), (std::vector<std::string>{"DOWN CALLED"}));
 }
 
 TEST(GameplayScene, TheMassiveStrikesBlastGrowsItsShockWaveToTheCameraAndLeavesALaterStrikeWhole) {
