@@ -1,6 +1,6 @@
 """The nuclear blast of the massive strike: a holder that the strike shows, and the blast in it. The blast
-grows its shock wave (a ring of glowing segments on the floor, with a trigger that sounds when it reaches
-the player's camera) and drives its light along two curves; it removes itself after 40 s, leaving the
+grows its shock wave (a ring of glowing segments on the floor, with a flat trigger that sounds when it
+reaches the player's camera, whose listener reaches down to the floor) and drives its light along two curves; it removes itself after 40 s, leaving the
 holder, so that a later strike finds every object it shows."""
 import math
 
@@ -38,7 +38,8 @@ def build():
                     "name": "ShockWave", "scale": [0, 0, 0],
                     "components": [
                         {"type": "RigidBody", "isKinematic": True, "useGravity": False},
-                        {"type": "SphereCollider", "isTrigger": True, "radius": 0.5},
+                        # Flat, so that however wide it grows it never reaches down to the void below the rooms.
+                        {"type": "BoxCollider", "isTrigger": True, "size": [1, 0.04, 1]},
                         {"type": "AudioSource", "clip": {"clip": "buildingSmash3"}},
                         {"type": "ShockWave", "shockwaveSound": {"ref": ".", "component": "AudioSource"}},
                     ],
