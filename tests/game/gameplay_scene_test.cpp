@@ -263,6 +263,60 @@ TEST(GameplayScene, TheViewPadSwingsAndTiltsTheCameraWhileAnArrowIsHeld) {
     EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
 }
 
+TEST(GameplayScene, TheTankDrivesAndFiresWithItsTwoSticksInItsOwnView) {
+    Session s(Session::ProjectData{});
+    // The sticks sit 130 units in from either side, 340 up: pixels (130, 380) and (1150, 380).
+    const RunResult run = s.play(playAndArm("Guns", "Tank") +
+                                 "frames 1\ndump /TankRig/Tank\n"
+                                 "down 130 380\nframes 1\nmove 130 300\nframes 60\nup\nframes 1\n"
+                                 "down 1150 380\nframes 1\nmove 1210 380\nframes 60\nup\nframes 2\n"
+                                 "count /TankShell\ndump /TankRig/Tank /TankView " +
+                                 kBottom +
+                                 "/CameraPad\n"
+                                 "click " +
+                                 kBottom + "/Guns/Pistol\nframes 1\ndump /TankView " + kBottom +
+                                 "/CameraPad " + kBottom + "/TankSticks\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> tank, view, pad;
+    for (const auto& e : run.ofKind("dump")) {
+        if (e["path"] == "/TankRig/Tank") tank.push_back(e);
+        if (e["path"] == "/TankView") view.push_back(e);
+        if (e["path"] == kBottom + "/CameraPad") pad.push_back(e);
+    }
+    ASSERT_EQ(tank.size(), 2u);
+    EXPECT_GT(tank[1]["position"][2].get<double>(), tank[0]["position"][2].get<double>() + 4)
+        << "the stick pushed up drives it along +z, up the tank's own view";
+    EXPECT_GE(run.count("/TankShell"), 3) << "one shell every 0.25 s of the second held";
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_TRUE(view[0]["active"]) << "the tank's view while it is armed";
+    EXPECT_FALSE(view[1]["active"]) << "and the room's again after another attack";
+    ASSERT_EQ(pad.size(), 2u);
+    EXPECT_FALSE(pad[0]["active"]);
+    EXPECT_TRUE(pad[1]["active"]);
+    EXPECT_FALSE(run.active(kBottom + "/TankSticks"));
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
+TEST(GameplayScene, TheLaserShowsWhileItsHandleIsHeldAndTheViewStickTurnsTheCamera) {
+    Session s(Session::ProjectData{});
+    // The laser handle takes the fire widget's place at (1145, 410); the view stick is at (1170, 220).
+    const RunResult run = s.play(playAndArm("Specials", "Laser") +
+                                 "dump /LaserRig/Beam\ndown 1145 410\n"
+                                 "frames 3\ndump /LaserRig/Beam\nup\nframes 1\ndump /LaserRig/Beam\n"
+                                 "down 1170 220\nframes 1\nmove 1230 220\nframes 60\nup\nframes 1\n"
+                                 "dump /MainCamera\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<bool> beam;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] == "/LaserRig/Beam") beam.push_back(e["active"]);
+    EXPECT_EQ(beam, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(run.clips("loopStart"), (std::vector<std::string>{"laser"}));
+    EXPECT_NEAR(run.dump("/MainCamera")["rotation"][1].get<double>(), 90 + 40, 1)
+        << "a second of the stick pushed right swings the camera right";
+    EXPECT_EQ(run.field("/MainCamera", "CameraMovementController", "right"), false) << "released: stopped";
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
 TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
     struct Case {
         int level;
