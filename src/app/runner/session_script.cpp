@@ -110,9 +110,10 @@ std::string checkArguments(const SessionCommand& c) {
         if (a == "latency")
             return c.args.size() == 2 && parseNumber(c.args[1], d) && d >= 0 ? ""
                                                                              : "ads latency takes seconds";
-        if (c.args.size() == 1 && (a == "fill" || a == "nofill" || a == "failshow" || a == "close"))
+        if (c.args.size() == 1 &&
+            (a == "fill" || a == "nofill" || a == "failshow" || a == "close" || a == "skip"))
             return "";
-        return "ads takes fill, nofill, latency S, failshow or close";
+        return "ads takes fill, nofill, latency S, failshow, close or skip";
     }
     if (n == "clock") {
         std::string s = c.args[0];
