@@ -299,11 +299,11 @@ TEST(GameplayScene, TheTankDrivesAndFiresWithItsTwoSticksInItsOwnView) {
 
 TEST(GameplayScene, TheLaserShowsWhileItsHandleIsHeldAndTheViewStickTurnsTheCamera) {
     Session s(Session::ProjectData{});
-    // The laser handle takes the fire widget's place at (1145, 410); the view stick is at (1185, 175).
+    // The laser handle takes the fire widget's place at (1145, 410); the view stick is at (95, 175).
     const RunResult run = s.play(playAndArm("Specials", "Laser") +
                                  "dump /LaserRig/Beam\ndown 1145 410\n"
                                  "frames 3\ndump /LaserRig/Beam\nup\nframes 1\ndump /LaserRig/Beam\n"
-                                 "down 1185 175\nframes 1\nmove 1245 175\nframes 60\nup\nframes 1\n"
+                                 "down 95 175\nframes 1\nmove 155 175\nframes 60\nup\nframes 1\n"
                                  "dump /MainCamera\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<bool> beam;
