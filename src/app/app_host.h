@@ -33,6 +33,7 @@ class AppHost {
     [[nodiscard]] host::Preferences& prefs() { return *prefs_; }
     [[nodiscard]] host::AudioSystem& audio() { return audio_; }
     [[nodiscard]] host::World& world() { return scene_->world(); }
+    [[nodiscard]] host::SceneHost& scene() { return *scene_; }
 
   private:
     host::Platform platform_;

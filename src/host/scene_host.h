@@ -23,8 +23,13 @@ class SceneHost {
 
     [[nodiscard]] World& world() { return world_; }
     [[nodiscard]] const World& world() const { return world_; }
+    /// Replaces the simulation (a benchmark wraps it to time its steps); world gravity carries over.
+    /// Before any body or collider exists.
+    void setPhysics(std::unique_ptr<PhysicsWorld> physics);
 
   private:
+    void attachSystems();
+
     // The world outlives its systems, which keep a reference to it; its objects go before them.
     World world_;
     std::unique_ptr<UiSystem> ui_;

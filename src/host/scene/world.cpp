@@ -3,6 +3,7 @@
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
+#include "host/meta/settings_table.h"
 #include "host/platform/platform.h"
 #include "host/scene/frame_system.h"
 
@@ -14,14 +15,13 @@ namespace host {
 
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
-      mainLoop_(std::make_unique<MainLoopQueue>()) {}
+      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()) {}
 
 World::~World() {
     freeAllObjects();
 }
 
 void World::attachSystems(Systems systems) {
-    HOST_ASSERT(!systems_.ui && !systems_.scenes && !systems_.physics, "a World's systems are attached once");
     systems_ = std::move(systems);
 }
 
@@ -450,6 +450,7 @@ void World::clearScene() {
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();
+    settings_->clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());

@@ -28,6 +28,7 @@ class PhysicsWorld;
 class Platform;
 class Preferences;
 class SceneManager;
+class SettingsTable;
 class UiSystem;
 
 /// The running scene: the scene objects and templates, the frame loop and the services that components
@@ -41,7 +42,7 @@ class World {
     World& operator=(const World&) = delete;
     ~World();
 
-    /// The systems a scene host attaches once, before the first frame.
+    /// The systems a scene host attaches, before the first frame (again when it replaces one).
     struct Systems {
         UiSystem* ui = nullptr;
         SceneManager* scenes = nullptr;
@@ -65,6 +66,8 @@ class World {
     [[nodiscard]] Input& input() const { return *input_; }
     [[nodiscard]] UiSystem& ui() const { return *system(systems_.ui, "UiSystem"); }
     [[nodiscard]] SceneManager& scenes() const { return *system(systems_.scenes, "SceneManager"); }
+    /// The settings records the current scene declared, by name.
+    [[nodiscard]] SettingsTable& settings() const { return *settings_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *system(systems_.physics, "PhysicsWorld"); }
     /// The advertising network and the game's ad settings.
@@ -204,6 +207,7 @@ class World {
     Time time_;
     Scheduler scheduler_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<SettingsTable> settings_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
     Systems systems_;
 
