@@ -13,6 +13,7 @@
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
+#include "host/scene_host.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ class PhysicsTest : public ::testing::Test {
     PhysicsTest()
         : prefsFile_(std::filesystem::temp_directory_path() /
                      ("physics-test-" + std::to_string(::getpid()) + ".json")),
-          prefs_(prefsFile_, platform_.log), audio_(backend_), world_(platform_, prefs_, audio_) {}
+          prefs_(prefsFile_, platform_.log), audio_(backend_), host_(platform_, prefs_, audio_) {}
     ~PhysicsTest() override { std::filesystem::remove(prefsFile_); }
 
     PhysicsWorld& physics() { return world_.physics(); }
@@ -145,7 +146,8 @@ class PhysicsTest : public ::testing::Test {
     Preferences prefs_;
     RecordingAudioBackend backend_;
     AudioSystem audio_;
-    World world_;
+    SceneHost host_;
+    World& world_ = host_.world();
 };
 
 void expectNear(Vector3 actual, Vector3 expected, float tolerance) {
@@ -410,6 +412,29 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndExits) {
         expectNear(b.velocity(), {5, 0, 0}, 1e-4f); // a trigger does not push
         clear({&zone, &ball});
     }
+}
+
+TEST_F(PhysicsTest, TriggerSwitchedOnAroundASleepingBodySeesItEnterAndLeave) {
+    SceneObject& g = ground();
+    SceneObject& crate = object("Crate", {0, 0.5f, 0});
+    box(crate);
+    RigidBody& b = body(crate);
+    run(4);
+    ASSERT_TRUE(b.isSleeping());
+    SceneObject& zone = object("Zone", {0, 0.5f, 0});
+    zone.setActive(false);
+    box(zone, {4, 4, 4}).setIsTrigger(true);
+    auto& events = zone.addComponent<PhysicsEventRecorder>();
+    zone.setActive(true);
+    run(0.1);
+    EXPECT_EQ(events.kinds(), (std::vector<std::string>{"entry:Crate"}));
+    run(4); // both asleep again: nothing changes
+    zone.setActive(false);
+    zone.setActive(true);
+    run(0.1);
+    EXPECT_EQ(events.kinds(), (std::vector<std::string>{"entry:Crate", "exit:Crate", "entry:Crate"}))
+        << "switched off and on in one frame: left, then entered anew";
+    clear({&g, &crate, &zone});
 }
 
 TEST_F(PhysicsTest, TriggerRidingOnABodyMeetsOthersButNotItsBody) {

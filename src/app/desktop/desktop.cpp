@@ -1,6 +1,7 @@
 #include "app/desktop/desktop.h"
 
 #include "app/app_host.h"
+#include "app/desktop/ad_cards.h"
 #include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
 #include "app/session_recorder.h"
@@ -106,29 +107,32 @@ class FrameTimes {
 };
 
 /// Fills the scene with the benchmark's load: a field of boxes and a few looping particle systems. With
-/// `bodies` every box is a rigid body over a floor, and all but one in twenty are put to sleep at once.
+/// `bodies` every box is a rigid body over a floor: the boxes stand far enough apart that each is an island
+/// of its own, those on the floor are put to sleep at once, and one in twenty drops from above and settles.
 void addBenchLoad(host::World& world, int boxes, int particleSystems, bool bodies) {
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(boxes) * 1.25))));
+    const float spacing = bodies ? 0.6f : 0.55f; // a turned 0.4 box is 0.57 across
     if (bodies) {
         host::SceneObject& floor = world.createObject("BenchFloor");
-        floor.transform().setLocalPosition({0, -0.5f, float(columns) * 0.55f / 2 - 4});
+        floor.transform().setLocalPosition({0, -0.5f, float(columns) * spacing / 2 - 4});
         floor.addComponent<host::BoxCollider>().setSize(
-            {float(columns) * 0.55f + 4, 1, float(columns) * 0.55f + 4});
+            {float(columns) * spacing + 4, 1, float(columns) * spacing + 4});
     }
     for (int i = 0; i < boxes; ++i) {
         host::SceneObject& box = world.createObject("BenchBox");
         const float x = float(i % columns), z = float(i / columns);
-        box.transform().setLocalPosition(
-            {(x - float(columns) / 2) * 0.55f, 0.2f + float(i % 3) * 0.45f, z * 0.55f - 4});
+        const bool dropped = i % 20 == 0;
+        const float y = bodies ? (dropped ? 1.2f : 0.2f) : 0.2f + float(i % 3) * 0.45f;
+        box.transform().setLocalPosition({(x - float(columns) / 2) * spacing, y, z * spacing - 4});
         box.transform().setLocalRotation(
-            host::Quaternion::fromEuler(float(i * 7 % 40), float(i * 37 % 360), 0));
+            host::Quaternion::fromEuler(bodies ? 0.0f : float(i * 7 % 40), float(i * 37 % 360), 0));
         box.transform().setLocalScale({0.4f, 0.4f, 0.4f});
         auto& renderer = box.addComponent<host::MeshRenderer>();
         renderer.color = {0.5f + 0.4f * float(i % 5) / 4, 0.45f, 0.3f + 0.5f * float(i % 7) / 6, 1};
         if (bodies) {
             box.addComponent<host::BoxCollider>();
             auto& body = box.addComponent<host::RigidBody>();
-            if (i % 20 != 0) body.Sleep();
+            if (!dropped) body.Sleep();
         }
     }
     for (int i = 0; i < particleSystems; ++i) {
@@ -186,6 +190,7 @@ class Desktop {
     AppHost* host_ = nullptr;
     host::SdlAudioBackend* audio_ = nullptr;
     std::unique_ptr<InputMapper> mapper_;
+    std::unique_ptr<AdCards> cards_;
     std::vector<Controller> controllers_;
     host::GlRenderer* renderer_ = nullptr;
     WidgetPainter* painter_ = nullptr;
@@ -195,7 +200,7 @@ class Desktop {
     host::QualityMode sceneQuality_ = host::QualityMode::Auto; // the loaded scene's RenderQuality
     int width_ = 0, height_ = 0;
     float pointsPerPixel_ = 1;
-    bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false;
+    bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false, covered_ = false;
 };
 
 void Desktop::updateScreenSize() {
@@ -208,6 +213,7 @@ void Desktop::updateScreenSize() {
     host_->world().input().setScreenSize(w, h);
     const float sx = ww > 0 ? float(w) / float(ww) : 1, sy = wh > 0 ? float(h) / float(wh) : 1;
     mapper_->setPixelScale(sx, sy);
+    if (cards_) cards_->setPixelScale(sx, sy);
     pointsPerPixel_ = 1 / sx;
 }
 
@@ -221,6 +227,7 @@ void Desktop::setForeground(bool foreground, bool audible) {
 }
 
 void Desktop::handle(const SDL_Event& e) {
+    if (cards_->handle(e)) return;
     if (mapper_->handle(e)) return;
     switch (e.type) {
     case SDL_QUIT:
@@ -275,16 +282,28 @@ void Desktop::handle(const SDL_Event& e) {
 
 void Desktop::pushTaps(int frame) {
     for (const DesktopOptions::Tap& tap : options_.taps) {
-        const bool down = tap.frame == frame, up = tap.frame + 1 == frame;
-        if (!down && !up) continue;
+        const bool drag = tap.until >= 0;
+        const int release = drag ? tap.until : tap.frame + 1;
+        const bool down = tap.frame == frame, up = release == frame, move = drag && tap.frame + 1 == frame;
         SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = SDL_GetWindowID(window_);
+        if (move) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = e.button.windowID;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = int(tap.toX * pointsPerPixel_);
+            e.motion.y = int(tap.toY * pointsPerPixel_);
+            SDL_PushEvent(&e);
+            continue;
+        }
+        if (!down && !up) continue;
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
-        e.button.x = int(tap.x * pointsPerPixel_);
-        e.button.y = int(tap.y * pointsPerPixel_);
+        const bool moved = drag && !down;
+        e.button.x = int((moved ? tap.toX : tap.x) * pointsPerPixel_);
+        e.button.y = int((moved ? tap.toY : tap.y) * pointsPerPixel_);
         SDL_PushEvent(&e);
     }
 }
@@ -389,6 +408,7 @@ int Desktop::run() {
                               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     mapper_ = std::make_unique<InputMapper>(host.world().input());
+    cards_ = std::make_unique<AdCards>(host.world(), [this](bool watched) { recorder_.adClosed(watched); });
     updateScreenSize();
 
     std::string error;
@@ -456,6 +476,10 @@ int Desktop::run() {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             handle(e);
+        // A card that comes up lets go of whatever the game held, as leaving the window does.
+        const bool covered = cards_->covering();
+        if (covered && !covered_) mapper_->releaseAll();
+        covered_ = covered;
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = double(now - last) / frequency;
         last = now;
@@ -486,6 +510,7 @@ int Desktop::run() {
             ImDrawList& draw = *ImGui::GetBackgroundDrawList();
             const Uint64 painting = SDL_GetPerformanceCounter();
             painter.paint(host.world(), draw, pointsPerPixel_);
+            cards_->paint(*ImGui::GetForegroundDrawList(), *painter.font(), pointsPerPixel_);
             if (benchStart) {
                 benchWorld += ranFrame - now;
                 benchDraw += drew - ranFrame;
@@ -536,11 +561,15 @@ int Desktop::run() {
         glFinish();
         const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
         const int measured = frame - benchWarmup;
+        int awake = 0;
+        for (const host::SceneObject* root : host.world().roots())
+            if (const auto* body = root->findComponent<host::RigidBody>(); body && !body->isSleeping())
+                ++awake;
         std::printf(
             "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s quality=%s size=%dx%d "
             "frames=%d fps=%.1f frame_ms=%.2f mean_render_scale=%.3f last_render_scale=%.2f shadow_map=%d "
             "shadow_maps_drawn=%d "
-            "world_ms=%.3f draw_ms=%.3f paint_ms=%.3f meshes=%zu particles=%zu\n",
+            "world_ms=%.3f draw_ms=%.3f paint_ms=%.3f meshes=%zu particles=%zu awake_bodies=%d\n",
             host.world().scenes().activeName().c_str(), options_.benchBoxes,
             options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
             quality_.mode() == host::QualityMode::Auto  ? "auto"
@@ -551,7 +580,7 @@ int Desktop::run() {
             benchShadowMaps, double(benchWorld) * 1000.0 / frequency / measured,
             double(benchDraw) * 1000.0 / frequency / measured,
             double(benchPaint) * 1000.0 / frequency / measured, renderer->stats().meshInstances,
-            renderer->stats().particles);
+            renderer->stats().particles, awake);
     }
     return 0;
 }

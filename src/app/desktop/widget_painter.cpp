@@ -6,7 +6,7 @@
 #include "host/render/gl/gl.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
-#include "host/ui/joystick.h"
+#include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
@@ -149,10 +149,7 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
     const host::Input& input = world.input();
     const float k = pointsPerPixel;
 
-    world.forEachObject([&](host::SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        const auto* rectTransform = o.findComponent<host::RectTransform>();
-        if (!rectTransform) return;
+    auto paintWidget = [&](const host::SceneObject& o, const host::RectTransform* rectTransform) {
         const host::ScreenRect r = rectTransform->screenRect();
         const float alpha = groupAlpha(o);
         if (alpha <= 0) return;
@@ -217,7 +214,7 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
             draw.AddCircleFilled({x, cy}, knob * 0.86f, toImGui({1, 1, 1, 1}, fade), 32);
         }
 
-        if (const auto* stick = enabled<host::Joystick>(o)) {
+        if (const auto* stick = enabled<host::JoystickPad>(o)) {
             const float fade = alpha * stick->alpha();
             const ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
             const float pad = std::min(max.x - min.x, max.y - min.y) / 2;
@@ -252,7 +249,14 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
                 y += lineHeight;
             }
         }
-    });
+    };
+    // Widgets in scene order: later ones draw over earlier ones. An object is one widget, placed by its
+    // first rectangle.
+    for (const host::Component* c : world.active<host::RectTransform>().inSceneOrder()) {
+        const host::SceneObject& o = c->object();
+        if (o.findComponent<host::RectTransform>() == c)
+            paintWidget(o, static_cast<const host::RectTransform*>(c));
+    }
 }
 
 } // namespace app

@@ -278,7 +278,7 @@ void BulletPhysics::refresh(Collider& c) {
     if (ColliderRecord* rec = recordOf(c)) markPending(*rec);
 }
 
-void BulletPhysics::listenersChanged(SceneObject& object) {
+void BulletPhysics::listenerAdded(SceneObject& object) {
     for (const auto& comp : object.components()) {
         if (auto* collider = dynamic_cast<Collider*>(comp.get()); collider && collider->link_.record) {
             updateListening(*recordOf(*collider));
@@ -399,6 +399,9 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     dynamics_->addCollisionObject(&o, group, maskFor(group));
     c.staticSlot = statics_.size();
     statics_.push_back(&c);
+    // Bullet pairs nothing with two sleepers: a trigger switched on around resting bodies wakes them, so
+    // that it sees them enter.
+    if (c.trigger) wakeAround(o);
 }
 
 void BulletPhysics::removeFromWorld(BodyRecord& b) {

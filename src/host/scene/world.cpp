@@ -1,13 +1,11 @@
 #include "host/scene/world.h"
 
-#include "host/audio/audio_system.h"
-#include "host/data/scene_manager.h"
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
-#include "host/physics/physics_world.h"
+#include "host/meta/settings_table.h"
 #include "host/platform/platform.h"
-#include "host/ui/ui_system.h"
+#include "host/scene/frame_system.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,26 +15,36 @@ namespace host {
 
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
-      ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
+      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()) {}
 
 World::~World() {
-    // Objects go first, while every service they may reach in their destructors is still here; no
-    // handler runs at teardown.
+    freeAllObjects();
+}
+
+void World::attachSystems(Systems systems) {
+    systems_ = std::move(systems);
+}
+
+void World::freeAllObjects() {
+    // No handler runs at teardown.
     for (auto& object : objects_)
         for (auto& c : object->components_)
             scheduler_.cancelAll(*c);
     objects_.clear();
+    roots_.clear();
+    templateRoots_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    startQueue_.clear();
+    frameList_.clear();
+    physicsList_.clear();
+    timedDestroys_.clear();
+    for (const auto& list : activeLists_)
+        list->clear();
 }
 
 Log& World::log() const {
     return platform_.log;
-}
-
-void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
-    Vector3 gravity = physics_->gravity();
-    physics_ = std::move(physics);
-    physics_->setGravity(gravity);
 }
 
 int World::screenWidth() const {
@@ -78,7 +86,9 @@ Component& World::addComponent(SceneObject& object, const ClassInfo& type) {
     if (object.attached_ && !object.isTemplate_) {
         addToFrameLists(c);
         frameOrderDirty_ = true;
-        if (type.hasContact || type.hasTrigger) physics_->listenersChanged(object);
+        if (type.hasContact || type.hasTrigger)
+            for (FrameSystem* system : systems_.frame)
+                system->listenerAdded(object);
         refreshComponent(c);
     }
     return c;
@@ -106,6 +116,7 @@ void World::link(SceneObject& root, SceneObject* parent) {
         root.transform_.parent_ = parent;
         parent->transform_.children_.push_back(&root);
         frameOrderDirty_ = true;
+        sceneOrderDirty_ = true;
     } else {
         roots_.push_back(&root);
     }
@@ -116,6 +127,7 @@ void World::link(SceneObject& root, SceneObject* parent) {
         stack.pop_back();
         o->attached_ = true;
         o->isTemplate_ = false;
+        if (!parent) o->sceneOrder_ = nextSceneOrder_++;
         for (auto& c : o->components_)
             addToFrameLists(*c);
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
@@ -245,6 +257,7 @@ void World::setParent(SceneObject& object, SceneObject* parent) {
     else
         (object.isTemplate_ ? templateRoots_ : roots_).push_back(&object);
     frameOrderDirty_ = true;
+    sceneOrderDirty_ = true;
     if (object.attached_ && !object.isTemplate_) refreshHierarchy(object);
 }
 
@@ -285,7 +298,7 @@ void World::refreshComponent(Component& c) {
     }
     const bool active = c.enabled_ && object.activeInHierarchy_ && !c.destroyed_;
     if (active == c.active_) return;
-    c.active_ = active;
+    setComponentActive(c, active);
     if (active) {
         runAs(c, [&c] { c.onActivate(); });
         if (c.active_ && !c.started_ && !c.startQueued_) {
@@ -303,6 +316,9 @@ void World::markDestroyed(SceneObject& object) {
     object.destroyed_ = true;
     handles_.release(object.handle_);
     for (auto& c : object.components_) {
+        if (c->active_)
+            for (ActiveComponents* list : listsOf(*c))
+                list->stale_ = true;
         c->destroyed_ = true;
         handles_.release(c->handle_);
         scheduler_.cancelAll(*c);
@@ -319,6 +335,9 @@ void World::destroy(SceneObject& object) {
 
 void World::destroy(Component& component) {
     if (component.destroyed_) return;
+    if (component.active_)
+        for (ActiveComponents* list : listsOf(component))
+            list->stale_ = true;
     component.destroyed_ = true;
     handles_.release(component.handle_);
     scheduler_.cancelAll(component);
@@ -340,7 +359,7 @@ void World::flushDestroyed() {
         components.swap(componentDestroyQueue_);
         for (Component* c : components) {
             if (c->active_) {
-                c->active_ = false;
+                setComponentActive(*c, false);
                 runAs(*c, [c] { c->onDeactivate(); });
             }
             runDestroyHandler(*c);
@@ -365,7 +384,7 @@ void World::flushDestroyed() {
                 for (std::size_t i = 0; i < o->components_.size(); ++i) {
                     Component* c = o->components_[i].get();
                     if (!c->active_) continue;
-                    c->active_ = false;
+                    setComponentActive(*c, false);
                     runAs(*c, [c] { c->onDeactivate(); });
                 }
             }
@@ -417,12 +436,24 @@ void World::destroy(SceneObject& object, double delay) {
 }
 
 void World::clearScene() {
-    for (SceneObject* root : std::vector<SceneObject*>(roots_))
-        if (!root->keptAcrossLoads_) destroy(*root);
-    flushDestroyed();
+    clearingScene_ = true;
+    // A handler that makes an object whenever one goes could keep this going; a few rounds are plenty.
+    constexpr int kRounds = 8;
+    bool more = true;
+    for (int round = 0; more && round < kRounds; ++round) {
+        more = false;
+        for (SceneObject* root : std::vector<SceneObject*>(roots_))
+            if (!root->keptAcrossLoads_ && !root->destroyed_) {
+                destroy(*root);
+                more = true;
+            }
+        flushDestroyed();
+    }
+    clearingScene_ = false;
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();
+    settings_->clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());
@@ -512,7 +543,65 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
     }
 }
 
+// ---- the systems' lists ---------------------------------------------------------------------------------
+
+void World::setComponentActive(Component& c, bool active) {
+    c.active_ = active;
+    if (active) ++c.activations_;
+    for (ActiveComponents* list : listsOf(c))
+        if (active)
+            list->add(c);
+        else
+            list->stale_ = true;
+}
+
+const std::vector<ActiveComponents*>& World::listsOf(const Component& c) const {
+    auto it = listsOfClass_.find(c.class_);
+    if (it != listsOfClass_.end()) return it->second;
+    std::vector<ActiveComponents*> lists;
+    for (const auto& list : activeLists_)
+        if (list->type_->isInstance(c)) lists.push_back(list.get());
+    return listsOfClass_.emplace(c.class_, std::move(lists)).first->second;
+}
+
+ActiveComponents& World::active(const ClassInfo& type) const {
+    for (const auto& list : activeLists_)
+        if (list->type_ == &type) return *list;
+    auto list = std::make_unique<ActiveComponents>(type);
+    list->world_ = const_cast<World*>(this);
+    for (const auto& object : objects_)
+        for (const auto& c : object->components_)
+            if (c->active_ && type.isInstance(*c)) list->add(*c);
+    activeLists_.push_back(std::move(list));
+    listsOfClass_.clear(); // classes seen before may belong to the new list too
+    return *activeLists_.back();
+}
+
+std::uint64_t World::sceneOrderEpoch() const {
+    if (sceneOrderDirty_) {
+        nextSceneOrder_ = 0;
+        for (SceneObject* root : roots_)
+            numberInSceneOrder(*root);
+        ++sceneOrderEpoch_;
+        sceneOrderDirty_ = false;
+    }
+    return sceneOrderEpoch_;
+}
+
+void World::numberInSceneOrder(SceneObject& root) const {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->sceneOrder_ = nextSceneOrder_++;
+        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
 void World::reportAppState(bool foreground) {
+    for (FrameSystem* system : systems_.frame)
+        system->appStateReported(foreground);
     mainLoop_->post([this, foreground] {
         if (foreground_ == foreground) return;
         foreground_ = foreground;
@@ -530,7 +619,8 @@ void World::reportAppState(bool foreground) {
 void World::runFrame(double unscaledSeconds) {
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
-    ui_->processInput();
+    for (FrameSystem* system : systems_.frame)
+        system->beforeFrame();
     mainLoop_->drain();
     runStarts();
     runPhysicsSteps();
@@ -538,7 +628,8 @@ void World::runFrame(double unscaledSeconds) {
     scheduler_.runDue();
     runTimedDestroys();
     flushDestroyed();
-    scenes_->performPendingLoad();
+    for (FrameSystem* system : systems_.frame)
+        system->afterFrame();
     input_->endFrame();
     time_.endFrame();
     inFrame_ = false;
@@ -565,7 +656,8 @@ void World::runPhysicsSteps() {
             Component* c = physicsList_[i];
             if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onPhysicsStep(); });
         }
-        physics_->fixedStep(Time::kFixedStep);
+        for (FrameSystem* system : systems_.frame)
+            system->fixedStep(Time::kFixedStep);
         time_.setInPhysicsStep(false);
     }
 }
