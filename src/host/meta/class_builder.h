@@ -141,6 +141,8 @@ class ClassBuilder {
             info_.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
             info_.hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
             info_.hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+            if (info_.hasFrame) info_.frameLoop = &loop<T, OnFrame>;
+            if (info_.hasPhysicsStep) info_.physicsLoop = &loop<T, OnPhysicsStep>;
             using EventHandler = void (Component::*)(const Contact&);
             info_.hasContact = !std::is_same_v<decltype(&T::onContact), EventHandler>;
             info_.hasTrigger = !std::is_same_v<decltype(&T::onTriggerEntry), EventHandler> ||
@@ -150,6 +152,30 @@ class ClassBuilder {
     }
 
   private:
+    struct OnFrame {
+        template <class T> static void call(T& c) { c.T::onFrame(); }
+    };
+    struct OnPhysicsStep {
+        template <class T> static void call(T& c) { c.T::onPhysicsStep(); }
+    };
+    // A class's own loop: every component in it is exactly a T (made by this class's create or clone), so
+    // the handler is called directly, without a virtual call, and inlined into the loop.
+    template <class T, class Handler>
+    static std::size_t loop(Component* const* components, std::size_t count, HandlerPass& pass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components[i];
+            // An earlier handler of the pass may have switched this one off or destroyed it.
+            if (!c->active_ || !c->started_ || c->destroyed_) continue;
+            try {
+                Handler::call(static_cast<T&>(*c));
+            } catch (...) {
+                pass.fault(pass.world, *c, std::current_exception());
+            }
+            if (pass.disturbed) return i + 1;
+        }
+        return count;
+    }
+
     template <auto Member> ClassBuilder& addField(std::string name, bool isPublic) {
         using M = detail::MemberOf<decltype(Member)>;
         using C = typename M::Class;

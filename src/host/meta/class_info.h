@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +55,21 @@ struct OperationInfo {
     void (*invokeOnObject)(SceneObject&, const Arg&) = nullptr;
 };
 
+/// What a class's own loop over its components (ClassInfo::frameLoop, physicsLoop) needs from the frame
+/// loop that hands it a run of them.
+struct HandlerPass {
+    /// Set when a component became active during the pass: the loop stops, and the World goes on with the
+    /// rest one component at a time, so that one switched on ahead of the pass is still called in order.
+    bool disturbed = false;
+    void* world = nullptr;
+    /// A handler ended with an exception (a missing reference, most often).
+    void (*fault)(void* world, Component& component, const std::exception_ptr& error) = nullptr;
+};
+
+/// Calls one handler on each of `count` components of one class, in order, skipping those that are no
+/// longer active; returns how many it went through (fewer than `count` once the pass is disturbed).
+using HandlerLoop = std::size_t (*)(Component* const* components, std::size_t count, HandlerPass& pass);
+
 /// The description of one component class, declared once beside the class.
 struct ClassInfo {
     std::string name;
@@ -61,11 +78,13 @@ struct ClassInfo {
     std::unique_ptr<Component> (*create)() = nullptr;
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
     bool (*isInstance)(const Component&) = nullptr;
-    bool hasFrame = false;       // overrides onFrame
-    bool hasPhysicsStep = false; // overrides onPhysicsStep
-    bool hasContact = false;     // overrides onContact
-    bool hasTrigger = false;     // overrides onTriggerEntry or onTriggerExit
-    bool isSceneObject = false;  // the scene object's own operations, not a component class
+    bool hasFrame = false;             // overrides onFrame
+    bool hasPhysicsStep = false;       // overrides onPhysicsStep
+    HandlerLoop frameLoop = nullptr;   // the class's own onFrame loop, when it has onFrame
+    HandlerLoop physicsLoop = nullptr; // ... and onPhysicsStep
+    bool hasContact = false;           // overrides onContact
+    bool hasTrigger = false;           // overrides onTriggerEntry or onTriggerExit
+    bool isSceneObject = false;        // the scene object's own operations, not a component class
 
     [[nodiscard]] const FieldInfo* findField(std::string_view fieldName) const;
     [[nodiscard]] const OperationInfo* findOperation(std::string_view operationName) const;

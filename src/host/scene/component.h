@@ -82,6 +82,7 @@ class Component {
     friend class Scheduler;
     friend class ClassBuilder;
     friend class ActiveComponents;
+    friend class HandlerList;
 
     SceneObject* object_ = nullptr;
     const ClassInfo* class_ = nullptr;

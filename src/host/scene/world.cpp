@@ -36,8 +36,10 @@ void World::freeAllObjects() {
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     startQueue_.clear();
-    frameList_.clear();
-    physicsList_.clear();
+    for (HandlerList* list : {&frames_, &physicsSteps_}) {
+        list->members.clear();
+        list->markStale();
+    }
     timedDestroys_.clear();
     for (const auto& list : activeLists_)
         list->clear();
@@ -95,8 +97,14 @@ Component& World::addComponent(SceneObject& object, const ClassInfo& type) {
 }
 
 void World::addToFrameLists(Component& c) {
-    if (c.class_->hasFrame) frameList_.push_back(&c);
-    if (c.class_->hasPhysicsStep) physicsList_.push_back(&c);
+    if (c.class_->hasFrame) frames_.members.push_back(&c);
+    if (c.class_->hasPhysicsStep) physicsSteps_.members.push_back(&c);
+    handlersChanged(c);
+}
+
+void World::handlersChanged(const Component& c) {
+    if (c.class_->hasFrame) frames_.markStale();
+    if (c.class_->hasPhysicsStep) physicsSteps_.markStale();
 }
 
 void World::attach(SceneObject& root, SceneObject* parent) {
@@ -320,6 +328,7 @@ void World::markDestroyed(SceneObject& object) {
             for (ActiveComponents* list : listsOf(*c))
                 list->stale_ = true;
         c->destroyed_ = true;
+        handlersChanged(*c);
         handles_.release(c->handle_);
         scheduler_.cancelAll(*c);
     }
@@ -339,6 +348,7 @@ void World::destroy(Component& component) {
         for (ActiveComponents* list : listsOf(component))
             list->stale_ = true;
     component.destroyed_ = true;
+    handlersChanged(component);
     handles_.release(component.handle_);
     scheduler_.cancelAll(component);
     componentDestroyQueue_.push_back(&component);
@@ -402,8 +412,10 @@ void World::flushDestroyed() {
     if (finishedComponents.empty() && finishedObjects.empty()) return;
 
     auto gone = [](Component* c) { return c->destroyed_; };
-    frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(), gone), frameList_.end());
-    physicsList_.erase(std::remove_if(physicsList_.begin(), physicsList_.end(), gone), physicsList_.end());
+    for (HandlerList* list : {&frames_, &physicsSteps_}) {
+        std::erase_if(list->members, gone);
+        list->markStale();
+    }
 
     for (Component* c : finishedComponents) {
         if (c->object_->destroyed_) continue; // freed with its object below
@@ -548,6 +560,11 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
 void World::setComponentActive(Component& c, bool active) {
     c.active_ = active;
     if (active) ++c.activations_;
+    handlersChanged(c);
+    if (active && c.started_) {
+        if (c.class_->hasFrame) frames_.noteActivated();
+        if (c.class_->hasPhysicsStep) physicsSteps_.noteActivated();
+    }
     for (ActiveComponents* list : listsOf(c))
         if (active)
             list->add(c);
@@ -643,6 +660,7 @@ void World::runStarts() {
         c->startQueued_ = false;
         if (!c->active_ || c->started_) continue;
         c->started_ = true;
+        handlersChanged(*c);
         runAs(*c, [c] { c->onStart(); });
     }
     startQueue_.clear();
@@ -651,11 +669,7 @@ void World::runStarts() {
 void World::runPhysicsSteps() {
     while (time_.takeFixedStep()) {
         time_.setInPhysicsStep(true);
-        const std::size_t n = physicsList_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = physicsList_[i];
-            if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onPhysicsStep(); });
-        }
+        physicsSteps_.run(*this);
         for (FrameSystem* system : systems_.frame)
             system->fixedStep(Time::kFixedStep);
         time_.setInPhysicsStep(false);
@@ -663,8 +677,8 @@ void World::runPhysicsSteps() {
 }
 
 void World::rebuildFrameLists() {
-    frameList_.clear();
-    physicsList_.clear();
+    frames_.members.clear();
+    physicsSteps_.members.clear();
     forEachObject([this](SceneObject& o) {
         for (auto& c : o.components_)
             if (!c->destroyed_) addToFrameLists(*c);
@@ -675,11 +689,7 @@ void World::rebuildFrameLists() {
 void World::runFrames() {
     if (frameOrderDirty_) rebuildFrameLists();
     // Components added during the pass run from the next frame.
-    const std::size_t n = frameList_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onFrame(); });
-    }
+    frames_.run(*this);
 }
 
 void World::runTimedDestroys() {

@@ -6,6 +6,7 @@
 #include "host/scene/active_components.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
+#include "host/scene/handler_list.h"
 #include "host/scene/scene_object.h"
 
 #include <exception>
@@ -158,6 +159,7 @@ class World {
     friend class Transform;
     friend class Scheduler;    // reportError
     friend class SceneBuilder; // the loader's detached hierarchies
+    friend class HandlerList;  // reportError
     friend class ActiveComponents;
     Component& addComponent(SceneObject& object, const ClassInfo& type);
     void setActive(SceneObject& object, bool active);
@@ -187,6 +189,8 @@ class World {
     void runFrames();
     void rebuildFrameLists();
     void addToFrameLists(Component& component);
+    /// The component's class has onFrame or onPhysicsStep and its part in those passes may have changed.
+    void handlersChanged(const Component& component);
     void freeObject(SceneObject& object);
     void reportMissing(Component& component, const void* ref, const char* kind);
     void runTimedDestroys();
@@ -217,7 +221,8 @@ class World {
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<std::pair<Component*, HandleId>> startQueue_;
-    std::vector<Component*> frameList_, physicsList_;
+    HandlerList frames_{&ClassInfo::frameLoop, &Component::onFrame};
+    HandlerList physicsSteps_{&ClassInfo::physicsLoop, &Component::onPhysicsStep};
     std::vector<TimedDestroy> timedDestroys_;
     bool frameOrderDirty_ = false;
     mutable std::vector<std::unique_ptr<ActiveComponents>> activeLists_;
