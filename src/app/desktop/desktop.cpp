@@ -437,7 +437,7 @@ int Desktop::run() {
     // the debris budget, frozen) when the next land.
     int debrisAdded = 0;
     constexpr int kDebrisBatch = 250;
-    constexpr double kSecondsBetweenBatches = 4; // of game time: long enough for a batch to fall asleep
+    constexpr double kSecondsBetweenBatches = 6; // of game time: long enough for a batch to fall asleep
 
     ImGuiSession imgui(window_, context.get());
     WidgetPainter painter(options_.data, host.platform().log);
@@ -505,6 +505,8 @@ int Desktop::run() {
             const Uint64 drew = SDL_GetPerformanceCounter();
             if (benchStart && renderer->stats().shadowMapDrawn) ++benchShadowMaps;
             ImGui_ImplOpenGL3_NewFrame();
+            // The first NewFrame has made the font texture; the atlas's pixels need not stay in memory too.
+            ImGui::GetIO().Fonts->ClearTexData();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
             ImDrawList& draw = *ImGui::GetBackgroundDrawList();

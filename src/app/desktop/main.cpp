@@ -8,7 +8,18 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KiB and more (render targets, the software renderer's per-frame buffers, the physics'
+    // growing arrays) are mapped and unmapped on their own. By default the allocator raises that bound
+    // to the largest block freed so far, after which such blocks are cut from the heap and leave it
+    // fragmented: with a few thousand pieces of debris the heap then grew by a fifth.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     CLI::App cli{"The destruction sandbox in a window."};
     app::DesktopOptions options;
     std::string windowed = "1280x720";

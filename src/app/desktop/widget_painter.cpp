@@ -99,9 +99,11 @@ WidgetPainter::WidgetPainter(const std::filesystem::path& dataFolder, host::Log&
     for (const auto& file : candidates) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
+        // The glyphs are rasterised large and drawn smaller, so they need no oversampling: the atlas is a
+        // quarter of the size.
         ImFontConfig config;
-        config.OversampleH = 2;
-        config.OversampleV = 2;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
         font_ = io.Fonts->AddFontFromFileTTF(file.string().c_str(), kFontPixels, &config);
         if (font_) break;
     }
