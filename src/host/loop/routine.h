@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/platform/block_pool.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -9,14 +11,6 @@
 namespace host {
 
 class Scheduler;
-
-namespace detail {
-/// Memory for routine frames. Games start routines all the time and most frames have one of a few sizes,
-/// so freed frames are kept per thread by size and handed out again instead of going back to the general
-/// allocator. What a thread keeps is what its most routines alive at once needed.
-[[nodiscard]] void* allocateRoutineFrame(std::size_t size);
-void freeRoutineFrame(void* frame, std::size_t size) noexcept;
-} // namespace detail
 
 /// A delayed routine: a coroutine that waits scaled game time with `co_await wait(seconds)`. Routines are
 /// member functions of components, started with Component::startRoutine; the scheduler owns the frame
@@ -28,9 +22,11 @@ class Routine {
         std::uint32_t slot = 0;
         std::exception_ptr error;
 
-        static void* operator new(std::size_t size) { return detail::allocateRoutineFrame(size); }
+        // Games start routines all the time, and most frames have one of a few sizes: they come from a
+        // pool of their own.
+        static void* operator new(std::size_t size) { return allocateBlock(BlockKind::RoutineFrame, size); }
         static void operator delete(void* frame, std::size_t size) noexcept {
-            detail::freeRoutineFrame(frame, size);
+            freeBlock(BlockKind::RoutineFrame, frame, size);
         }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

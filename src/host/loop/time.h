@@ -9,7 +9,7 @@ class Time {
     static constexpr double kFixedStep = 0.02;
 
     /// Scaled seconds of this frame; the fixed step while physics steps run.
-    [[nodiscard]] float deltaTime() const { return static_cast<float>(inPhysicsStep_ ? kFixedStep : delta_); }
+    [[nodiscard]] float deltaTime() const { return deltaTime_; }
     [[nodiscard]] float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
     [[nodiscard]] float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
     [[nodiscard]] float timeScale() const { return timeScale_; }
@@ -40,6 +40,7 @@ class Time {
         unscaledDelta_ = capped;
         unscaledTime_ += unscaledSeconds;
         delta_ = capped * timeScale_;
+        deltaTime_ = static_cast<float>(inPhysicsStep_ ? kFixedStep : delta_);
         time_ += delta_;
         accumulator_ += delta_;
     }
@@ -50,7 +51,10 @@ class Time {
         accumulator_ -= kFixedStep;
         return true;
     }
-    void setInPhysicsStep(bool on) { inPhysicsStep_ = on; }
+    void setInPhysicsStep(bool on) {
+        inPhysicsStep_ = on;
+        deltaTime_ = static_cast<float>(on ? kFixedStep : delta_);
+    }
     void endFrame() { ++frame_; }
 
   private:
@@ -60,6 +64,7 @@ class Time {
     bool slowMotionAllowed_ = true;
     int frame_ = 0;
     bool inPhysicsStep_ = false;
+    float deltaTime_ = 0; // what deltaTime() returns, kept ready: handlers ask for it all the time
 };
 
 } // namespace host

@@ -163,6 +163,9 @@ class ClassBuilder {
     template <class T, class Handler>
     static std::size_t loop(Component* const* components, std::size_t count, HandlerPass& pass) {
         for (std::size_t i = 0; i < count; ++i) {
+            // Components and their objects lie apart in memory; both are fetched a few components ahead.
+            if (i + 16 < count) __builtin_prefetch(components[i + 16]);
+            if (i + 8 < count) __builtin_prefetch(components[i + 8]->object_);
             Component* c = components[i];
             // An earlier handler of the pass may have switched this one off or destroyed it.
             if (!c->active_ || !c->started_ || c->destroyed_) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/loop/routine.h"
+#include "host/platform/block_pool.h"
 #include "host/scene/contact.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/ref.h"
@@ -22,6 +23,11 @@ class World;
 class Component {
   public:
     virtual ~Component() = default;
+    // From the pool of scene objects (see SceneObject).
+    static void* operator new(std::size_t size) { return allocateBlock(BlockKind::SceneNode, size); }
+    static void operator delete(void* component, std::size_t size) noexcept {
+        freeBlock(BlockKind::SceneNode, component, size);
+    }
     Component& operator=(const Component&) = delete;
 
     virtual void onCreate() {}      // once, at the first activation

@@ -15,7 +15,7 @@ void SceneObject::describe(ClassBuilder& c) {
 }
 
 SceneObject::SceneObject(World& world, std::string name)
-    : world_(&world), name_(std::move(name)), transform_(*this) {
+    : world_(&world), transform_(*this), name_(std::move(name)) {
     handle_ = world.handles().add(this);
 }
 

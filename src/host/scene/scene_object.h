@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/block_pool.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/ref.h"
@@ -25,6 +26,12 @@ class SceneObject {
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
+    // Objects and components come from a pool of their own, side by side, so that a frame's pass over
+    // thousands of them streams through memory.
+    static void* operator new(std::size_t size) { return allocateBlock(BlockKind::SceneNode, size); }
+    static void operator delete(void* object, std::size_t size) noexcept {
+        freeBlock(BlockKind::SceneNode, object, size);
+    }
 
     [[nodiscard]] const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
@@ -83,9 +90,9 @@ class SceneObject {
     friend class ActiveComponents;
 
     World* world_;
+    Transform transform_; // beside world_: a frame handler reads both (see Transform)
     std::string name_;
     std::string tag_ = "Untagged";
-    Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     HandleId handle_;
     bool activeSelf_ = true;

@@ -95,13 +95,15 @@ class Transform {
     [[nodiscard]] Vector3 positionUnderParent() const;
     void setPositionUnderParent(Vector3 p);
 
+    // What a root's position and its writes touch comes first, so that it shares a cache line with the
+    // owner's world pointer (SceneObject puts the transform right after it).
     SceneObject* owner_;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
     Vector3 localPosition_;
+    bool moved_ = true;
+    std::vector<SceneObject*> children_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
-    bool moved_ = true;
 };
 
 } // namespace host

@@ -1,4 +1,4 @@
-#include "host/loop/routine.h"
+#include "host/platform/block_pool.h"
 
 #include <algorithm>
 #include <array>
@@ -9,26 +9,26 @@
 #include <sys/mman.h>
 #endif
 
-namespace host::detail {
+namespace host {
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer sees every frame's own allocation, so a routine used after its end is caught.
-void* allocateRoutineFrame(std::size_t size) {
+// The sanitizer sees every block's own allocation, so a block used after its end is caught.
+void* allocateBlock(BlockKind, std::size_t size) {
     return ::operator new(size);
 }
-void freeRoutineFrame(void* frame, std::size_t size) noexcept {
-    ::operator delete(frame, size);
+void freeBlock(BlockKind, void* block, std::size_t size) noexcept {
+    ::operator delete(block, size);
 }
 #else
 namespace {
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kLargestKept = 1024; // larger frames are rare; they take the general allocator
+constexpr std::size_t kLargestKept = 1024; // larger blocks are rare; they take the general allocator
 constexpr std::size_t kFirstChunk = std::size_t(16) << 10;
 constexpr std::size_t kLargestChunk = std::size_t(1) << 20;
 
-// A chunk's pages are mapped in when it is made, in one call, rather than one page fault at a time as
-// a burst of new routines first touches their frames.
+// A chunk's pages are mapped in when it is made, in one call, rather than one page fault at a time as a
+// burst of new blocks is first touched.
 void* mapChunk(std::size_t bytes) {
 #if defined(__linux__)
     void* mapped =
@@ -49,19 +49,16 @@ void unmapChunk(void* chunk, std::size_t bytes) {
 #endif
 }
 
-// Frames are cut from chunks, one size class to a chunk, each chunk as large as all the class's earlier
-// ones together: the pool grows ahead of what routines need, frames of one kind lie side by side (no
-// allocator header between them), and starting a routine takes a block off a stack or the chunk's end.
-// Freed blocks go on an array rather than being linked through themselves: frames come back in any
-// order, and following links through cold frames would make every allocation wait on a cache miss.
-class FramePool {
+// Freed blocks go on an array rather than being linked through themselves: blocks come back in any order,
+// and following links through cold blocks would make every allocation wait on a cache miss.
+class Pool {
   public:
-    FramePool() = default;
-    FramePool(const FramePool&) = delete;
-    FramePool& operator=(const FramePool&) = delete;
-    ~FramePool() {
+    Pool() = default;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() {
         alive_ = false;
-        // Frames still alive now belong to a world that outlives this thread's pool (one destroyed at
+        // Blocks still in use now belong to a world that outlives this thread's pools (one destroyed at
         // exit, after the thread's own objects); their chunks stay, and later frees leave them alone.
         for (const SizeClass& sizeClass : classes_)
             if (sizeClass.free.size() != sizeClass.carved) return;
@@ -78,10 +75,11 @@ class FramePool {
         free.pop_back();
         return block;
     }
-    void give(void* frame, std::size_t size) noexcept {
+    void give(void* block, std::size_t size) noexcept {
         std::vector<void*>& free = classes_[classOf(size)].free;
-        // The stack has room for every block of the class's chunks (see grow), so this never allocates.
-        if (free.size() < free.capacity()) free.push_back(frame);
+        // The stack has room for every block of the class's chunks (see grow), so this never allocates; a
+        // block from another thread's pool finds no room and is left as it is.
+        if (free.size() < free.capacity()) free.push_back(block);
     }
 
   private:
@@ -90,7 +88,7 @@ class FramePool {
         char* next = nullptr;    // the unused end of the newest chunk
         char* end = nullptr;
         std::size_t reserved = 0; // bytes of the class's chunks
-        std::size_t carved = 0;   // blocks cut from them; those not on the stack are frames in use
+        std::size_t carved = 0;   // blocks cut from them; those not on the stack are in use
     };
 
     [[nodiscard]] static std::size_t classOf(std::size_t size) { return (size - 1) / kGranule; }
@@ -131,25 +129,25 @@ class FramePool {
     static thread_local bool alive_;
 };
 
-thread_local bool FramePool::alive_ = true;
-thread_local FramePool pool;
+thread_local bool Pool::alive_ = true;
+thread_local std::array<Pool, 2> pools;
 
 } // namespace
 
-void* allocateRoutineFrame(std::size_t size) {
-    if (size == 0 || size > kLargestKept || !FramePool::alive()) return ::operator new(size);
-    return pool.take(size);
+void* allocateBlock(BlockKind kind, std::size_t size) {
+    if (size == 0 || size > kLargestKept || !Pool::alive()) return ::operator new(size);
+    return pools[std::size_t(kind)].take(size);
 }
 
-void freeRoutineFrame(void* frame, std::size_t size) noexcept {
+void freeBlock(BlockKind kind, void* block, std::size_t size) noexcept {
     if (size == 0 || size > kLargestKept) {
-        ::operator delete(frame);
+        ::operator delete(block);
         return;
     }
-    // After the pool has gone (the thread is ending) a frame may come from a chunk or from the general
+    // After the pools have gone (the thread is ending) a block may come from a chunk or from the general
     // allocator; it is left as it is.
-    if (FramePool::alive()) pool.give(frame, size);
+    if (Pool::alive()) pools[std::size_t(kind)].give(block, size);
 }
 #endif
 
-} // namespace host::detail
+} // namespace host
