@@ -1,66 +1,15 @@
 // Plays session scripts through the real sandbox-run binary and checks its output and exit codes.
 
+#include "play.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::vector<nlohmann::json> events;
-    std::string out, err;
-};
-
-std::filesystem::path scratch() {
-    auto dir = std::filesystem::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs sandbox-run on the project's data folder with the given script text, in the demo scene unless
-// `extra` names another.
-RunResult play(const std::string& script, const std::string& extra = "--scene Demo") {
-    const auto dir = scratch();
-    const auto session = dir / "session.txt", out = dir / "out.txt", err = dir / "err.txt";
-    std::ofstream(session) << script;
-    const std::string command = std::string(SANDBOX_RUN) + " --data " + SANDBOX_SOURCE_DIR +
-                                "/data --session " + session.string() + " " + extra + " >" + out.string() +
-                                " 2>" + err.string();
-    RunResult run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::filesystem::remove_all(dir);
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        run.events.push_back(nlohmann::json::parse(line));
-    return run;
-}
-
-std::vector<nlohmann::json> ofKind(const RunResult& run, const std::string& kind) {
-    std::vector<nlohmann::json> found;
-    for (const auto& e : run.events)
-        if (e["kind"] == kind) found.push_back(e);
-    return found;
-}
+using namespace runner_test;
 
 TEST(SessionRunner, DemoSessionWritesJsonLines) {
     const RunResult run = play(slurp(std::string(SANDBOX_SOURCE_DIR) + "/data/sessions/demo.session"));
