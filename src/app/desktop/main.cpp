@@ -5,10 +5,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App cli{"The destruction sandbox in a window."};
     app::DesktopOptions options;
     std::string windowed = "1280x720";
@@ -55,4 +58,18 @@ int main(int argc, char** argv) {
     options.shadows = !noShadows;
     if (options.benchBoxes > 0 && options.frames == 0) options.frames = 300;
     return app::runDesktop(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever goes wrong, the game ends with one line and an exit code, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sandbox: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "sandbox: unexpected error\n");
+    }
+    return 1;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <unistd.h>
 
@@ -32,9 +33,7 @@ struct TemporaryPrefs {
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App cli{"Plays a session script against the scenes of a data folder, headless."};
     std::string data = "data", scene, session, prefs, screen = "1280x720";
     double dt = 1.0 / 60.0;
@@ -99,4 +98,18 @@ int main(int argc, char** argv) {
     host::AdNetworkSettings ads;
     app::SessionRunner runner(host, events, ads, {scene, session, dt});
     return runner.run(commands);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever goes wrong, the run ends with one line and an exit code, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sandbox-run: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "sandbox-run: unexpected error\n");
+    }
+    return 1;
 }
