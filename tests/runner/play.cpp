@@ -25,14 +25,15 @@ std::string slurp(const std::filesystem::path& file) {
 
 RunResult play(const std::string& script, const std::string& args, const std::filesystem::path& data,
                const std::string& env) {
-    const std::filesystem::path folder = data.empty() ? std::filesystem::path(SANDBOX_SOURCE_DIR) / "data" : data;
+    const std::filesystem::path folder =
+        data.empty() ? std::filesystem::path(SANDBOX_SOURCE_DIR) / "data" : data;
     const auto dir = scratch() / "run";
     std::filesystem::create_directories(dir);
     const auto session = dir / "session.txt", out = dir / "out.txt", err = dir / "err.txt";
     std::ofstream(session, std::ios::binary) << script;
     const std::string command = env + " " + std::string(SANDBOX_RUN) + " --data '" + folder.string() +
-                                "' --session " + session.string() + " " + args + " >" + out.string() +
-                                " 2>" + err.string();
+                                "' --session " + session.string() + " " + args + " >" + out.string() + " 2>" +
+                                err.string();
     RunResult run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -26,8 +28,11 @@ TEST(UntrustedInput, BytesThatAreNotUtf8StayValidJson) {
     };
     const Case cases[] = {
         {"an object path", "count /" + kBadByte + "\n", "--scene Demo", {}, "\"path\":\"/\xef\xbf\xbd\""},
-        {"a scene name given to a load", "call /Scenes SceneSwitch.LoadScene " + kBadByte + "\nframes 1\n",
-         "--scene Start", {}, "no scene \\\"\xef\xbf\xbd\\\""},
+        {"a scene name given to a load",
+         "call /Scenes SceneSwitch.LoadScene " + kBadByte + "\nframes 1\n",
+         "--scene Start",
+         {},
+         "no scene \\\"\xef\xbf\xbd\\\""},
         {"a folder name", "call /Scenes SceneSwitch.LoadScene Nowhere\nframes 1\n", "--scene Start", folder,
          "data\xef\xbf\xbd"},
     };
@@ -40,3 +45,21 @@ TEST(UntrustedInput, BytesThatAreNotUtf8StayValidJson) {
 }
 
 } // namespace
+
+TEST(UntrustedInput, UnusableTemporaryFolderFailsInOneLine) {
+    const auto dir = scratch() / "tmpdir";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "a-file";
+    std::ofstream(file) << "x";
+    // Run from a folder of its own, so that a preferences file left in the working directory shows.
+    const std::string cd = "cd '" + dir.string() + "' && ";
+    for (const std::string& tmpdir : {std::string("/nonexistent"), file.string(), std::string("/proc")}) {
+        const RunResult run = play("frames 1\n", "--scene Demo", {}, cd + "TMPDIR='" + tmpdir + "'");
+        EXPECT_EQ(run.exitCode, 1) << tmpdir << ": " << run.err;
+        EXPECT_TRUE(run.events.empty()) << tmpdir << ": " << run.out;
+        EXPECT_NE(run.err.find("name a file with --prefs"), std::string::npos) << tmpdir << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json")) << tmpdir;
+    }
+    std::filesystem::remove_all(dir);
+}

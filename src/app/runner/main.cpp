@@ -12,25 +12,53 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
 
-/// A fresh preferences file that is removed when the run ends.
-struct TemporaryPrefs {
-    std::filesystem::path dir;
-    TemporaryPrefs() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sandbox-run-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~TemporaryPrefs() {
+/// A fresh folder for the preferences file, removed when the run ends.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() = default;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() {
         std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
+
+    /// Makes the folder in the system's temporary folder ($TMPDIR, else /tmp); false with `error` set
+    /// when that is not a usable folder.
+    [[nodiscard]] bool create(std::string& error) {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) {
+            const char* named = std::getenv("TMPDIR");
+            error = "no temporary folder for the preferences (" +
+                    (named ? "TMPDIR \"" + std::string(named) + "\": " : std::string()) + ec.message() +
+                    "); name a file with --prefs";
+            return false;
+        }
+        std::string pattern = (base / "sandbox-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a folder in " + base.string() + " for the preferences (" +
+                    std::error_code(errno, std::generic_category()).message() + "); name a file with --prefs";
+            return false;
+        }
+        dir_ = pattern;
+        return true;
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return dir_; }
+
+  private:
+    std::filesystem::path dir_;
 };
 
 int run(int argc, char** argv) {
@@ -65,9 +93,14 @@ int run(int argc, char** argv) {
         return 2;
     }
 
-    TemporaryPrefs temporary;
+    TemporaryFolder temporary;
+    std::string error;
+    if (prefs.empty() && !temporary.create(error)) {
+        std::fprintf(stderr, "sandbox-run: %s\n", error.c_str());
+        return 1;
+    }
     const std::filesystem::path prefsFile =
-        prefs.empty() ? temporary.dir / "prefs.json" : std::filesystem::path(prefs);
+        prefs.empty() ? temporary.path() / "prefs.json" : std::filesystem::path(prefs);
 
     app::EventWriter events(stdout,
                             readable ? app::EventWriter::Form::Readable : app::EventWriter::Form::JsonLines);
@@ -90,7 +123,6 @@ int run(int argc, char** argv) {
         events.emit({{"kind", "scene"}, {"name", name}, {"buildIndex", buildIndex}});
     });
 
-    std::string error;
     if (!host.openData(data, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
