@@ -63,3 +63,48 @@ TEST(UntrustedInput, UnusableTemporaryFolderFailsInOneLine) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(UntrustedInput, NumbersOutOfRangeAreLineFaults) {
+    struct Case {
+        const char* script;
+        const char* args;
+        const char* expected; // in the one error line
+    };
+    const Case cases[] = {
+        {"clock +1e400\n", "", ":1: clock takes +SECONDS"},
+        {"clock +1e300\n", "", ":1: clock takes +SECONDS, at most"},
+        {"seconds 2e17\n", "", ":1: seconds 2e17 would run the script past 100000000 frames"},
+        {"seconds 1e17\n", "", ":1: seconds 1e17 would run"},
+        {"frames 1\nframes 99999999\nframes 1\n", "", ":3: frames 1 would run the script past"},
+        {"tap 1 2\nseconds 1666666.65\n", "", ":2: seconds 1666666.65 would run"},
+        {"dt 60\nseconds 6000000060\n", "", ":2: seconds 6000000060 would run"},
+        {"dt 1e308\nframes 2\n", "", ":1: dt takes a positive number of seconds, at most 60"},
+        {"dt nan\n", "", ":1: dt takes"},
+        {"dt inf\n", "", ":1: dt takes"},
+        {"tap 1e39 10\n", "", ":1: tap takes two pixel coordinates"},
+        {"place /Carousel 0 1e39 0\n", "", ":1: place takes a path and three numbers"},
+        {"call /Carousel Spinner.SetSpeed 1e39\n", "", ":1: '1e39' is beyond the range of a float"},
+        {"prefs Key 2147483648\n", "", ":1: a preference value is a 32-bit integer"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = play(c.script, std::string("--scene Demo ") + c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.script;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.script << " -> " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one error line: " << run.err;
+        EXPECT_TRUE(run.events.empty()) << "checked before the first line runs: " << c.script;
+    }
+    const char* options[] = {"--dt 1e308", "--dt inf", "--dt 0", "--screen 99999999999x10", "--screen 10x-1"};
+    for (const char* o : options) {
+        const RunResult run = play("frames 1\n", std::string("--scene Demo ") + o);
+        EXPECT_EQ(run.exitCode, 2) << o << ": " << run.err;
+    }
+}
+
+TEST(UntrustedInput, TinyAndLargestNumbersWithinRangeRun) {
+    // A subnormal clock step passes the line check and must run as well, and the time keys stay numbers.
+    const RunResult run = play("clock +1e-320\ndt 60\nframes 3\nclock +1e10\nworld\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = ofKind(run, "world");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0]["time"], 180.0);
+}

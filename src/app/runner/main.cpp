@@ -61,23 +61,40 @@ class TemporaryFolder {
     std::filesystem::path dir_;
 };
 
+constexpr int kMaxScreen = 16384;
+
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    long long w, h;
+    if (x == std::string::npos || !app::parseInteger(text.substr(0, x), w) ||
+        !app::parseInteger(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreen || h > kMaxScreen)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 int run(int argc, char** argv) {
     CLI::App cli{"Plays a session script against the scenes of a data folder, headless."};
-    std::string data = "data", scene, session, prefs, screen = "1280x720";
-    double dt = 1.0 / 60.0;
+    std::string data = "data", scene, session, prefs, screen = "1280x720", frameTime;
     bool readable = false;
     cli.add_option("--data", data, "the data folder (scenes/, sounds/)");
     cli.add_option("--scene", scene, "the scene to start with (default: the first of the build list)");
     cli.add_option("--session", session, "the session script")->required();
     cli.add_option("--prefs", prefs, "the preferences file (default: a fresh temporary one)");
-    cli.add_option("--dt", dt, "unscaled seconds per frame")->check(CLI::PositiveNumber);
+    cli.add_option("--dt", frameTime, "unscaled seconds per frame (default 1/60)");
     cli.add_option("--screen", screen, "screen size in pixels, WxH");
     cli.add_flag("--readable", readable, "write events as lines for people instead of JSON");
     CLI11_PARSE(cli, argc, argv);
 
+    double dt = 1.0 / 60.0;
+    if (!frameTime.empty() && (!app::parseNumber(frameTime, dt) || !app::validFrameSeconds(dt))) {
+        std::fprintf(stderr, "--dt takes a positive number of seconds, at most %g\n", app::kMaxFrameSeconds);
+        return 2;
+    }
     int width = 0, height = 0;
-    if (std::sscanf(screen.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
-        std::fprintf(stderr, "--screen takes WxH, e.g. 1280x720\n");
+    if (!parseScreenSize(screen, width, height)) {
+        std::fprintf(stderr, "--screen takes WxH, e.g. 1280x720 (at most %dx%d)\n", kMaxScreen, kMaxScreen);
         return 2;
     }
 
@@ -88,7 +105,7 @@ int run(int argc, char** argv) {
     }
     std::vector<app::SessionCommand> commands;
     app::ScriptError scriptError;
-    if (!app::parseSessionScript(text, commands, scriptError)) {
+    if (!app::parseSessionScript(text, dt, commands, scriptError)) {
         std::fprintf(stderr, "%s:%d: %s\n", session.c_str(), scriptError.line, scriptError.message.c_str());
         return 2;
     }

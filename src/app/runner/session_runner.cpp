@@ -19,29 +19,6 @@ nlohmann::json vec(host::Vector3 v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
-// A `call` argument: true/false, an integer, a number, else a string (quotes are taken off).
-host::Arg parseArg(const std::string& text) {
-    if (text.empty()) return std::monostate{};
-    if (text == "true") return true;
-    if (text == "false") return false;
-    long long i;
-    if (parseInteger(text, i) && i >= INT32_MIN && i <= INT32_MAX) return int(i);
-    double d;
-    if (parseNumber(text, d)) return float(d);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-    return text;
-}
-
-std::string afterWords(const std::string& rest, int words) {
-    std::size_t at = 0;
-    for (int k = 0; k < words; ++k) {
-        at = rest.find_first_not_of(" \t", at);
-        at = rest.find_first_of(" \t", at);
-        if (at == std::string::npos) return {};
-    }
-    at = rest.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : rest.substr(at);
-}
 } // namespace
 
 SessionRunner::SessionRunner(AppHost& host, EventWriter& events, host::AdNetworkSettings& ads,
@@ -97,14 +74,10 @@ host::SceneObject& SessionRunner::object(const std::string& path) const {
 void SessionRunner::execute(const SessionCommand& c) {
     host::World& world = host_.world();
     const auto& a = c.args;
-    auto number = [&a](std::size_t k) {
-        double d = 0;
-        (void)parseNumber(a[k], d);
-        return d;
-    };
+    const auto& number = c.numbers;
     // Stage-setting commands act before the first scene loads; everything else needs the scene.
     if (c.name == "dt") {
-        options_.frameSeconds = number(0);
+        options_.frameSeconds = number[0];
         return;
     }
     if (c.name == "ads") {
@@ -113,7 +86,7 @@ void SessionRunner::execute(const SessionCommand& c) {
         else if (a[0] == "nofill")
             ads_.fill = false;
         else if (a[0] == "latency")
-            ads_.latencySeconds = number(1);
+            ads_.latencySeconds = number[0];
         else if (a[0] == "failshow")
             ads_.failShow = true;
         else
@@ -121,12 +94,12 @@ void SessionRunner::execute(const SessionCommand& c) {
         return;
     }
     if (c.name == "clock") {
-        host_.platform().clock.advance(std::stod(a[0][0] == '+' ? a[0].substr(1) : a[0]));
+        host_.platform().clock.advance(number[0]);
         return;
     }
     if (c.name == "prefs") {
         if (a.size() == 2) {
-            host_.prefs().setInt(a[0], std::stoi(a[1]));
+            host_.prefs().setInt(a[0], int(number[0]));
         } else {
             nlohmann::ordered_json values = nlohmann::ordered_json::object();
             for (const auto& [key, value] : host_.prefs().values())
@@ -137,19 +110,17 @@ void SessionRunner::execute(const SessionCommand& c) {
     }
 
     ensureScene();
-    if (c.name == "frames") {
-        runFrames(std::stoll(a[0]));
-    } else if (c.name == "seconds") {
-        runFrames(static_cast<long long>(std::ceil(number(0) / options_.frameSeconds - 1e-9)));
+    if (c.name == "frames" || c.name == "seconds") {
+        runFrames(c.frames);
     } else if (c.name == "tap") {
-        world.input().pressPointer({float(number(0)), float(number(1))});
+        world.input().pressPointer({float(number[0]), float(number[1])});
         runFrames(1);
         world.input().releasePointer();
         runFrames(1);
     } else if (c.name == "down") {
-        world.input().pressPointer({float(number(0)), float(number(1))});
+        world.input().pressPointer({float(number[0]), float(number[1])});
     } else if (c.name == "move") {
-        world.input().movePointer({float(number(0)), float(number(1))});
+        world.input().movePointer({float(number[0]), float(number[1])});
     } else if (c.name == "up") {
         world.input().releasePointer();
     } else if (c.name == "click") {
@@ -160,7 +131,7 @@ void SessionRunner::execute(const SessionCommand& c) {
     } else if (c.name == "set") {
         set(c);
     } else if (c.name == "place") {
-        object(a[0]).transform().setPosition({float(number(1)), float(number(2)), float(number(3))});
+        object(a[0]).transform().setPosition({float(number[0]), float(number[1]), float(number[2])});
     } else if (c.name == "activate" || c.name == "deactivate") {
         object(a[0]).setActive(c.name == "activate");
     } else if (c.name == "button") {
@@ -233,8 +204,8 @@ void SessionRunner::call(const SessionCommand& c) {
         if (!binding.op) throw Fault{"unknown operation '" + typeOp + "'"};
         kind = binding.op->arg;
     }
-    const host::Arg raw = parseArg(afterWords(c.rest, 2));
-    if (!host::convertArg(raw, kind, binding.arg)) throw Fault{typeOp + " takes " + host::argKindName(kind)};
+    if (!host::convertArg(c.arg, kind, binding.arg))
+        throw Fault{typeOp + " takes " + host::argKindName(kind)};
     binding.invoke(host_.world());
 }
 

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "host/meta/arg.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace app {
 
+/// A script runs at most this many frames in all, so that the frame counter and the clocks stay in range
+/// and no line asks for a run that would never end (10^8 frames: about 19 days at 1/60 s).
+inline constexpr long long kMaxScriptFrames = 100'000'000;
+/// The longest unscaled frame time, for `dt` and `--dt`.
+inline constexpr double kMaxFrameSeconds = 60;
+
 /// One line of a session script: the command, its words, and the raw text after the command word
-/// (`set` takes JSON, `call` a string argument with spaces).
+/// (`set` takes JSON). Numbers are parsed once, when the script is read.
 struct SessionCommand {
     int line = 0;
     std::string name;
     std::vector<std::string> args;
     std::string rest;
+    std::vector<double> numbers; // the line's numeric arguments, in order
+    long long frames = 0;        // the frames a `frames` or `seconds` line runs
+    host::Arg arg;               // the argument of a `call`
 };
 
 /// A syntax fault in a script: the line and what is wrong with it.
@@ -22,14 +33,20 @@ struct ScriptError {
 };
 
 /// Reads a script and checks every line's command and arguments; paths are resolved when they run.
-[[nodiscard]] bool parseSessionScript(const std::string& text, std::vector<SessionCommand>& commands,
-                                      ScriptError& error);
+/// `frameSeconds` is the frame time the run starts with (`seconds` lines count frames of the time in force).
+[[nodiscard]] bool parseSessionScript(const std::string& text, double frameSeconds,
+                                      std::vector<SessionCommand>& commands, ScriptError& error);
 
 /// The text of a script file; false when it cannot be read.
 [[nodiscard]] bool readScriptFile(const std::filesystem::path& file, std::string& text);
 
-/// Parses a number the way the scripts write them; false unless the whole word is one.
+/// The one number parser of scripts and options: false unless the whole word is a finite number.
 [[nodiscard]] bool parseNumber(const std::string& word, double& value);
+/// False unless the whole word is an integer within the range of long long.
 [[nodiscard]] bool parseInteger(const std::string& word, long long& value);
+/// The text of `rest` after its first `words` words ("call /X T.Op some text" gives "some text").
+[[nodiscard]] std::string afterWords(const std::string& rest, int words);
+/// A frame time that the runner accepts: positive and at most kMaxFrameSeconds.
+[[nodiscard]] bool validFrameSeconds(double seconds);
 
 } // namespace app
