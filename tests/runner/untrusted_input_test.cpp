@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace runner_test;
@@ -107,4 +109,26 @@ TEST(UntrustedInput, TinyAndLargestNumbersWithinRangeRun) {
     const auto worlds = ofKind(run, "world");
     ASSERT_EQ(worlds.size(), 1u);
     EXPECT_EQ(worlds[0]["time"], 180.0);
+}
+
+TEST(UntrustedInput, PreferencesThatAreNotARegularFileAreRefused) {
+    const auto dir = scratch() / "prefs";
+    std::filesystem::create_directories(dir);
+    const auto fifo = dir / "fifo", folder = dir / "folder", link = dir / "link";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(fifo, link);
+    for (const auto& path : {fifo, folder, link}) {
+        const auto type = std::filesystem::symlink_status(path).type();
+        const RunResult run =
+            play("prefs level 1\nframes 1\n", "--scene Demo --prefs '" + path.string() + "'");
+        EXPECT_EQ(run.exitCode, 1) << path << ": " << run.err;
+        EXPECT_NE(run.err.find("--prefs"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << path;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              3)
+        << "nothing moved aside or written";
+    std::filesystem::remove_all(dir);
 }

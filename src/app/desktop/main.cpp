@@ -1,11 +1,13 @@
 // sandbox: the game in a desktop window (OpenGL, Dear ImGui, SDL2 audio and input).
 
 #include "app/desktop/desktop.h"
+#include "host/prefs/preferences.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,12 @@ int run(int argc, char** argv) {
             return 2;
         }
         options.taps.push_back(t);
+    }
+    const std::filesystem::path prefs =
+        options.prefs.empty() ? host::Preferences::defaultPath() : std::filesystem::path(options.prefs);
+    if (const auto problem = host::Preferences::unusable(prefs)) {
+        std::fprintf(stderr, "sandbox: preferences: %s\n", problem->c_str());
+        return app::kExitDataError;
     }
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     // A benchmark measures drawing, not the display's refresh.

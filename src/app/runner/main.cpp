@@ -9,6 +9,7 @@
 #include "host/audio/recording_backend.h"
 #include "host/data/scene_manager.h"
 #include "host/input/input.h"
+#include "host/prefs/preferences.h"
 
 #include <CLI/CLI.hpp>
 
@@ -118,6 +119,10 @@ int run(int argc, char** argv) {
     }
     const std::filesystem::path prefsFile =
         prefs.empty() ? temporary.path() / "prefs.json" : std::filesystem::path(prefs);
+    if (const auto problem = host::Preferences::unusable(prefsFile)) {
+        std::fprintf(stderr, "sandbox-run: --prefs: %s\n", problem->c_str());
+        return 1;
+    }
 
     app::EventWriter events(stdout,
                             readable ? app::EventWriter::Form::Readable : app::EventWriter::Form::JsonLines);
