@@ -220,6 +220,10 @@ std::vector<FaultCase> faultCases() {
           ".target.ref: the reference \"Child/Nope\" resolves to nothing");
     probe("ReferenceToTheOldScene", R"("target": {"ref": "/Standing"})",
           ".target.ref: the reference \"/Standing\" resolves to nothing");
+    probe("EmptyReferencePath", R"("target": {"ref": ""})",
+          ".target.ref: an empty reference path (\".\" is the object itself)");
+    button("BindingToAnEmptyTarget", R"({"target": "", "call": "Probe.Poke"})",
+           ".target: an empty reference path (\".\" is the object itself)");
     probe("ListReferenceToNothing", R"("targets": [{"ref": "/Plain"}, {"ref": "/Nope"}])",
           ".targets[1].ref: the reference \"/Nope\" resolves to nothing");
     probe("UnknownTemplate", R"("prefab": {"template": "Nope", "component": "Probe"})",

@@ -390,7 +390,8 @@ class Load final : public FieldReader {
     }
 
     bool resolvePath(std::string_view text, SceneObject*& out) {
-        if (!text.empty() && text.front() == '/' && live_) {
+        if (text.empty()) return error("an empty reference path (\".\" is the object itself)");
+        if (text.front() == '/' && live_) {
             out = world_.find(text);
         } else if (!text.empty() && text.front() == '/') {
             out = World::findPath(roots_, text);
