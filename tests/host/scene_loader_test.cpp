@@ -191,6 +191,8 @@ std::vector<FaultCase> faultCases() {
 
     add("MalformedJson", R"({"name": "Bad", "objects": [{"name": "A",]})",
         "test.scene.json: $: malformed JSON...");
+    add("ObjectBudgetNotPositive", R"({"name": "Bad", "objectBudget": 0, "objects": []})",
+        "test.scene.json: $.objectBudget: expected a number of objects from 1 to 10000000");
     add("NotAnObject", "[1, 2]", "test.scene.json: $: expected an object...");
     add("UnknownType", sceneWith(R"({"type": "Nope"})"), kProbeAt + ".type: unknown type \"Nope\"");
     add("UnknownObjectKey", R"({"name": "Bad", "objects": [{"name": "A", "colour": [1, 0, 0]}]})",

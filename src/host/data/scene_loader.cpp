@@ -21,6 +21,8 @@ using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
+constexpr std::int64_t kMaxObjectBudget = 10'000'000;
+
 struct PendingComponent {
     Component* component;
     object json;
@@ -46,7 +48,15 @@ class Load final : public FieldReader {
         object top;
         if (root.get_object().get(top) != simdjson::SUCCESS)
             return fail("an object with \"name\" and \"objects\"");
-        if (!checkKeys(top, {"name", "objects", "templates"})) return false;
+        if (!checkKeys(top, {"name", "objects", "templates", "objectBudget"})) return false;
+        if (!key(top, "objectBudget", false, [&](element e) {
+                std::int64_t n;
+                if (e.get_int64().get(n) != simdjson::SUCCESS || n < 1 || n > kMaxObjectBudget)
+                    return fail("a number of objects from 1 to " + std::to_string(kMaxObjectBudget));
+                objectBudget_ = std::size_t(n);
+                return true;
+            }))
+            return false;
         std::string_view name;
         if (!key(top, "name", true, [&](element e) {
                 if (e.get_string().get(name) != simdjson::SUCCESS) return fail("a string");
@@ -62,6 +72,7 @@ class Load final : public FieldReader {
     }
 
     void commit() {
+        world_.setObjectBudget(objectBudget_);
         for (SceneObject* t : templates_)
             world_.attachTemplate(*t);
         world_.attachAll(roots_);
@@ -436,6 +447,7 @@ class Load final : public FieldReader {
     bool live_ = false;
     std::vector<SceneObject*> roots_, templates_;
     std::vector<PendingComponent> pending_;
+    std::size_t objectBudget_ = World::kDefaultObjectBudget;
 };
 
 } // namespace

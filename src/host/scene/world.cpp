@@ -166,6 +166,19 @@ struct CopyMap {
 
 SceneObject& World::copy(const SceneObject& source, Vector3 position, Quaternion rotation,
                          SceneObject* parent) {
+    // A copy whose own template field points at an ancestor copies the copier, and so doubles with every
+    // use; the budget stops that before memory runs out.
+    std::size_t size = 0;
+    std::vector<const SceneObject*> pending{&source};
+    while (!pending.empty() && objects_.size() + size <= objectBudget_) {
+        const SceneObject* o = pending.back();
+        pending.pop_back();
+        ++size;
+        for (const SceneObject* child : o->transform_.children_)
+            if (!child->destroyed_) pending.push_back(child);
+    }
+    if (objects_.size() + size > objectBudget_) throw ObjectBudgetExceeded{};
+
     CopyMap map;
     std::vector<Component*> made;
     auto clone = [&](auto& self, const SceneObject& from, SceneObject* into) -> SceneObject& {
@@ -618,6 +631,12 @@ void World::reportError(Component& component, const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const MissingReference& missing) {
         reportMissing(component, missing.ref, missing.targetKind);
+    } catch (const ObjectBudgetExceeded&) {
+        if (budgetReportedFrame_ == time_.frameCount()) return;
+        budgetReportedFrame_ = time_.frameCount();
+        log().write("object budget " + std::to_string(objectBudget_) +
+                    " reached: copies refused this frame, the first by " + component.classInfo().name +
+                    " on '" + component.object().name() + "'");
     } catch (const std::exception& e) {
         log().write("error in " + component.classInfo().name + " on '" + component.object().name() +
                     "': " + e.what());

@@ -26,6 +26,12 @@ class Preferences;
 class SceneManager;
 class UiSystem;
 
+/// Thrown by World::copy when the copy would take the world past its object budget. The host catches it
+/// around every handler like a missing reference: the handler ends, and one log line a frame says so.
+struct ObjectBudgetExceeded : std::exception {
+    [[nodiscard]] const char* what() const noexcept override { return "object budget exceeded"; }
+};
+
 /// The running scene host: the scene objects and templates, the frame loop and the services that
 /// components reach through world(). One thread runs everything in it.
 class World {
@@ -55,11 +61,20 @@ class World {
     [[nodiscard]] int screenHeight() const;
 
     // Objects.
+    /// At most this many objects by default (live ones, templates, and those destroyed this frame).
+    static constexpr std::size_t kDefaultObjectBudget = 50'000;
+    /// A copy that would take the world past the budget is refused (ObjectBudgetExceeded); a scene file
+    /// sets it with "objectBudget", and every load without one restores the default.
+    void setObjectBudget(std::size_t budget) { objectBudget_ = budget; }
+    [[nodiscard]] std::size_t objectBudget() const { return objectBudget_; }
+    [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
+
     /// A new, active root object in the live scene (or under `parent`).
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     /// A deep copy of a template or a live object as a new root at a world pose. References inside the
     /// copied hierarchy point into the copy; others stay. If the copy is active, its onCreate and
-    /// onActivate run before this returns.
+    /// onActivate run before this returns. Throws ObjectBudgetExceeded, copying nothing, when the copy
+    /// would take the world past its object budget.
     SceneObject& copy(const SceneObject& source, Vector3 position, Quaternion rotation,
                       SceneObject* parent = nullptr);
     SceneObject& copy(const SceneObject& source);
@@ -173,6 +188,8 @@ class World {
     std::vector<std::pair<Component*, HandleId>> startQueue_;
     std::vector<Component*> frameList_, physicsList_;
     std::vector<TimedDestroy> timedDestroys_;
+    std::size_t objectBudget_ = kDefaultObjectBudget;
+    int budgetReportedFrame_ = -1; // the budget's refusals are logged once a frame
     bool frameOrderDirty_ = false;
     bool foreground_ = true;
     bool inFrame_ = false;
