@@ -132,3 +132,14 @@ TEST(UntrustedInput, PreferencesThatAreNotARegularFileAreRefused) {
         << "nothing moved aside or written";
     std::filesystem::remove_all(dir);
 }
+
+TEST(UntrustedInput, BuildListThatIsNotARegularFileIsRefused) {
+    const auto data = scratch() / "fifo-data";
+    std::filesystem::create_directories(data / "scenes");
+    ASSERT_EQ(::mkfifo((data / "scenes" / "build.json").c_str(), 0644), 0);
+    // A FIFO that nobody writes blocks a reader: the run is stopped after 20 s should it read one.
+    const RunResult run = play("frames 1\n", "", data, "timeout 20");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("build.json: $: not a regular file"), std::string::npos) << run.err;
+    std::filesystem::remove_all(data);
+}

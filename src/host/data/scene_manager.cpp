@@ -22,6 +22,13 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     folder_ = folder;
     world_.audio().setSoundFolder(folder / "sounds");
     const std::filesystem::path file = folder / "scenes" / "build.json";
+    // A FIFO or a device would block the read or never end it; scene files are checked the same way.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() + ": $: " +
+                (std::filesystem::exists(file, ec) ? "not a regular file" : "cannot be read");
+        return false;
+    }
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (auto code = parser.load(file.string()).get(root); code != simdjson::SUCCESS) {
