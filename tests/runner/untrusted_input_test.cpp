@@ -143,3 +143,18 @@ TEST(UntrustedInput, BuildListThatIsNotARegularFileIsRefused) {
     EXPECT_NE(run.err.find("build.json: $: not a regular file"), std::string::npos) << run.err;
     std::filesystem::remove_all(data);
 }
+
+TEST(UntrustedInput, PrefsPrintsFortyThousandKeys) {
+    // Printing them once looked every key up among those before it: 40,000 keys took seconds.
+    const auto file = scratch() / "many-prefs.json";
+    nlohmann::json values = nlohmann::json::object();
+    for (int i = 0; i < 40000; ++i)
+        values["key" + std::to_string(100000 + i)] = i;
+    std::ofstream(file) << values.dump();
+    const RunResult run = play("prefs\n", "--scene Demo --prefs '" + file.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto prefs = ofKind(run, "prefs");
+    ASSERT_EQ(prefs.size(), 1u);
+    EXPECT_EQ(prefs[0]["values"], values);
+    std::filesystem::remove(file);
+}

@@ -43,9 +43,11 @@ nlohmann::ordered_json tidyNumbers(const nlohmann::ordered_json& value) {
         return out;
     }
     if (value.is_object()) {
+        // Keys of a JSON object are unique: appended in order, without a lookup each.
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        auto& entries = out.get_ref<nlohmann::ordered_json::object_t&>();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = tidyNumbers(it.value());
+            entries.emplace_back(it.key(), tidyNumbers(it.value()));
         return out;
     }
     return value;

@@ -101,9 +101,12 @@ void SessionRunner::execute(const SessionCommand& c) {
         if (a.size() == 2) {
             host_.prefs().setInt(a[0], int(number[0]));
         } else {
+            // The keys are unique and sorted already: appended, not looked up one by one.
             nlohmann::ordered_json values = nlohmann::ordered_json::object();
+            auto& entries = values.get_ref<nlohmann::ordered_json::object_t&>();
+            entries.reserve(host_.prefs().values().size());
             for (const auto& [key, value] : host_.prefs().values())
-                values[key] = value;
+                entries.emplace_back(key, value);
             events_.emit({{"kind", "prefs"}, {"values", values}});
         }
         return;
