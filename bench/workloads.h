@@ -39,7 +39,8 @@ struct Workload {
 [[nodiscard]] const Workload* findWorkload(std::string_view name);
 
 // The workloads (one file each under workloads/).
-[[nodiscard]] Result runFollowTargets(); // B
-[[nodiscard]] Result runTimedRoutines(); // C
+[[nodiscard]] Result runFollowTargets();       // B
+[[nodiscard]] Result runTimedRoutines();       // C
+[[nodiscard]] Result runCoincidentColliders(); // E
 
 } // namespace bench

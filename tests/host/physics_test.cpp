@@ -607,6 +607,38 @@ TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
     EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom", "contact:Ground"}));
 }
 
+TEST_F(PhysicsTest, SleeperWakesWhenTheManyCollidersItRestsOnLeaveOrMoveTogether) {
+    // Two thousand static colliders in one spot: each that leaves or moves must not look at all the others.
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "moved away");
+        SceneObject& g = ground();
+        std::vector<SceneObject*> pile;
+        for (int i = 0; i < 2000; ++i) {
+            pile.push_back(&object("Pile", {0, 0.5f, 0}));
+            box(*pile.back());
+        }
+        SceneObject& top = object("Top", {0, 1.5f, 0});
+        box(top);
+        RigidBody& topBody = body(top);
+        run(3);
+        ASSERT_TRUE(topBody.isSleeping());
+        for (SceneObject* o : pile) {
+            if (destroy)
+                world_.destroy(*o);
+            else
+                o->transform().setPosition({50, 0.5f, 50});
+        }
+        run(1);
+        EXPECT_NEAR(top.transform().position().y, 0.5f, 0.01f);
+        std::vector<SceneObject*> all = pile;
+        all.push_back(&g);
+        all.push_back(&top);
+        for (SceneObject* o : all)
+            if (!o->destroyed()) world_.destroy(*o);
+        world_.runFrame(0);
+    }
+}
+
 // ---- rays -------------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, CameraRayThroughTheScreenCentreHitsWhatIsStraightAhead) {

@@ -540,18 +540,31 @@ void BulletPhysics::wakeAround(const btCollisionObject& object) {
     // Bullet leaves bodies asleep when what they rest on goes away or moves; they would hang in the air.
     const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     if (!proxy) return;
+    wakeQueue_.emplace_back(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+void BulletPhysics::wakeQueued() {
+    if (wakeQueue_.empty()) return;
+    const auto less = [](const std::pair<btVector3, btVector3>& a, const std::pair<btVector3, btVector3>& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (a.first[i] != b.first[i]) return a.first[i] < b.first[i];
+            if (a.second[i] != b.second[i]) return a.second[i] < b.second[i];
+        }
+        return false;
+    };
+    std::sort(wakeQueue_.begin(), wakeQueue_.end(), less);
+    wakeQueue_.erase(std::unique(wakeQueue_.begin(), wakeQueue_.end()), wakeQueue_.end());
     struct Wake final : btBroadphaseAabbCallback {
-        const btCollisionObject* self = nullptr;
         bool process(const btBroadphaseProxy* p) override {
             auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
-            if (other != self && !other->isStaticOrKinematicObject() &&
-                other->getActivationState() == ISLAND_SLEEPING)
+            if (!other->isStaticOrKinematicObject() && other->getActivationState() == ISLAND_SLEEPING)
                 other->activate(true);
             return true;
         }
     } wake;
-    wake.self = &object;
-    broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, wake);
+    for (const auto& [lo, hi] : wakeQueue_)
+        broadphase_->aabbTest(lo, hi, wake);
+    wakeQueue_.clear();
 }
 
 void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
@@ -663,6 +676,7 @@ void BulletPhysics::syncScene(bool stepping) {
 void BulletPhysics::syncTransforms() {
     syncScene(false);
     flush();
+    wakeQueued();
 }
 
 // ---- the step ---------------------------------------------------------------------------------------------
@@ -675,6 +689,7 @@ void BulletPhysics::fixedStep(double seconds) {
     }
     syncScene(true);
     flush();
+    wakeQueued();
     dynamics_->stepSimulation(btScalar(seconds), 0);
     collectContacts();
     sweepPairs();

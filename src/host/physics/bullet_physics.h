@@ -181,8 +181,10 @@ class BulletPhysics final : public PhysicsWorld {
     void attachRiders(BodyRecord& b, const btTransform& pose);
     void removeFromWorld(BodyRecord& b);
     void teleport(BodyRecord& b, const btTransform& pose);
-    /// Wakes the sleeping bodies whose bounds meet the object's.
+    /// Wakes, before the next step, the sleeping bodies whose bounds meet the object's bounds of now.
     void wakeAround(const btCollisionObject& object);
+    /// Wakes what the queued bounds meet, each distinct bounds once.
+    void wakeQueued();
     void syncScene(bool stepping);
     void enforceDebrisBudget();
     void freeDead();
@@ -215,6 +217,10 @@ class BulletPhysics final : public PhysicsWorld {
     std::vector<ColliderRecord*> pending_;
     std::vector<BodyRecord*> dirty_;
     std::vector<Transform*> moved_; // scratch: transforms seen moved in one sync pass
+    // Bounds whose sleepers wake before the next step. Waking is put off until the scene's changes are
+    // in, so that many objects that leave or move in one place look once at what is left, not at each
+    // other (10,000 coincident colliders would otherwise cost 10,000 x 10,000 visits).
+    std::vector<std::pair<btVector3, btVector3>> wakeQueue_;
 
     std::vector<bullet::Pair> pairs_;
     bullet::PairIndex pairIndex_;
