@@ -3,6 +3,7 @@
 #include "host/audio/audio_clip.h"
 #include "host/audio/audio_system.h"
 #include "host/data/json_path.h"
+#include "host/data/json_syntax.h"
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/meta/field_reader.h"
@@ -105,6 +106,16 @@ class Load final : public FieldReader {
         return ok;
     }
 
+    bool readKey(std::string_view name, element e, const std::function<bool()>& read) override {
+        element saved = value_;
+        path_.pushKey(name);
+        value_ = e;
+        bool ok = read();
+        value_ = saved;
+        if (ok) path_.pop();
+        return ok;
+    }
+
     bool readObjectRef(HandleTable*& table, HandleId& id) override {
         if (value_.is_null()) return true;
         SceneObject* target = nullptr;
@@ -174,14 +185,16 @@ class Load final : public FieldReader {
             Arg raw;
             bool b;
             std::int64_t i;
-            double d;
+            float f = 0;
             std::string_view s;
             if (e.get_bool().get(b) == simdjson::SUCCESS)
                 raw = b;
-            else if (e.get_int64().get(i) == simdjson::SUCCESS)
+            else if (e.get_int64().get(i) == simdjson::SUCCESS && i >= INT32_MIN && i <= INT32_MAX)
                 raw = int(i);
-            else if (e.get_double().get(d) == simdjson::SUCCESS)
-                raw = float(d);
+            else if (e.is_number() && !detail::readNumber(*this, e, f))
+                return false;
+            else if (e.is_number())
+                raw = f;
             else if (e.get_string().get(s) == simdjson::SUCCESS)
                 raw = std::string(s);
             if (!convertArg(raw, argKind, binding.arg)) return fail(argKindName(argKind));
@@ -242,22 +255,6 @@ class Load final : public FieldReader {
         return true;
     }
 
-    static bool readFloats(element e, std::size_t n, float* out) {
-        array a;
-        if (e.get_array().get(a) != simdjson::SUCCESS || a.size() != n) return false;
-        std::size_t i = 0;
-        for (element v : a) {
-            double d;
-            std::int64_t k;
-            if (v.get_double().get(d) == simdjson::SUCCESS)
-                out[i++] = float(d);
-            else if (v.get_int64().get(k) == simdjson::SUCCESS)
-                out[i++] = float(k);
-            else
-                return false;
-        }
-        return true;
-    }
 
     SceneObject* buildObject(element e, SceneObject* parent, bool isTemplate,
                              std::set<std::string, std::less<>>& siblingNames) {
@@ -291,20 +288,20 @@ class Load final : public FieldReader {
                  made.setActive(active);
                  return true;
              });
-        float f[3];
-        ok = ok && key(o, "position", false, [&](element v) {
-                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
-                 made.transform().setLocalPosition({f[0], f[1], f[2]});
+        Vector3 v3;
+        ok = ok && key(o, "position", false, [&](element) {
+                 if (!FieldType<Vector3>::read(*this, v3)) return false;
+                 made.transform().setLocalPosition(v3);
                  return true;
              });
-        ok = ok && key(o, "rotation", false, [&](element v) {
-                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers (Euler degrees)");
-                 made.transform().setLocalRotation(Quaternion::fromEuler(f[0], f[1], f[2]));
+        ok = ok && key(o, "rotation", false, [&](element) {
+                 if (!FieldType<Vector3>::read(*this, v3)) return false;
+                 made.transform().setLocalRotation(Quaternion::fromEuler(v3.x, v3.y, v3.z));
                  return true;
              });
-        ok = ok && key(o, "scale", false, [&](element v) {
-                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
-                 made.transform().setLocalScale({f[0], f[1], f[2]});
+        ok = ok && key(o, "scale", false, [&](element) {
+                 if (!FieldType<Vector3>::read(*this, v3)) return false;
+                 made.transform().setLocalScale(v3);
                  return true;
              });
         ok = ok && key(o, "components", false, [&](element v) { return buildComponents(v, made); });
@@ -458,7 +455,7 @@ bool SceneLoader::loadText(std::string_view text, const std::string& file, std::
     simdjson::padded_string padded(text);
     element root;
     if (auto code = parser.parse(padded).get(root); code != simdjson::SUCCESS) {
-        error = file + ": $: malformed JSON (" + simdjson::error_message(code) + ")";
+        error = file + ": " + describeMalformedJson(text, simdjson::error_message(code));
         return false;
     }
     Load load(world_, file);
@@ -492,7 +489,7 @@ bool SceneLoader::setField(Component& component, const FieldInfo& field, std::st
     simdjson::padded_string padded(json);
     element value;
     if (auto code = parser.parse(padded).get(value); code != simdjson::SUCCESS) {
-        error = "malformed JSON (" + std::string(simdjson::error_message(code)) + ")";
+        error = describeMalformedJson(json, simdjson::error_message(code));
         return false;
     }
     Load load(world_, field.name);

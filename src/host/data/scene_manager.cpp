@@ -1,6 +1,7 @@
 #include "host/data/scene_manager.h"
 
 #include "host/audio/audio_system.h"
+#include "host/data/json_syntax.h"
 #include "host/data/scene_loader.h"
 #include "host/platform/log.h"
 #include "host/scene/world.h"
@@ -25,17 +26,21 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     // A FIFO or a device would block the read or never end it; scene files are checked the same way.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        error = file.string() + ": $: " +
-                (std::filesystem::exists(file, ec) ? "not a regular file" : "cannot be read");
+        error = file.string() +
+                ": $: " + (std::filesystem::exists(file, ec) ? "not a regular file" : "cannot be read");
+        return false;
+    }
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
+        error = file.string() + ": $: cannot be read";
         return false;
     }
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (auto code = parser.load(file.string()).get(root); code != simdjson::SUCCESS) {
-        error = file.string() + ": $: " +
-                (code == simdjson::IO_ERROR
-                     ? "cannot be read"
-                     : std::string("malformed JSON (") + simdjson::error_message(code) + ")");
+    if (auto code = parser.parse(text).get(root); code != simdjson::SUCCESS) {
+        error =
+            file.string() + ": " +
+            describeMalformedJson(std::string_view(text.data(), text.size()), simdjson::error_message(code));
         return false;
     }
     simdjson::dom::array scenes;

@@ -25,6 +25,9 @@ class FieldReader {
     /// Reads `element` as the index-th item of the current value (its path gains "[index]").
     virtual bool readItem(std::size_t index, simdjson::dom::element element,
                           const std::function<bool()>& read) = 0;
+    /// Reads `element` as the value of the current object's `key` (its path gains ".key").
+    virtual bool readKey(std::string_view key, simdjson::dom::element element,
+                         const std::function<bool()>& read) = 0;
     virtual bool readObjectRef(HandleTable*& table, HandleId& id) = 0;
     /// `type` null: a component of any class.
     virtual bool readComponentRef(const ClassInfo* type, HandleTable*& table, HandleId& id) = 0;
