@@ -232,6 +232,16 @@ std::vector<FaultCase> faultCases() {
           ".widthCurve.curve: expected an array of keys");
     trail("GradientPoint", R"("colorGradient": {"gradient": [[0, 1, 1, 1], [1, 0, true, 0, 1]]})",
           ".colorGradient.gradient[1][2]: expected a number");
+    // Numbers beyond what a 32-bit float holds would become infinite.
+    probe("FloatBeyondRange", R"("speed": 1e39)", ".speed: expected a number within the range of a float");
+    probe("VectorItemBeyondRange", R"("offset": [0, -1e39, 0])",
+          ".offset[1]: expected a number within the range of a float");
+    add("ScaleBeyondRange", R"({"name": "Bad", "objects": [{"name": "A", "scale": [1, 1, 1e39]}]})",
+        "test.scene.json: $.objects[0].scale[2]: expected a number within the range of a float");
+    add("RotationBeyondRange", R"({"name": "Bad", "objects": [{"name": "A", "rotation": [1e300, 0, 0]}]})",
+        "test.scene.json: $.objects[0].rotation[0]: expected a number within the range of a float");
+    trail("CurvePointBeyondRange", R"("widthCurve": {"curve": [[0, 1e39]]})",
+          ".widthCurve.curve[0][1]: expected a number within the range of a float");
     add("NumberBeyondDoubleRange",
         R"({"name": "Bad", "objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
         "test.scene.json: line 1, column 60: malformed JSON (number overflow parsing '1e400')");
@@ -287,6 +297,8 @@ std::vector<FaultCase> faultCases() {
            ".call: unknown type \"Nope\"");
     button("BindingToAnUnknownObjectOperation", R"({"target": "/Holder", "call": "SceneObject.Explode"})",
            ".call: unknown operation \"SceneObject.Explode\"");
+    button("BindingArgBeyondFloatRange", R"({"target": "/Holder", "call": "Probe.SetSpeed", "arg": 1e39})",
+           ".arg: expected a number within the range of a float");
     button("BindingArgOfTheWrongType", R"({"target": "/Holder", "call": "Probe.SetCount", "arg": "three"})",
            ".arg: expected an int");
     button("BindingArgForNoParameter", R"({"target": "/Holder", "call": "Probe.Poke", "arg": 1})",

@@ -75,6 +75,10 @@ TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
         {"call /Carousel Spinner.SetSpeed yes\n", ":1: Spinner.SetSpeed takes a float"},
         {"set /Carousel Spinner.degreesPerSecond \"fast\"\n", ":1: Spinner.degreesPerSecond"},
         {"set /Carousel Nope.x 1\n", ":1: unknown type 'Nope'"},
+        {"set /Carousel Spinner.degreesPerSecond 1e39\n",
+         ":1: Spinner.degreesPerSecond: degreesPerSecond: $: expected a number within the range of a float"},
+        {"set /Carousel Spinner.degreesPerSecond [1,\n",
+         ":1: Spinner.degreesPerSecond: line 1, column 4: malformed"},
         {"load ../etc\n", ":1: not a scene name"},
     };
     for (const Case& c : cases) {

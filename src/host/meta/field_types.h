@@ -12,6 +12,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -33,23 +34,28 @@ nlohmann::json dumpObjectRef(HandleTable* table, HandleId id);
 nlohmann::json dumpComponentRef(HandleTable* table, HandleId id);
 
 namespace detail {
+/// The one reader of numbers in scene data: any JSON number that is finite (simdjson refuses the rest).
+inline bool readNumber(FieldReader& r, simdjson::dom::element e, double& out) {
+    std::int64_t i = 0;
+    std::uint64_t u = 0;
+    if (e.get_int64().get(i) == simdjson::SUCCESS)
+        out = static_cast<double>(i);
+    else if (e.get_uint64().get(u) == simdjson::SUCCESS)
+        out = static_cast<double>(u);
+    else if (e.get_double().get(out) != simdjson::SUCCESS)
+        return r.fail("a number");
+    if (!std::isfinite(out)) return r.fail("a finite number");
+    return true;
+}
+
+/// A number for a 32-bit float: beyond its range it would become infinite.
 inline bool readNumber(FieldReader& r, simdjson::dom::element e, float& out) {
-    double d;
-    if (e.get_double().get(d) == simdjson::SUCCESS) {
-        out = static_cast<float>(d);
-        return true;
-    }
-    std::int64_t i;
-    if (e.get_int64().get(i) == simdjson::SUCCESS) {
-        out = static_cast<float>(i);
-        return true;
-    }
-    std::uint64_t u;
-    if (e.get_uint64().get(u) == simdjson::SUCCESS) {
-        out = static_cast<float>(u);
-        return true;
-    }
-    return r.fail("a number");
+    double d = 0;
+    if (!readNumber(r, e, d)) return false;
+    if (std::abs(d) > std::numeric_limits<float>::max())
+        return r.fail("a number within the range of a float");
+    out = static_cast<float>(d);
+    return true;
 }
 
 template <std::size_t N>
@@ -97,13 +103,7 @@ template <> struct FieldType<float> {
 };
 
 template <> struct FieldType<double> {
-    static bool read(FieldReader& r, double& v) {
-        float f;
-        if (!detail::readNumber(r, r.value(), f)) return false;
-        double d;
-        v = r.value().get_double().get(d) == simdjson::SUCCESS ? d : f;
-        return true;
-    }
+    static bool read(FieldReader& r, double& v) { return detail::readNumber(r, r.value(), v); }
     static nlohmann::json dump(const double& v) { return v; }
 };
 
