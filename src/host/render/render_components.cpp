@@ -4,6 +4,7 @@
 #include "host/meta/class_registry.h"
 #include "host/scene/world.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace host {
@@ -109,9 +110,20 @@ void Camera::describe(ClassBuilder& c) {
     c.field<&Camera::backgroundColor>("backgroundColor");
 }
 
+Camera::Lens Camera::lens() const {
+    const auto held = [](float v, float lo, float hi, float otherwise) {
+        return std::isnan(v) ? otherwise : std::clamp(v, lo, hi);
+    };
+    Lens l{};
+    l.fieldOfView = held(fieldOfView, 1, 179, 60);
+    l.near = held(near, 0.001f, 1e6f, 0.3f);
+    l.far = held(far, l.near * 1.001f, 1e7f, std::max(1000.0f, l.near * 1.001f));
+    return l;
+}
+
 Ray Camera::screenPointToRay(Vector2 pixel) const {
     const float width = float(world().screenWidth()), height = float(world().screenHeight());
-    const float tanHalf = std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    const float tanHalf = std::tan(lens().fieldOfView * 0.5f * kDeg2Rad);
     const float ndcX = (2 * pixel.x / width) - 1;
     const float ndcY = 1 - (2 * pixel.y / height);
     const Vector3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1};

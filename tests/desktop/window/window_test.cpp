@@ -145,6 +145,20 @@ TEST_F(Window, ATapOnTheButtonGoesThroughTheWindowsEventsToItsBinding) {
     EXPECT_LE(distance(after.at(530, 650), kButtonOrange), 6) << "released: the button is not left pressed";
 }
 
+TEST_F(Window, ExtremeLensAndParticleSettingsAreDrawnWithinRange) {
+    // A camera with no field of view and no depth, and a particle system at the edge of float range: the
+    // build with the undefined-behaviour sanitizer stops the game at the first undefined operation.
+    const std::filesystem::path png = dir_ / "extremes.png";
+    const char* preload = std::getenv("SANDBOX_PRELOAD");
+    const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+    const std::string command = env + "SDL_AUDIODRIVER=dummy '" + std::string(SANDBOX_EXE) + "' --data '" +
+                                SANDBOX_SOURCE_DIR + "/tests/desktop/window/data' --prefs '" +
+                                (dir_ / "prefs.json").string() +
+                                "' --windowed 320x240 --frames 10 --screenshot '" + png.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
 TEST_F(Window, PreferencesThatAreNotARegularFileAreRefused) {
     const std::filesystem::path fifo = dir_ / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);

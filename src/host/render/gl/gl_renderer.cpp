@@ -361,8 +361,9 @@ void GlRenderer::draw(const World& world, int width, int height) {
     const Quaternion rotation = t.rotation();
     Vector3 eye = t.position();
     if (const CameraShake* shake = CameraShake::shared(world)) eye += rotation * shake->offset();
+    const Camera::Lens lens = camera->lens();
     const Matrix4 viewProjection =
-        Matrix4::perspective(camera->fieldOfView, float(width) / float(height), camera->near, camera->far) *
+        Matrix4::perspective(lens.fieldOfView, float(width) / float(height), lens.near, lens.far) *
         Matrix4::view(eye, rotation);
 
     glEnable(GL_DEPTH_TEST);
