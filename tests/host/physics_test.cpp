@@ -630,11 +630,12 @@ TEST_F(PhysicsTest, SleeperWakesWhenTheManyCollidersItRestsOnLeaveOrMoveTogether
         }
         run(1);
         EXPECT_NEAR(top.transform().position().y, 0.5f, 0.01f);
-        std::vector<SceneObject*> all = pile;
-        all.push_back(&g);
-        all.push_back(&top);
-        for (SceneObject* o : all)
-            if (!o->destroyed()) world_.destroy(*o);
+        std::vector<Ref<SceneObject>> all{Ref<SceneObject>(&g), Ref<SceneObject>(&top)};
+        if (!destroy)
+            for (SceneObject* o : pile)
+                all.emplace_back(o);
+        for (const Ref<SceneObject>& r : all)
+            if (SceneObject* o = r.get()) world_.destroy(*o);
         world_.runFrame(0);
     }
 }
