@@ -559,8 +559,8 @@ void World::runFrame(double unscaledSeconds) {
 void World::runStarts() {
     // Components started here may activate others; they start in the same pass.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
-        auto [c, id] = startQueue_[i];
-        if (handles_.get(id) != c) continue;
+        Component* c = startQueue_[i].first; // a plain variable, which every compiler lets a lambda capture
+        if (handles_.get(startQueue_[i].second) != c) continue;
         c->startQueued_ = false;
         if (!c->active_ || c->started_) continue;
         c->started_ = true;

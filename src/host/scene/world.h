@@ -21,7 +21,7 @@ class Input;
 class Log;
 class MainLoopQueue;
 class PhysicsWorld;
-class Platform;
+struct Platform;
 class Preferences;
 class SceneManager;
 class UiSystem;
