@@ -2,6 +2,7 @@
 
 #include "host/audio/builtin_sounds.h"
 #include "host/data/scene_manager.h"
+#include "host/prefs/player_settings.h"
 
 namespace app {
 
@@ -14,6 +15,7 @@ AppHost::AppHost(host::AudioBackend& audioBackend, const std::filesystem::path& 
     for (std::string_view name : host::kBuiltinSounds)
         audio_.addBuiltinClip(std::string(name));
     world_ = std::make_unique<host::World>(platform_, *prefs_, audio_);
+    host::PlayerSettings::read(*prefs_).apply(*world_);
 }
 
 bool AppHost::openData(const std::filesystem::path& dataFolder, std::string& error) {

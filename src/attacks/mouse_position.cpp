@@ -1,6 +1,6 @@
 #include "attacks/mouse_position.h"
 
-#include "game_flow/attack_selection.h"
+#include "attacks/attack_selection.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/sound_manager.h"
 #include "host/input/input.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_flow/attack_selection.h"
+#include "attacks/attack_selection.h"
 #include "host/loop/routine.h"
 #include "host/scene/component.h"
 #include "host/scene/ref.h"

@@ -56,6 +56,20 @@ nlohmann::json RunResult::dump(const std::string& path) const {
     return nlohmann::json::object();
 }
 
+std::vector<nlohmann::json> RunResult::dumps(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : events)
+        if (e["kind"] == "dump" && e["path"] == path) found.push_back(e);
+    return found;
+}
+
+nlohmann::json fieldOf(const nlohmann::json& dump, const std::string& type, const std::string& name) {
+    for (const auto& c : dump.value("components", nlohmann::json::array()))
+        if (c["type"] == type) return c["fields"][name];
+    ADD_FAILURE() << dump.value("path", "?") << " has no " << type;
+    return nullptr;
+}
+
 nlohmann::json RunResult::field(const std::string& path, const std::string& type,
                                 const std::string& name) const {
     const nlohmann::json d = dump(path);
@@ -100,12 +114,14 @@ nlohmann::json Session::prefs() const {
     return nlohmann::json::parse(slurp(file));
 }
 
-RunResult Session::play(const std::string& script, const std::string& scene) const {
+RunResult Session::play(const std::string& script, const std::string& scene,
+                        const std::string& screen) const {
     const auto session = dir_ / "session.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
     std::ofstream(session) << script;
     const std::string command = std::string(SANDBOX_RUN) + " --data " + data_.string() + " --scene " + scene +
                                 " --prefs " + (dir_ / "prefs.json").string() + " --session " +
-                                session.string() + " >" + out.string() + " 2>" + err.string();
+                                session.string() + (screen.empty() ? "" : " --screen " + screen) + " >" +
+                                out.string() + " 2>" + err.string();
     RunResult run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -23,6 +23,8 @@ struct RunResult {
     [[nodiscard]] std::vector<std::string> clips(const std::string& event) const;
     /// The last dump of an object; fails the test when there is none.
     [[nodiscard]] nlohmann::json dump(const std::string& path) const;
+    /// Every dump of an object, in order.
+    [[nodiscard]] std::vector<nlohmann::json> dumps(const std::string& path) const;
     /// A field of the first component of that type in the last dump of an object.
     [[nodiscard]] nlohmann::json field(const std::string& path, const std::string& type,
                                        const std::string& name) const;
@@ -32,6 +34,10 @@ struct RunResult {
     /// The `n` of the count event for `path`; fails the test (and returns -1) when there is none.
     [[nodiscard]] int count(const std::string& path) const;
 };
+
+/// A field of the first component of that type in one dump; fails the test when there is none.
+[[nodiscard]] nlohmann::json fieldOf(const nlohmann::json& dump, const std::string& type,
+                                     const std::string& name);
 
 /// The clips without the interface's clicks.
 [[nodiscard]] std::vector<std::string> withoutClicks(const std::vector<std::string>& clips);
@@ -52,8 +58,10 @@ class Session {
     void setPrefs(const nlohmann::json& values) const;
     /// The stored preferences, {} when no file was written.
     [[nodiscard]] nlohmann::json prefs() const;
-    /// Runs the script, starting in `scene`.
-    [[nodiscard]] RunResult play(const std::string& script, const std::string& scene = "Gameplay") const;
+    /// Runs the script, starting in `scene`, on a screen of `screen` pixels ("WxH"; empty: the runner's
+    /// default).
+    [[nodiscard]] RunResult play(const std::string& script, const std::string& scene = "Gameplay",
+                                 const std::string& screen = "") const;
 
   private:
     std::filesystem::path data_, dir_;

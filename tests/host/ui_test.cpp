@@ -181,6 +181,29 @@ TEST_F(UiTest, TheSelectionFollowsThePressedWidgetAndAPressOnNoWidgetClearsIt) {
     EXPECT_EQ(selection(), nullptr);
 }
 
+TEST_F(UiTest, AHiddenWidgetIsNoLongerSelected) {
+    ASSERT_TRUE(
+        load(uiScene("", R"({"target": "/Canvas/Play", "call": "SceneObject.SetActive", "arg": false})")));
+    tap(640, 360);
+    EXPECT_EQ(selection(), nullptr) << "the button hid itself with its click";
+    object("/Canvas/Play").setActive(true);
+    EXPECT_EQ(selection(), nullptr) << "showing it again does not select it again";
+}
+
+TEST_F(UiTest, APressOnAButtonThatIsNotInteractableShowsAFadingCueInUnscaledTime) {
+    ASSERT_TRUE(
+        load(uiScene(R"(, "interactable": false)", R"({"target": "/Manager", "call": "UiProbe.Choose"})")));
+    const auto& button = *object("/Canvas/Play").findComponent<Button>();
+    EXPECT_EQ(button.refusalCue(), 0);
+    world.time().setTimeScale(0);
+    press(640, 360);
+    EXPECT_GT(button.refusalCue(), 0.9f);
+    release();
+    runFrames(30); // half a second of real time, paused game
+    EXPECT_EQ(button.refusalCue(), 0);
+    EXPECT_EQ(seen(), Trace{});
+}
+
 struct DragCase {
     const char* name;
     const char* sliderExtra;

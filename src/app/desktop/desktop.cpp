@@ -3,9 +3,14 @@
 #include "app/app_host.h"
 #include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
+#include "app/session_recorder.h"
+#include "app/world_digest.h"
 
 #include "host/audio/sdl/sdl_audio_backend.h"
 #include "host/input/input.h"
+#include "host/physics/colliders.h"
+#include "host/physics/rigid_body.h"
+#include "host/prefs/player_settings.h"
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
 #include "host/render/render_components.h"
@@ -98,9 +103,16 @@ class FrameTimes {
     std::size_t next_ = 0, count_ = 0;
 };
 
-/// Fills the scene with the benchmark's load: a field of boxes and a few looping particle systems.
-void addBenchLoad(host::World& world, int boxes, int particleSystems) {
+/// Fills the scene with the benchmark's load: a field of boxes and a few looping particle systems. With
+/// `bodies` every box is a rigid body over a floor, and all but one in twenty are put to sleep at once.
+void addBenchLoad(host::World& world, int boxes, int particleSystems, bool bodies) {
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(boxes) * 1.25))));
+    if (bodies) {
+        host::SceneObject& floor = world.createObject("BenchFloor");
+        floor.transform().setLocalPosition({0, -0.5f, float(columns) * 0.55f / 2 - 4});
+        floor.addComponent<host::BoxCollider>().setSize(
+            {float(columns) * 0.55f + 4, 1, float(columns) * 0.55f + 4});
+    }
     for (int i = 0; i < boxes; ++i) {
         host::SceneObject& box = world.createObject("BenchBox");
         const float x = float(i % columns), z = float(i / columns);
@@ -111,6 +123,11 @@ void addBenchLoad(host::World& world, int boxes, int particleSystems) {
         box.transform().setLocalScale({0.4f, 0.4f, 0.4f});
         auto& renderer = box.addComponent<host::MeshRenderer>();
         renderer.color = {0.5f + 0.4f * float(i % 5) / 4, 0.45f, 0.3f + 0.5f * float(i % 7) / 6, 1};
+        if (bodies) {
+            box.addComponent<host::BoxCollider>();
+            auto& body = box.addComponent<host::RigidBody>();
+            if (i % 20 != 0) body.Sleep();
+        }
     }
     for (int i = 0; i < particleSystems; ++i) {
         host::SceneObject& fx = world.createObject("BenchParticles");
@@ -147,6 +164,7 @@ class Desktop {
     std::vector<Controller> controllers_;
     host::GlRenderer* renderer_ = nullptr;
     WidgetPainter* painter_ = nullptr;
+    SessionRecorder recorder_;
     FrameTimes frameTimes_;
     int width_ = 0, height_ = 0;
     float pointsPerPixel_ = 1;
@@ -171,6 +189,7 @@ void Desktop::setForeground(bool foreground, bool audible) {
     host_->audio().setPaused(!audible);
     if (foreground == foreground_) return;
     foreground_ = foreground;
+    recorder_.appState(foreground);
     host_->world().reportAppState(foreground);
 }
 
@@ -338,12 +357,22 @@ int Desktop::run() {
     updateScreenSize();
 
     std::string error;
+    if (!options_.record.empty()) {
+        SessionRecorder::Start start{options_.scene, width_, height_, {}};
+        for (const auto& [key, value] : host.prefs().values())
+            start.prefs[key] = value;
+        if (!recorder_.open(options_.record, start, error)) {
+            std::fprintf(stderr, "sandbox: %s\n", error.c_str());
+            return kExitDataError;
+        }
+        host.world().input().setListener(&recorder_);
+    }
     if (!host.openData(options_.data, error) || !host.loadFirstScene(options_.scene, error)) {
         std::fprintf(stderr, "sandbox: %s\n", error.c_str());
         return kExitDataError;
     }
     if (options_.benchBoxes > 0)
-        addBenchLoad(host.world(), options_.benchBoxes, options_.benchParticleSystems);
+        addBenchLoad(host.world(), options_.benchBoxes, options_.benchParticleSystems, options_.benchBodies);
 
     ImGuiSession imgui(window_, context.get());
     WidgetPainter painter(options_.data, host.platform().log);
@@ -362,6 +391,9 @@ int Desktop::run() {
     const double frequency = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     Uint64 benchStart = 0;
+    // Time spent, once measuring, in the world's frame, in the renderer's draw call (the scene's traversal
+    // and GL submission, before the driver rasterises) and in painting the widgets.
+    Uint64 benchWorld = 0, benchDraw = 0, benchPaint = 0;
     const int benchWarmup = std::min(30, options_.frames / 4);
     int frame = 0;
     while (!quit_) {
@@ -374,17 +406,27 @@ int Desktop::run() {
         const double dt = double(now - last) / frequency;
         last = now;
         frameTimes_.add(dt);
+        recorder_.frame(dt);
         host.world().runFrame(dt);
+        const Uint64 ranFrame = SDL_GetPerformanceCounter();
         if (quit_) break;
 
         const bool last_frame = options_.frames > 0 && frame + 1 >= options_.frames;
         if (!minimised_ || last_frame) {
+            renderer->setShakeStrength(host::PlayerSettings::read(host.prefs()).shakeStrength());
             renderer->draw(host.world(), width_, height_);
+            const Uint64 drew = SDL_GetPerformanceCounter();
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             ImGui::NewFrame();
             ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+            const Uint64 painting = SDL_GetPerformanceCounter();
             painter.paint(host.world(), draw, pointsPerPixel_);
+            if (benchStart) {
+                benchWorld += ranFrame - now;
+                benchDraw += drew - ranFrame;
+                benchPaint += SDL_GetPerformanceCounter() - painting;
+            }
             if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), pointsPerPixel_);
             ImGui::Render();
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -418,16 +460,25 @@ int Desktop::run() {
             }
         }
     }
+    if (recorder_.isOpen()) {
+        host.world().input().setListener(nullptr);
+        const bool written = recorder_.close();
+        std::printf("record: %s %s; world hash %s\n", options_.record.c_str(),
+                    written ? "written" : "NOT fully written", worldDigest(host.world()).c_str());
+        if (!written) return kExitDataError;
+    }
     if (options_.benchBoxes > 0 && benchStart) {
         glFinish();
         const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
         const int measured = frame - benchWarmup;
         std::printf(
             "RESULT bench=render boxes=%d particle_systems=%d shadows=%s size=%dx%d frames=%d fps=%.1f "
-            "frame_ms=%.2f particles=%zu\n",
+            "frame_ms=%.2f world_ms=%.3f draw_ms=%.3f paint_ms=%.3f particles=%zu\n",
             options_.benchBoxes, options_.benchParticleSystems, options_.shadows ? "on" : "off", width_,
             height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
-            renderer->stats().particles);
+            double(benchWorld) * 1000.0 / frequency / measured,
+            double(benchDraw) * 1000.0 / frequency / measured,
+            double(benchPaint) * 1000.0 / frequency / measured, renderer->stats().particles);
     }
     return 0;
 }

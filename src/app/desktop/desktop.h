@@ -12,6 +12,7 @@ struct DesktopOptions {
     std::string scene;      // empty: the first of the build list
     std::string prefs;      // empty: the user's data directory
     std::string screenshot; // write the last frame here as PNG, then quit
+    std::string record;     // write the session's input here as a script that sandbox-run replays
     int frames = 0;         // quit after this many frames (0: run until closed)
     bool vsync = true;      // off: as fast as it goes (benchmarks)
     bool overlay = false;
@@ -19,6 +20,7 @@ struct DesktopOptions {
                          // the frame-time overlay from the start (F3 toggles it)
     int benchBoxes = 0;  // > 0: add this many boxes and some particle systems, report frames a second
     int benchParticleSystems = 5;
+    bool benchBodies = false; // the boxes are rigid bodies on a floor, all but one in twenty asleep
     /// Presses the mouse at a screen pixel in one frame and releases it in the next, through SDL's event
     /// queue like a real click (tests and recorded demos).
     struct Tap {

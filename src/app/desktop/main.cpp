@@ -24,6 +24,9 @@ int run(int argc, char** argv) {
                    "the scene to start with (default: the first of the build list)");
     cli.add_option("--prefs", options.prefs, "the preferences file (default: in the user's data directory)");
     cli.add_option("--screenshot", options.screenshot, "write the last frame to this PNG file and quit");
+    cli.add_option("--record", options.record,
+                   "write the session's input to this file as a session script for sandbox-run; at the end "
+                   "print the world's hash, which the replay's last line prints too");
     cli.add_option("--frames", options.frames, "quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--bench-boxes", options.benchBoxes,
                    "benchmark: add this many boxes and some particle systems, print frames a second")
@@ -31,6 +34,8 @@ int run(int argc, char** argv) {
     cli.add_option("--bench-particle-systems", options.benchParticleSystems,
                    "benchmark: particle systems to add")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--bench-bodies", options.benchBodies,
+                 "benchmark: the boxes are rigid bodies on a floor, all but one in twenty asleep");
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");

@@ -192,6 +192,13 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
             if (button && !tex) // a faint rim so that a button reads as one on any background
                 draw.AddRect(min, max, toImGui(shade(fill, 0.7f), alpha * 0.6f), roundingCapped, 0,
                              std::max(1.0f, 2 * scale * k));
+            if (const float cue = button ? button->refusalCue() : 0; cue > 0) {
+                // A refused press: a warm rim that shakes sideways and fades, so the press is seen to land.
+                const float shake = std::sin(cue * 28.0f) * 5 * scale * k * cue;
+                draw.AddRect({min.x + shake, min.y}, {max.x + shake, max.y},
+                             toImGui({1, 0.42f, 0.3f, 1}, alpha * cue), roundingCapped, 0,
+                             std::max(2.0f, 4 * scale * k));
+            }
         }
 
         if (slider) {

@@ -1,5 +1,7 @@
 #include "app/runner/session_runner.h"
 
+#include "app/world_digest.h"
+
 #include "host/audio/audio_system.h"
 #include "host/data/scene_loader.h"
 #include "host/data/scene_manager.h"
@@ -141,6 +143,12 @@ void SessionRunner::execute(const SessionCommand& c) {
         world.input().pressButton(a[0]);
         runFrames(1);
         world.input().releaseButton(a[0]);
+    } else if (c.name == "press") {
+        world.input().pressButton(a[0]);
+    } else if (c.name == "release") {
+        world.input().releaseButton(a[0]);
+    } else if (c.name == "hash") {
+        events_.emit({{"kind", "hash"}, {"value", worldDigest(world)}});
     } else if (c.name == "app") {
         world.reportAppState(a[0] == "foreground");
     } else if (c.name == "dump") {

@@ -86,7 +86,7 @@ constexpr Shape kShapes[] = {
     {"move", 2, 2},  {"up", 0, 0},       {"click", 1, 1},      {"call", 2, -1},  {"set", 3, -1},
     {"place", 4, 4}, {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
     {"ads", 1, 2},   {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
-    {"load", 1, 1},  {"count", 1, 1},
+    {"load", 1, 1},  {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
 };
 
 bool isPath(const std::string& s) {

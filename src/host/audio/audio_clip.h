@@ -20,9 +20,7 @@ namespace host {
 /// Clips are written {"clip": NAME}, or null for none.
 template <> struct FieldType<AudioClip> {
     static bool read(FieldReader& r, AudioClip& clip) { return r.readClip(clip); }
-    static nlohmann::json dump(const AudioClip& clip) {
-        return clip.empty() ? nlohmann::json(nullptr) : nlohmann::json(clip.name);
-    }
+    static void dump(const AudioClip& clip, nlohmann::json& out);
 };
 
 } // namespace host

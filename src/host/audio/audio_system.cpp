@@ -10,7 +10,12 @@ constexpr const char* kSoundExtensions[] = {".wav", ".ogg", ".mp3"};
 
 void AudioSystem::setVolume(float volume) {
     volume_ = clamp01(volume);
-    backend_->setVolume(volume_);
+    backend_->setVolume(volume_ * master_);
+}
+
+void AudioSystem::setMasterVolume(float volume) {
+    master_ = clamp01(volume);
+    backend_->setVolume(volume_ * master_);
 }
 
 std::filesystem::path AudioSystem::clipFile(std::string_view name) const {

@@ -15,8 +15,12 @@ class AudioSystem {
     explicit AudioSystem(AudioBackend& backend) : backend_(&backend) {}
 
     [[nodiscard]] AudioBackend& backend() const { return *backend_; }
+    /// The game's global volume (its sound switch), 0 to 1.
     [[nodiscard]] float volume() const { return volume_; }
     void setVolume(float volume);
+    /// The player's volume setting, over the game's: what the device plays is the product of the two.
+    [[nodiscard]] float masterVolume() const { return master_; }
+    void setMasterVolume(float volume);
     void setPaused(bool paused) { backend_->setPaused(paused); }
 
     /// Names of the sounds built into the program.
@@ -32,7 +36,7 @@ class AudioSystem {
 
   private:
     AudioBackend* backend_;
-    float volume_ = 1;
+    float volume_ = 1, master_ = 1;
     std::set<std::string, std::less<>> builtin_;
     std::filesystem::path soundFolder_;
     std::uint64_t lastVoice_ = 0;

@@ -4,14 +4,30 @@
 
 namespace host {
 
+SceneObject* Input::selection() const {
+    SceneObject* selected = selection_.get();
+    if (selected && !selected->activeInHierarchy()) {
+        selection_.reset();
+        return nullptr;
+    }
+    return selected;
+}
+
 void Input::pressPointer(Vector2 at) {
+    if (listener_) listener_->pointerPressed(at);
     position_ = at;
     held_ = true;
     downThisFrame_ = true;
 }
 
+void Input::movePointer(Vector2 to) {
+    if (listener_ && !(to.x == position_.x && to.y == position_.y)) listener_->pointerMoved(to);
+    position_ = to;
+}
+
 void Input::releasePointer() {
     if (!held_) return;
+    if (listener_) listener_->pointerReleased();
     held_ = false;
     upThisFrame_ = true;
 }
@@ -39,6 +55,7 @@ bool Input::buttonHeld(std::string_view name) const {
 }
 
 void Input::pressButton(std::string_view name) {
+    if (listener_) listener_->buttonPressed(name);
     Button* b = findButton(name);
     if (!b) {
         buttons_.push_back({std::string(name)});
@@ -49,7 +66,10 @@ void Input::pressButton(std::string_view name) {
 }
 
 void Input::releaseButton(std::string_view name) {
-    if (Button* b = findButton(name)) b->held = false;
+    Button* b = findButton(name);
+    if (!b || !b->held) return;
+    if (listener_) listener_->buttonReleased(name);
+    b->held = false;
 }
 
 void Input::endFrame() {

@@ -9,6 +9,17 @@
 
 namespace host {
 
+/// Hears every change the frontend makes to the input, in order (a session recorder).
+class InputListener {
+  public:
+    virtual ~InputListener() = default;
+    virtual void pointerPressed(Vector2 at) = 0;
+    virtual void pointerMoved(Vector2 to) = 0;
+    virtual void pointerReleased() = 0;
+    virtual void buttonPressed(std::string_view name) = 0;
+    virtual void buttonReleased(std::string_view name) = 0;
+};
+
 /// Pointer and virtual-button state for this frame, and the current widget selection. The frontend
 /// writes it before a frame; components read it. Screen pixels count from the top-left corner, y down.
 class Input {
@@ -23,8 +34,9 @@ class Input {
     [[nodiscard]] bool buttonDown(std::string_view name) const;
     [[nodiscard]] bool buttonHeld(std::string_view name) const;
 
-    /// The widget object selected by the last press, or null; a press on no widget clears it.
-    [[nodiscard]] SceneObject* selection() const { return selection_.get(); }
+    /// The widget object selected by the last press, or null; a press on no widget clears it, and a
+    /// widget that is hidden (inactive in the hierarchy) is no longer selected.
+    [[nodiscard]] SceneObject* selection() const;
     void setSelection(SceneObject* object) { selection_ = Ref<SceneObject>(object); }
 
     [[nodiscard]] int screenWidth() const { return screenWidth_; }
@@ -36,12 +48,14 @@ class Input {
 
     // The frontend's side.
     void pressPointer(Vector2 at);
-    void movePointer(Vector2 to) { position_ = to; }
+    void movePointer(Vector2 to);
     void releasePointer();
     void pressButton(std::string_view name);
     void releaseButton(std::string_view name);
     /// Clears what happened "this frame".
     void endFrame();
+    /// One listener at most; null stops listening.
+    void setListener(InputListener* listener) { listener_ = listener; }
 
   private:
     struct Button {
@@ -54,8 +68,9 @@ class Input {
     Vector2 position_;
     bool held_ = false, downThisFrame_ = false, upThisFrame_ = false;
     std::vector<Button> buttons_;
-    Ref<SceneObject> selection_;
+    mutable Ref<SceneObject> selection_; // cleared on reading once its widget is hidden
     int screenWidth_ = 1280, screenHeight_ = 720;
+    InputListener* listener_ = nullptr;
 };
 
 } // namespace host

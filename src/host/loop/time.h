@@ -13,7 +13,16 @@ class Time {
     [[nodiscard]] float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
     [[nodiscard]] float fixedDeltaTime() const { return static_cast<float>(kFixedStep); }
     [[nodiscard]] float timeScale() const { return timeScale_; }
-    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    /// Negative scales are 0. While slow motion is not allowed (the player's reduced-motion setting), a
+    /// scale between 0 and 1 runs at 1; pause (0) and faster scales are kept.
+    void setTimeScale(float scale) {
+        requestedScale_ = scale < 0 ? 0 : scale;
+        timeScale_ = !slowMotionAllowed_ && requestedScale_ > 0 && requestedScale_ < 1 ? 1 : requestedScale_;
+    }
+    void setSlowMotionAllowed(bool allowed) {
+        slowMotionAllowed_ = allowed;
+        setTimeScale(requestedScale_);
+    }
     /// Scaled game time since the run started.
     [[nodiscard]] double time() const { return time_; }
     /// Unscaled seconds since the run started.
@@ -47,7 +56,8 @@ class Time {
   private:
     double delta_ = 0, unscaledDelta_ = 0, time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
     double maxDelta_ = 1.0 / 3.0;
-    float timeScale_ = 1;
+    float timeScale_ = 1, requestedScale_ = 1;
+    bool slowMotionAllowed_ = true;
     int frame_ = 0;
     bool inPhysicsStep_ = false;
 };

@@ -5,6 +5,8 @@
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
+#include <nlohmann/json.hpp>
+
 namespace host {
 
 bool isSceneObjectOperation(std::string_view name, ArgKind& arg) {
@@ -42,14 +44,15 @@ void Binding::invoke(World& world, const Arg& eventValue) const {
     world.invoke(*component, *op, value);
 }
 
-nlohmann::json FieldType<Binding>::dump(const Binding& b) {
-    nlohmann::json out = {{"target", FieldType<Ref<SceneObject>>::dump(b.target)}, {"call", b.call}};
+void FieldType<Binding>::dump(const Binding& b, nlohmann::json& out) {
+    nlohmann::json target;
+    FieldType<Ref<SceneObject>>::dump(b.target, target);
+    out = {{"target", std::move(target)}, {"call", b.call}};
     std::visit(
         [&out](const auto& v) {
             if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) out["arg"] = v;
         },
         b.arg);
-    return out;
 }
 
 } // namespace host

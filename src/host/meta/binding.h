@@ -31,7 +31,7 @@ struct Binding {
 
 template <> struct FieldType<Binding> {
     static bool read(FieldReader& r, Binding& b) { return r.readBinding(b); }
-    static nlohmann::json dump(const Binding& b);
+    static void dump(const Binding& b, nlohmann::json& out);
     static void remap(Binding& b, const RefRemap& m) { FieldType<Ref<SceneObject>>::remap(b.target, m); }
     static bool locate(const Binding& b, const void* address, std::string&) { return &b.target == address; }
 };

@@ -145,7 +145,14 @@ class ClassBuilder {
         f.isPublic = isPublic;
         f.access = [](Component& c) -> void* { return &(static_cast<C&>(c).*Member); };
         f.read = [](FieldReader& r, void* member) { return Type::read(r, *static_cast<V*>(member)); };
-        f.dump = [](const void* member) { return Type::dump(*static_cast<const V*>(member)); };
+        if constexpr (requires(const V& v, nlohmann::json& out) { Type::dump(v, out); })
+            f.dump.write = [](const void* member, nlohmann::json& out) {
+                Type::dump(*static_cast<const V*>(member), out);
+            };
+        else // a dump that returns its value; its header includes nlohmann/json.hpp
+            f.dump.write = [](const void* member, nlohmann::json& out) {
+                out = Type::dump(*static_cast<const V*>(member));
+            };
         if constexpr (requires(V & v, const RefRemap& m) { Type::remap(v, m); })
             f.remap = [](void* member, const RefRemap& m) { Type::remap(*static_cast<V*>(member), m); };
         if constexpr (requires(const V& v, std::string& w) { Type::locate(v, nullptr, w); })

@@ -16,6 +16,13 @@ class FieldReader;
 class Routine;
 struct RefRemap;
 
+/// Writes a member's value as dumps show it. Called as `dump(member)`, it returns the value (where
+/// nlohmann/json.hpp is included).
+struct FieldDump {
+    void (*write)(const void* member, nlohmann::json& out) = nullptr;
+    nlohmann::json operator()(const void* member) const;
+};
+
 /// One field of a component class, reachable by name: scene loading, the session runner's `set` and
 /// `dump`, and copies of templates (which remap the references a field holds).
 struct FieldInfo {
@@ -23,7 +30,7 @@ struct FieldInfo {
     bool isPublic = true;
     void* (*access)(Component&) = nullptr;
     bool (*read)(FieldReader&, void* member) = nullptr;
-    nlohmann::json (*dump)(const void* member) = nullptr;
+    FieldDump dump;
     /// Remaps references that point into a copied hierarchy; null when the type holds none.
     void (*remap)(void* member, const RefRemap&) = nullptr;
     /// Where a reference lives inside the member ("" for the member itself, "[k]" in a list); false when

@@ -2,11 +2,14 @@
 
 #include "host/scene/ref.h"
 
-#include <simdjson.h>
-
 #include <cstddef>
 #include <functional>
 #include <string_view>
+
+// The value being read is simdjson's; readers that look at it include <simdjson.h> in their .cpp file.
+namespace simdjson::dom {
+class element;
+} // namespace simdjson::dom
 
 namespace host {
 

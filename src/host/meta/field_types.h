@@ -8,176 +8,114 @@
 #include "host/meta/field_reader.h"
 #include "host/scene/ref.h"
 
-#include <nlohmann/json.hpp>
-#include <simdjson.h>
+#include <nlohmann/json_fwd.hpp>
 
-#include <array>
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include <cstddef>
+#include <iterator>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+// How field values are read from scene data and dumped. Only declarations and thin templates live here:
+// the bodies that parse (simdjson) and write (nlohmann::json) JSON are in .cpp files, so that a component
+// compiles without either library. A field type's `dump` writes into `out`.
+
 namespace host {
 
 /// How a field of type V is read from scene data, dumped and remapped in copies. Specialised for every
-/// type a component field may have.
+/// type a component field may have: `static bool read(FieldReader&, V&)`, `static void dump(const V&,
+/// nlohmann::json& out)`, and for types that hold references `remap` and `locate`.
 template <class V, class Enable = void> struct FieldType;
 
 /// A name-to-value table for enum fields: specialise `EnumNames<E>::values` as an array of pairs.
 template <class E> struct EnumNames;
 
-nlohmann::json dumpObjectRef(HandleTable* table, HandleId id);
-nlohmann::json dumpComponentRef(HandleTable* table, HandleId id);
+void dumpObjectRef(HandleTable* table, HandleId id, nlohmann::json& out);
+void dumpComponentRef(HandleTable* table, HandleId id, nlohmann::json& out);
 
 namespace detail {
-/// The one reader of numbers in scene data: any JSON number that is finite (simdjson refuses the rest).
-inline bool readNumber(FieldReader& r, simdjson::dom::element e, double& out) {
-    std::int64_t i = 0;
-    std::uint64_t u = 0;
-    if (e.get_int64().get(i) == simdjson::SUCCESS)
-        out = static_cast<double>(i);
-    else if (e.get_uint64().get(u) == simdjson::SUCCESS)
-        out = static_cast<double>(u);
-    else if (e.get_double().get(out) != simdjson::SUCCESS)
-        return r.fail("a number");
-    if (!std::isfinite(out)) return r.fail("a finite number");
-    return true;
-}
-
+/// The one reader of numbers in scene data: any JSON number, which must be finite.
+bool readNumber(FieldReader& r, simdjson::dom::element e, double& out);
 /// A number for a 32-bit float: beyond its range it would become infinite.
-inline bool readNumber(FieldReader& r, simdjson::dom::element e, float& out) {
-    double d = 0;
-    if (!readNumber(r, e, d)) return false;
-    if (std::abs(d) > std::numeric_limits<float>::max())
-        return r.fail("a number within the range of a float");
-    out = static_cast<float>(d);
-    return true;
-}
-
-template <std::size_t N>
-bool readNumbers(FieldReader& r, std::array<float, N>& out, std::size_t minCount = N) {
-    simdjson::dom::array array;
-    const char* expected = N == 2   ? "an array of 2 numbers"
-                           : N == 3 ? "an array of 3 numbers"
-                                    : "an array of 3 or 4 numbers";
-    if (r.value().get_array().get(array) != simdjson::SUCCESS) return r.fail(expected);
-    std::size_t n = array.size();
-    if (n < minCount || n > N) return r.fail(expected);
-    std::size_t i = 0;
-    for (simdjson::dom::element e : array) {
-        bool ok = r.readItem(i, e, [&] { return readNumber(r, e, out[i]); });
-        if (!ok) return false;
-        ++i;
-    }
-    return true;
-}
+bool readNumber(FieldReader& r, simdjson::dom::element e, float& out);
+/// The index of the current value among `count` names; fails with the list of names.
+bool readEnum(FieldReader& r, std::size_t count, const char* (*nameAt)(std::size_t), std::size_t& index);
+void dumpName(const char* name, nlohmann::json& out);
+void dumpInt(int value, nlohmann::json& out);
+/// Reads the current value as an array into `list`: `resize` gives it the array's length, then
+/// `readItem` reads each item as the current value.
+bool readList(FieldReader& r, void* list, void (*resize)(void* list, std::size_t n),
+              bool (*readItem)(FieldReader& r, void* list, std::size_t i));
+/// Writes an array of `n` items, each written by `dumpItem`.
+void dumpList(const void* list, std::size_t n,
+              void (*dumpItem)(const void* list, std::size_t i, nlohmann::json& out), nlohmann::json& out);
 } // namespace detail
 
 template <> struct FieldType<bool> {
-    static bool read(FieldReader& r, bool& v) {
-        if (r.value().get_bool().get(v) != simdjson::SUCCESS) return r.fail("true or false");
-        return true;
-    }
-    static nlohmann::json dump(const bool& v) { return v; }
+    static bool read(FieldReader& r, bool& v);
+    static void dump(const bool& v, nlohmann::json& out);
 };
 
 template <> struct FieldType<int> {
-    static bool read(FieldReader& r, int& v) {
-        std::int64_t i;
-        if (r.value().get_int64().get(i) != simdjson::SUCCESS || i < std::numeric_limits<int>::min() ||
-            i > std::numeric_limits<int>::max())
-            return r.fail("an integer");
-        v = static_cast<int>(i);
-        return true;
-    }
-    static nlohmann::json dump(const int& v) { return v; }
+    static bool read(FieldReader& r, int& v);
+    static void dump(const int& v, nlohmann::json& out);
 };
 
 template <> struct FieldType<float> {
-    static bool read(FieldReader& r, float& v) { return detail::readNumber(r, r.value(), v); }
-    static nlohmann::json dump(const float& v) { return v; }
+    static bool read(FieldReader& r, float& v);
+    static void dump(const float& v, nlohmann::json& out);
 };
 
 template <> struct FieldType<double> {
-    static bool read(FieldReader& r, double& v) { return detail::readNumber(r, r.value(), v); }
-    static nlohmann::json dump(const double& v) { return v; }
+    static bool read(FieldReader& r, double& v);
+    static void dump(const double& v, nlohmann::json& out);
 };
 
 template <> struct FieldType<std::string> {
-    static bool read(FieldReader& r, std::string& v) {
-        std::string_view s;
-        if (r.value().get_string().get(s) != simdjson::SUCCESS) return r.fail("a string");
-        v.assign(s);
-        return true;
-    }
-    static nlohmann::json dump(const std::string& v) { return v; }
+    static bool read(FieldReader& r, std::string& v);
+    static void dump(const std::string& v, nlohmann::json& out);
 };
 
+/// Vectors are arrays of numbers.
 template <> struct FieldType<Vector3> {
-    static bool read(FieldReader& r, Vector3& v) {
-        std::array<float, 3> n{};
-        if (!detail::readNumbers<3>(r, n)) return false;
-        v = {n[0], n[1], n[2]};
-        return true;
-    }
-    static nlohmann::json dump(const Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+    static bool read(FieldReader& r, Vector3& v);
+    static void dump(const Vector3& v, nlohmann::json& out);
 };
 
 template <> struct FieldType<Vector2> {
-    static bool read(FieldReader& r, Vector2& v) {
-        std::array<float, 2> n{};
-        if (!detail::readNumbers<2>(r, n)) return false;
-        v = {n[0], n[1]};
-        return true;
-    }
-    static nlohmann::json dump(const Vector2& v) { return nlohmann::json::array({v.x, v.y}); }
+    static bool read(FieldReader& r, Vector2& v);
+    static void dump(const Vector2& v, nlohmann::json& out);
 };
 
 /// Rotations are written as Euler angles in degrees.
 template <> struct FieldType<Quaternion> {
-    static bool read(FieldReader& r, Quaternion& q) {
-        Vector3 e;
-        if (!FieldType<Vector3>::read(r, e)) return false;
-        q = Quaternion::fromEuler(e);
-        return true;
-    }
-    static nlohmann::json dump(const Quaternion& q) { return FieldType<Vector3>::dump(q.toEuler()); }
+    static bool read(FieldReader& r, Quaternion& q);
+    static void dump(const Quaternion& q, nlohmann::json& out);
 };
 
 /// Colours are [r, g, b] or [r, g, b, a] with channels in 0..1.
 template <> struct FieldType<Color> {
-    static bool read(FieldReader& r, Color& c) {
-        std::array<float, 4> n{0, 0, 0, 1};
-        if (!detail::readNumbers<4>(r, n, 3)) return false;
-        c = {n[0], n[1], n[2], n[3]};
-        return true;
-    }
-    static nlohmann::json dump(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+    static bool read(FieldReader& r, Color& c);
+    static void dump(const Color& c, nlohmann::json& out);
 };
 
+/// Enums by name, from EnumNames<E>.
 template <class E> struct FieldType<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool read(FieldReader& r, E& v) {
-        std::string_view s;
-        if (r.value().get_string().get(s) == simdjson::SUCCESS)
-            for (const auto& [name, value] : EnumNames<E>::values)
-                if (s == name) {
-                    v = value;
-                    return true;
-                }
-        std::string expected = "one of";
-        for (const auto& [name, value] : EnumNames<E>::values)
-            expected += std::string(" \"") + name + "\"";
-        return r.fail(expected);
+        std::size_t index = 0;
+        if (!detail::readEnum(r, std::size(EnumNames<E>::values), &nameAt, index)) return false;
+        v = EnumNames<E>::values[index].second;
+        return true;
     }
-    static nlohmann::json dump(const E& v) {
+    static void dump(const E& v, nlohmann::json& out) {
         for (const auto& [name, value] : EnumNames<E>::values)
-            if (value == v) return name;
-        return static_cast<int>(v);
+            if (value == v) return detail::dumpName(name, out);
+        detail::dumpInt(static_cast<int>(v), out);
     }
+
+  private:
+    static const char* nameAt(std::size_t i) { return EnumNames<E>::values[i].first; }
 };
 
 template <class T> struct FieldType<Ref<T>> {
@@ -194,11 +132,11 @@ template <class T> struct FieldType<Ref<T>> {
         if (ok) ref = Ref<T>(table, id);
         return ok;
     }
-    static nlohmann::json dump(const Ref<T>& ref) {
+    static void dump(const Ref<T>& ref, nlohmann::json& out) {
         if constexpr (std::is_same_v<T, SceneObject>)
-            return dumpObjectRef(ref.table(), ref.id());
+            dumpObjectRef(ref.table(), ref.id(), out);
         else
-            return dumpComponentRef(ref.table(), ref.id());
+            dumpComponentRef(ref.table(), ref.id(), out);
     }
     static void remap(Ref<T>& ref, const RefRemap& m) {
         if (ref.isSet()) ref = Ref<T>(ref.table(), m.map(ref.id()));
@@ -206,24 +144,16 @@ template <class T> struct FieldType<Ref<T>> {
     static bool locate(const Ref<T>& ref, const void* address, std::string&) { return &ref == address; }
 };
 
+/// Lists are arrays of their items.
 template <class V> struct FieldType<std::vector<V>> {
     static bool read(FieldReader& r, std::vector<V>& list) {
-        simdjson::dom::array array;
-        if (r.value().get_array().get(array) != simdjson::SUCCESS) return r.fail("an array");
-        std::vector<V> result(array.size());
-        std::size_t i = 0;
-        for (simdjson::dom::element e : array) {
-            if (!r.readItem(i, e, [&] { return FieldType<V>::read(r, result[i]); })) return false;
-            ++i;
-        }
+        std::vector<V> result;
+        if (!detail::readList(r, &result, &resize, &readItem)) return false;
         list = std::move(result);
         return true;
     }
-    static nlohmann::json dump(const std::vector<V>& list) {
-        nlohmann::json out = nlohmann::json::array();
-        for (const V& v : list)
-            out.push_back(FieldType<V>::dump(v));
-        return out;
+    static void dump(const std::vector<V>& list, nlohmann::json& out) {
+        detail::dumpList(&list, list.size(), &dumpItem, out);
     }
     static void remap(std::vector<V>& list, const RefRemap& m) requires requires(V& v) {
         FieldType<V>::remap(v, m);
@@ -245,6 +175,15 @@ template <class V> struct FieldType<std::vector<V>> {
             }
         }
         return false;
+    }
+
+  private:
+    static void resize(void* list, std::size_t n) { static_cast<std::vector<V>*>(list)->resize(n); }
+    static bool readItem(FieldReader& r, void* list, std::size_t i) {
+        return FieldType<V>::read(r, (*static_cast<std::vector<V>*>(list))[i]);
+    }
+    static void dumpItem(const void* list, std::size_t i, nlohmann::json& out) {
+        FieldType<V>::dump((*static_cast<const std::vector<V>*>(list))[i], out);
     }
 };
 

@@ -1,5 +1,8 @@
 #include "host/render/curves.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <algorithm>
 
 namespace host {
@@ -74,11 +77,11 @@ bool FieldType<Curve>::read(FieldReader& r, Curve& curve) {
     return true;
 }
 
-nlohmann::json FieldType<Curve>::dump(const Curve& curve) {
+void FieldType<Curve>::dump(const Curve& curve, nlohmann::json& out) {
     nlohmann::json keys = nlohmann::json::array();
     for (auto [t, v] : curve.keys)
         keys.push_back({t, v});
-    return {{"curve", keys}};
+    out = {{"curve", keys}};
 }
 
 bool FieldType<Gradient>::read(FieldReader& r, Gradient& gradient) {
@@ -90,11 +93,11 @@ bool FieldType<Gradient>::read(FieldReader& r, Gradient& gradient) {
     return true;
 }
 
-nlohmann::json FieldType<Gradient>::dump(const Gradient& gradient) {
+void FieldType<Gradient>::dump(const Gradient& gradient, nlohmann::json& out) {
     nlohmann::json keys = nlohmann::json::array();
     for (const auto& [t, c] : gradient.keys)
         keys.push_back({t, c.r, c.g, c.b, c.a});
-    return {{"gradient", keys}};
+    out = {{"gradient", keys}};
 }
 
 } // namespace host

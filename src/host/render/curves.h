@@ -23,12 +23,12 @@ struct Gradient {
 
 template <> struct FieldType<Curve> {
     static bool read(FieldReader& r, Curve& curve);
-    static nlohmann::json dump(const Curve& curve);
+    static void dump(const Curve& curve, nlohmann::json& out);
 };
 
 template <> struct FieldType<Gradient> {
     static bool read(FieldReader& r, Gradient& gradient);
-    static nlohmann::json dump(const Gradient& gradient);
+    static void dump(const Gradient& gradient, nlohmann::json& out);
 };
 
 } // namespace host

@@ -4,6 +4,9 @@
 #include "host/meta/class_registry.h"
 #include "host/scene/world.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +33,10 @@ bool FieldType<Material>::read(FieldReader& r, Material& m) {
         return r.fail("{\"material\": NAME} or null");
     m.name.assign(name);
     return true;
+}
+
+void FieldType<Material>::dump(const Material& m, nlohmann::json& out) {
+    out = m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name);
 }
 
 void Renderer::describe(ClassBuilder& c) {
@@ -108,6 +115,18 @@ void Camera::describe(ClassBuilder& c) {
     c.field<&Camera::near>("near");
     c.field<&Camera::far>("far");
     c.field<&Camera::backgroundColor>("backgroundColor");
+    c.privateField<&Camera::framedFieldOfView>("framedFieldOfView");
+    c.privateField<&Camera::framingPullBack>("framingPullBack");
+}
+
+Vector3 Camera::viewPosition() const {
+    const Transform& t = transform();
+    return framingPullBack > 0 ? t.position() - t.forward() * framingPullBack : t.position();
+}
+
+void Camera::setFraming(float fieldOfViewDegrees, float pullBack) {
+    framedFieldOfView = fieldOfViewDegrees;
+    framingPullBack = pullBack;
 }
 
 Camera::Lens Camera::lens() const {
@@ -115,7 +134,7 @@ Camera::Lens Camera::lens() const {
         return std::isnan(v) ? otherwise : std::clamp(v, lo, hi);
     };
     Lens l{};
-    l.fieldOfView = held(fieldOfView, 1, 179, 60);
+    l.fieldOfView = held(viewFieldOfView(), 1, 179, 60);
     l.near = held(near, 0.001f, 1e6f, 0.3f);
     l.far = held(far, l.near * 1.001f, 1e7f, std::max(1000.0f, l.near * 1.001f));
     return l;
@@ -128,7 +147,7 @@ Ray Camera::screenPointToRay(Vector2 pixel) const {
     const float ndcY = 1 - (2 * pixel.y / height);
     const Vector3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1};
     const Transform& t = transform();
-    return {t.position(), (t.rotation() * local).normalized()};
+    return {viewPosition(), (t.rotation() * local).normalized()};
 }
 
 Camera* Camera::main(const World& world) {

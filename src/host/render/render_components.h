@@ -18,9 +18,7 @@ struct Material {
 
 template <> struct FieldType<Material> {
     static bool read(FieldReader& r, Material& m);
-    static nlohmann::json dump(const Material& m) {
-        return m.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(m.name);
-    }
+    static void dump(const Material& m, nlohmann::json& out);
 };
 
 /// Draws a mesh: a primitive ("box", "sphere", "cylinder", "capsule", "plane", "quad") or a file.
@@ -146,6 +144,19 @@ class Camera : public Component {
     [[nodiscard]] Ray screenPointToRay(Vector2 pixel) const;
     [[nodiscard]] static Camera* main(const World& world);
     static void describe(ClassBuilder& c);
+
+    /// The view as drawn and as taps see it: the configured field of view and the camera's position,
+    /// unless a play-area framing has widened the one or moved the eye back along the view axis.
+    [[nodiscard]] float viewFieldOfView() const {
+        return framedFieldOfView > 0 ? framedFieldOfView : fieldOfView;
+    }
+    [[nodiscard]] Vector3 viewPosition() const;
+    void setFraming(float fieldOfViewDegrees, float pullBack);
+    void clearFraming() { setFraming(0, 0); }
+
+  private:
+    float framedFieldOfView = 0; // 0: the configured one
+    float framingPullBack = 0;
 };
 
 /// The shared camera-shake effect: a shake runs while shakeTime is above 0, with an offset that decays

@@ -5,6 +5,9 @@
 #include "host/scene/world.h"
 #include "host/ui/rect_transform.h"
 
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
 #include <cmath>
 
 namespace host {
@@ -29,6 +32,10 @@ bool FieldType<Sprite>::read(FieldReader& r, Sprite& s) {
     return true;
 }
 
+void FieldType<Sprite>::dump(const Sprite& s, nlohmann::json& out) {
+    out = s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name);
+}
+
 void Button::describe(ClassBuilder& c) {
     c.field<&Button::interactable>("interactable");
     c.field<&Button::onClick>("onClick");
@@ -41,6 +48,20 @@ bool Button::isInteractable() const {
     for (const SceneObject* o = &object(); o; o = o->transform().parent())
         if (const auto* group = o->findComponent<CanvasGroup>(); group && !group->interactable) return false;
     return true;
+}
+
+namespace {
+constexpr double kRefusalCueSeconds = 0.45;
+}
+
+float Button::refusalCue() const {
+    if (refusedAt_ < 0) return 0;
+    const double since = world().time().unscaledTime() - refusedAt_;
+    return since < 0 || since >= kRefusalCueSeconds ? 0 : float(1 - since / kRefusalCueSeconds);
+}
+
+void Button::onPointerDown(const PointerEvent&) {
+    if (!isInteractable()) refusedAt_ = world().time().unscaledTime();
 }
 
 void Button::onPointerClick(const PointerEvent&) {

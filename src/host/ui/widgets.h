@@ -17,9 +17,7 @@ struct Sprite {
 
 template <> struct FieldType<Sprite> {
     static bool read(FieldReader& r, Sprite& s);
-    static nlohmann::json dump(const Sprite& s) {
-        return s.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(s.name);
-    }
+    static void dump(const Sprite& s, nlohmann::json& out);
 };
 
 /// A pressable button: a click runs its bindings while it is interactable.
@@ -32,9 +30,16 @@ class Button : public Component {
 
     /// Interactable itself and under no group that forbids it.
     [[nodiscard]] bool isInteractable() const;
+    /// How strongly a press on the button while it was not interactable still shows, from 1 right after
+    /// the press down to 0 a moment later (unscaled time, so it shows in slow motion and pause too).
+    [[nodiscard]] float refusalCue() const;
+    void onPointerDown(const PointerEvent&) override;
     void onPointerClick(const PointerEvent&) override;
     [[nodiscard]] bool receivesPointer() const override { return true; }
     static void describe(ClassBuilder& c);
+
+  private:
+    double refusedAt_ = -1; // unscaled time of the last press that was refused
 };
 
 class Image : public Component {

@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -169,6 +170,46 @@ TEST_F(Window, PreferencesThatAreNotARegularFileAreRefused) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
     EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "fifo.damaged"));
+}
+
+// What a command printed, or empty when it could not be run.
+std::string output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0) << command;
+    }
+    return text;
+}
+
+// The 16 hex digits after `marker` in `text`, or empty.
+std::string hashAfter(const std::string& text, const std::string& marker) {
+    const std::size_t at = text.rfind(marker);
+    return at == std::string::npos ? std::string() : text.substr(at + marker.size(), 16);
+}
+
+TEST_F(Window, ARecordedSessionReplaysHeadlessToTheSameWorld) {
+    // Into the gameplay scene's play, a rocket at the guard's desk and a grenade at the crates, with real
+    // frame times: the replay must see the same frames and input and end in the same world.
+    const std::filesystem::path script = dir_ / "recorded.session";
+    const char* preload = std::getenv("SANDBOX_PRELOAD");
+    const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+    const std::string data = std::string(SANDBOX_SOURCE_DIR) + "/data";
+    const std::string game =
+        output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data +
+               "' --scene Gameplay --prefs '" + (dir_ / "prefs.json").string() +
+               "' --windowed 1280x720 --no-vsync --frames 240 --record '" + script.string() +
+               "' --tap 10,640,570 --tap 30,360,658 --tap 50,1135,493 --tap 120,640,658 "
+               "--tap 140,330,420 2>/dev/null");
+    const std::string recorded = hashAfter(game, "world hash ");
+    ASSERT_EQ(recorded.size(), 16u) << game;
+    const std::string replay =
+        output(std::string("'") + SANDBOX_RUN + "' --data '" + data +
+               "' --scene Gameplay --screen 1280x720 --session '" + script.string() + "'");
+    EXPECT_EQ(hashAfter(replay, "\"value\":\""), recorded) << replay.substr(0, 2000);
+    EXPECT_NE(replay.find("rocketLaunch"), std::string::npos) << "the taps reached the game";
 }
 
 } // namespace

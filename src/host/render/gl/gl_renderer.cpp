@@ -359,8 +359,9 @@ void GlRenderer::draw(const World& world, int width, int height) {
 
     const Transform& t = camera->transform();
     const Quaternion rotation = t.rotation();
-    Vector3 eye = t.position();
-    if (const CameraShake* shake = CameraShake::shared(world)) eye += rotation * shake->offset();
+    Vector3 eye = camera->viewPosition();
+    if (const CameraShake* shake = CameraShake::shared(world))
+        eye += rotation * (shake->offset() * shakeStrength_);
     const Camera::Lens lens = camera->lens();
     const Matrix4 viewProjection =
         Matrix4::perspective(lens.fieldOfView, float(width) / float(height), lens.near, lens.far) *

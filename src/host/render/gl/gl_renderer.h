@@ -46,6 +46,8 @@ class GlRenderer {
     [[nodiscard]] const ParticleEffects& particles() const { return particles_; }
     /// Shadows from the first directional light (on unless the driver cannot render them).
     void setShadows(bool on) { shadowsWanted_ = on; }
+    /// How much of the shared camera shake to show, 0 (none) to 1 (as the scene configures it).
+    void setShakeStrength(float strength) { shakeStrength_ = strength; }
 
     /// The framebuffer's pixels, RGB, top row first.
     [[nodiscard]] static std::vector<unsigned char> readPixels(int width, int height);
@@ -77,6 +79,7 @@ class GlRenderer {
     std::array<std::array<unsigned, kPointLightVariants.size()>, 2> litPrograms_{}; // without, with shadows
     unsigned shadowProgram_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
     bool shadowsOn_ = true, shadowsWanted_ = true;
+    float shakeStrength_ = 1;
     unsigned particleProgram_ = 0, trailProgram_ = 0;
     unsigned particleVao_ = 0, particleCorners_ = 0, particleInstances_ = 0;
     unsigned trailVao_ = 0, trailBuffer_ = 0;

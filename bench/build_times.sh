@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Build-time figures of the debug preset: the compile of single components, and what touching a host
+# header or a component costs. Usage: bench/build_times.sh [jobs] (default 6). Needs a built debug tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${1:-6}"
+build=build/debug
+[ -f "$build/compile_commands.json" ] || { echo "build the debug preset first" >&2; exit 2; }
+cmake --build --preset debug -j "$jobs" >/dev/null
+
+# The best of three compiles of one translation unit, by its own compile command.
+compile_time() {
+    local file="$PWD/$1"
+    local dir cmd
+    dir=$(python3 -c "import json,sys;print(next(e['directory'] for e in json.load(open('$build/compile_commands.json')) if e['file']=='$file'))")
+    cmd=$(python3 -c "import json,sys;print(next(e['command'] for e in json.load(open('$build/compile_commands.json')) if e['file']=='$file'))")
+    local best=""
+    for _ in 1 2 3; do
+        local t0 t1
+        t0=$(date +%s.%N)
+        (cd "$dir" && eval "$cmd" -o /dev/null)
+        t1=$(date +%s.%N)
+        best=$(python3 -c "t=$t1-$t0;b='$best';print(f'{t:.2f}' if not b or t<float(b) else b)")
+    done
+    echo "compile $1: ${best} s"
+}
+
+# Objects rebuilt and wall time of the whole debug build after touching a file.
+rebuild_after_touch() {
+    touch "$1"
+    local t0 t1 n
+    t0=$(date +%s.%N)
+    n=$(cmake --build --preset debug -j "$jobs" 2>&1 | grep -c "Building CXX object" || true)
+    t1=$(date +%s.%N)
+    echo "touch $1: $n objects rebuilt, $(python3 -c "print(f'{$t1-$t0:.1f}')") s (whole tree, -j $jobs)"
+}
+
+# Compile and relink of the runner alone after editing one component.
+relink_after_edit() {
+    touch "$1"
+    local t0 t1
+    t0=$(date +%s.%N)
+    cmake --build --preset debug -j "$jobs" --target sandbox-run >/dev/null
+    t1=$(date +%s.%N)
+    echo "edit $1, rebuild sandbox-run: $(python3 -c "print(f'{$t1-$t0:.1f}')") s"
+    cmake --build --preset debug -j "$jobs" >/dev/null
+}
+
+compile_time src/game_flow/sound_manager.cpp
+compile_time src/projectiles/obj_lerp.cpp
+compile_time src/attacks/mouse_position.cpp
+rebuild_after_touch src/host/meta/field_types.h
+rebuild_after_touch src/host/scene/world.h
+relink_after_edit src/projectiles/obj_lerp.cpp

@@ -1,0 +1,85 @@
+#include "app/session_recorder.h"
+
+namespace app {
+
+namespace {
+std::string point(const char* command, host::Vector2 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %.9g %.9g", command, double(p.x), double(p.y));
+    return text;
+}
+} // namespace
+
+bool SessionRecorder::open(const std::filesystem::path& file, const Start& start, std::string& error) {
+    file_ = std::fopen(file.c_str(), "w");
+    if (!file_) {
+        error = file.string() + " cannot be written";
+        return false;
+    }
+    std::fprintf(
+        file_,
+        "# A recorded session; replay it with\n#   sandbox-run --data DATA%s%s --screen %dx%d --session %s\n",
+        start.scene.empty() ? "" : " --scene ", start.scene.c_str(), start.width, start.height,
+        file.filename().c_str());
+    for (const auto& [key, value] : start.prefs)
+        std::fprintf(file_, "prefs %s %d\n", key.c_str(), value);
+    return true;
+}
+
+void SessionRecorder::frame(double dt) {
+    if (!file_) return;
+    if (dt != dt_ || !pending_.empty()) {
+        flushFrames();
+        if (dt != dt_) std::fprintf(file_, "dt %.17g\n", dt);
+        dt_ = dt;
+        for (const std::string& line : pending_)
+            std::fprintf(file_, "%s\n", line.c_str());
+        pending_.clear();
+    }
+    ++quietFrames_;
+}
+
+void SessionRecorder::flushFrames() {
+    if (quietFrames_ > 0) std::fprintf(file_, "frames %lld\n", quietFrames_);
+    quietFrames_ = 0;
+}
+
+void SessionRecorder::appState(bool foreground) {
+    pending_.push_back(foreground ? "app foreground" : "app background");
+}
+
+bool SessionRecorder::close() {
+    if (!file_) return false;
+    flushFrames();
+    std::fprintf(file_, "hash\n");
+    const bool written = std::ferror(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return written && closed;
+}
+
+SessionRecorder::~SessionRecorder() {
+    (void)close();
+}
+
+void SessionRecorder::pointerPressed(host::Vector2 at) {
+    pending_.push_back(point("down", at));
+}
+
+void SessionRecorder::pointerMoved(host::Vector2 to) {
+    pending_.push_back(point("move", to));
+}
+
+void SessionRecorder::pointerReleased() {
+    pending_.push_back("up");
+}
+
+void SessionRecorder::buttonPressed(std::string_view name) {
+    pending_.push_back("press " + std::string(name));
+}
+
+void SessionRecorder::buttonReleased(std::string_view name) {
+    pending_.push_back("release " + std::string(name));
+}
+
+} // namespace app

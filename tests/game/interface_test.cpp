@@ -1,0 +1,72 @@
+// The gameplay interface answers the player: one hint line that says what the armed attack does and how
+// to fire it, notices that take its place while they show, and no selection left on a hidden button.
+
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using game_test::RunResult;
+using game_test::Session;
+
+namespace {
+
+const std::string kUi = "/Canvas/GameplayUi";
+const std::string kBottom = kUi + "/Bottom";
+const std::string kHint = kBottom + "/Hint";
+
+std::string arm(const std::string& panel, const std::string& attack) {
+    return "click " + kBottom + "/Tabs/" + panel + "\nclick " + kBottom + "/" + panel + "/" + attack + "\n";
+}
+
+TEST(Interface, EachAttackButtonPutsItsOwnAdviceOnTheHintLine) {
+    const std::vector<std::pair<std::string, std::string>> attacks = {
+        {"Explosives", "Rocket"},   {"Explosives", "Bomb"},  {"Explosives", "Grenade"},
+        {"Explosives", "Firework"}, {"Explosives", "Heavy"}, {"Guns", "Pistol"},
+        {"Guns", "Shotgun"},        {"Specials", "Mine"},    {"Specials", "AirDrop"},
+        {"Specials", "Laser"},      {"Specials", "Magnet"}};
+    std::string script = "frames 3\nclick /Canvas/MainMenu/Play\n";
+    for (const auto& [panel, attack] : attacks)
+        script += arm(panel, attack) + "dump " + kHint + "\n";
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play(script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> texts;
+    for (const auto& e : run.ofKind("dump"))
+        texts.push_back(e["components"][2]["fields"]["text"].get<std::string>());
+    ASSERT_EQ(texts.size(), attacks.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::string& name = attacks[k].second == "AirDrop" ? "Air drop" : attacks[k].second;
+        EXPECT_EQ(texts[k].rfind(name == "Heavy" ? "Heavy shell" : name, 0), 0u) << texts[k];
+        const bool saysHow =
+            texts[k].find("tap") != std::string::npos || texts[k].find("hold") != std::string::npos;
+        EXPECT_TRUE(saysHow) << "how to fire it: " << texts[k];
+    }
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
+TEST(Interface, ANoticeTakesTheHintLinesPlaceWhileItShows) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\n" + arm("Specials", "Mine") + "frames 1\ndump " +
+               kHint + "\ntap 640 420\nframes 2\ndump " + kHint + " " + kBottom + "/MinePlaced\n" +
+               arm("Specials", "Mine") + "frames 2\ndump " + kHint + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<bool> shown;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] == kHint) shown.push_back(e["components"][2]["enabled"].get<bool>());
+    EXPECT_TRUE(run.active(kBottom + "/MinePlaced"));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true})) << "shown, aside for the notice, shown again";
+}
+
+TEST(Interface, NoSelectionStaysOnAButtonThatHid) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\n" + arm("Explosives", "Bomb") +
+                                 "tap 640 420\nframes 2\nclick " + kUi + "/Detonate\nframes 1\nworld\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.world()["selection"].is_null()) << run.world()["selection"];
+}
+
+} // namespace
