@@ -206,6 +206,8 @@ std::vector<FaultCase> faultCases() {
     add("UnknownType", sceneWith(R"({"type": "Nope"})"), kProbeAt + ".type: unknown type \"Nope\"");
     add("UnknownObjectKey", R"({"name": "Bad", "objects": [{"name": "A", "colour": [1, 0, 0]}]})",
         "test.scene.json: $.objects[0].colour: unknown key \"colour\"");
+    add("UnknownKeyWithANewline", R"({"name": "Bad", "objects": [{"name": "A", "compon\nts": []}]})",
+        "test.scene.json: $.objects[0].compon\\nts: unknown key \"compon\\nts\"");
     add("MissingName", R"({"name": "Bad", "objects": [{"components": []}]})",
         "test.scene.json: $.objects[0]: missing \"name\"");
     add("BadPosition", R"({"name": "Bad", "objects": [{"name": "A", "position": [1, 2]}]})",

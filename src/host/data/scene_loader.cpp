@@ -204,8 +204,24 @@ class Load final : public FieldReader {
 
   private:
     bool error(std::string message) {
-        if (error_.empty()) error_ = file_ + ": " + path_.str() + ": " + message;
+        if (error_.empty()) error_ = oneLine(file_ + ": " + path_.str() + ": " + message);
         return false;
+    }
+
+    /// Keys and names come from the file and may hold any character; the error stays one line.
+    static std::string oneLine(const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                out += "\\x" + std::string(1, "0123456789abcdef"[(c >> 4) & 15]) + "0123456789abcdef"[c & 15];
+            else
+                out += c;
+        }
+        return out;
     }
 
     /// Runs f on obj[name] with the path extended; a missing required key is an error.
@@ -254,7 +270,6 @@ class Load final : public FieldReader {
         }
         return true;
     }
-
 
     SceneObject* buildObject(element e, SceneObject* parent, bool isTemplate,
                              std::set<std::string, std::less<>>& siblingNames) {
