@@ -1,12 +1,13 @@
-// The project's own scenes in data/, as a player gets them, played through sandbox-run: the start screen,
-// the gameplay scene's menus, every attack button that launches something, the three environments and
-// the quit screen. Any missing reference or refused binding in the scene data shows up as a log line, so
-// every run here also expects a silent log.
+// The project's own scenes in data/, as a player gets them, played through sandbox-run: the consent screen,
+// the gameplay scene's menus, pause menu and restarts, every attack button that launches something, the
+// three environments and the quit screen. Any missing reference or refused binding in the scene data shows
+// up as a log line, so every run here also expects a log silent but for the advertising controller's.
 
 #include "session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,56 +50,56 @@ std::vector<std::string> scenes(const RunResult& run) {
     return names;
 }
 
-// From the main menu into play, then arms one attack of a category panel.
-std::string playAndArm(const std::string& panel, const std::string& attack) {
-    return "frames 3\n"
-           "click /Canvas/MainMenu/Play\n"
-           "click " +
-           kBottom + "/Tabs/" + panel + "\nclick " + kBottom + "/" + panel + "/" + attack + "\n";
+// Opens a category panel and arms one of its attacks.
+std::string arm(const std::string& panel, const std::string& attack) {
+    return "click " + kBottom + "/Tabs/" + panel + "\nclick " + kBottom + "/" + panel + "/" + attack + "\n";
 }
 
-TEST(GameplayScene, StartScreenLeadsToTheGameplaySceneOnItsMainMenu) {
+// From the main menu into play, then arms one attack of a category panel.
+std::string playAndArm(const std::string& panel, const std::string& attack) {
+    return "frames 3\nclick /Canvas/MainMenu/Play\n" + arm(panel, attack);
+}
+
+TEST(GameplayScene, ConsentScreenLeadsToTheGameplaySceneOnItsMainMenu) {
     Session s(Session::ProjectData{});
-    const RunResult run = s.play("frames 2\nclick /Canvas/Play\nframes 2\nworld\n"
+    const RunResult run = s.play("frames 2\nclick /Canvas/Form/Accept\nframes 2\nworld\n"
                                  "dump /Canvas/MainMenu /Canvas/GameplayUi /Jail /Classroom /SpaceStation\n",
-                                 "Start");
+                                 "Consent");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Start#0", "Gameplay#1"}));
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Consent#0", "Gameplay#1"}));
+    EXPECT_EQ(s.prefs(), (json{{"Accepted", 1}, {"GDPR", 0}})) << "the slider starts at 16";
     EXPECT_TRUE(run.active("/Canvas/MainMenu"));
     EXPECT_FALSE(run.active("/Canvas/GameplayUi"));
     EXPECT_TRUE(run.active("/Jail")) << "a first run starts in the jail";
     EXPECT_FALSE(run.active("/Classroom"));
     EXPECT_FALSE(run.active("/SpaceStation"));
     EXPECT_EQ(run.world()["gravity"], json::array({0.0, -25.0, 0.0}));
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_EQ(run.logLinesBesideAds(),
+              (std::vector<std::string>{"AgeValueCheck  : 16", "AgeValueCheck  : 16"}));
 }
 
 TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
     Session s(Session::ProjectData{});
-    const RunResult run = s.play("frames 3\n"
-                                 "click /Canvas/MainMenu/Play\n"
-                                 "click " +
-                                 kUi +
-                                 "/Gravity\n"
-                                 "dump " +
-                                 kUi +
-                                 "/UpperPanel\n"
-                                 "click " +
-                                 kUi +
-                                 "/UpperPanel/Upward\n"
-                                 "world\n"
-                                 "dump /Canvas/MainMenu " +
-                                 kUi + " " + kUi + "/UpperPanel " + kUi + "/Gravity/Normal " + kUi +
-                                 "/Gravity/Upward\n"
-                                 "click " +
-                                 kBottom +
-                                 "/Explosives/Rocket\n"
-                                 "tap " +
-                                 pixel(kGuardDesk) +
-                                 "\n"
-                                 "frames 10\n"
-                                 "count /Rocket\ncount /ImpactEffect\n"
-                                 "dump /Targeting\n");
+    const RunResult run =
+        s.play("frames 3\n"
+               "click /Canvas/MainMenu/Play\n"
+               "click " +
+               kUi +
+               "/Gravity\n"
+               "dump " +
+               kUi +
+               "/UpperPanel\n"
+               "click " +
+               kUi +
+               "/UpperPanel/Upward\n"
+               "world\n"
+               "dump /Canvas/MainMenu " +
+               kUi + " " + kUi + "/UpperPanel " + kUi + "/Gravity/Normal " + kUi + "/Gravity/Upward\n" +
+               arm("Explosives", "Rocket") + "tap " + pixel(kGuardDesk) +
+               "\n"
+               "frames 10\n"
+               "count /Rocket\ncount /ImpactEffect\n"
+               "dump /Targeting\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(run.active("/Canvas/MainMenu"));
     EXPECT_TRUE(run.active(kUi));
@@ -117,7 +118,7 @@ TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
     EXPECT_NEAR(at[2].get<double>(), kGuardDesk.z, 0.05);
     EXPECT_TRUE(run.field("/Targeting", "MousePosition", "attack1Selected").get<bool>())
         << "the rocket stays armed";
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 // Every attack button of the panels launches its copy with its cue at a structure, and marks itself armed;
@@ -133,7 +134,7 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         {"Explosives", "Bomb", "Bomb", {"alarm"}, kUi + "/Detonate"},
         {"Explosives", "Grenade", "Grenade", {"rocketLaunch"}, ""},
         {"Explosives", "Firework", "Firework", {"rocketLaunch"}, ""},
-        {"Explosives", "Heavy", "HeavyShell", {"rocketLaunch"}, ""},
+
         {"Guns", "Pistol", "PistolShot", {"pistol"}, ""},
         {"Guns", "Shotgun", "ShotgunShot", {"shotGun"}, ""},
         {"Specials", "Mine", "Mine", {}, kBottom + "/MinePlaced"},
@@ -159,7 +160,7 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         if (!c.shown.empty()) {
             EXPECT_TRUE(run.active(c.shown));
         }
-        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
     }
 }
 
@@ -179,7 +180,7 @@ TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
         Session s(Session::ProjectData{});
         s.setPrefs({{"MyLevel", c.level}, {"DirectPlay", 1}});
         const RunResult run =
-            s.play("frames 3\nclick " + kBottom + "/Explosives/Rocket\ntap " + pixel(c.structure) +
+            s.play("frames 3\n" + arm("Explosives", "Rocket") + "tap " + pixel(c.structure) +
                    "\nframes 5\ncount /ImpactEffect\n"
                    "dump /Jail /Classroom /SpaceStation " +
                    kUi + "\n");
@@ -188,18 +189,25 @@ TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
         for (const std::string env : {"/Jail", "/Classroom", "/SpaceStation"})
             EXPECT_EQ(run.active(env), env == c.environment) << env;
         EXPECT_EQ(run.count("/ImpactEffect"), 1) << "the tap found a tagged structure";
-        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
     }
 }
 
-TEST(GameplayScene, PlacesOfTheMainMenuSwitchTheEnvironment) {
+TEST(GameplayScene, PlacesOfTheMainMenuStartPlayInThatEnvironment) {
     Session s(Session::ProjectData{});
-    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/SpaceStation\n"
-                                 "dump /Jail /Classroom /SpaceStation\n");
+    const RunResult run = s.play("frames 40\nclick /Canvas/MainMenu/SpaceStation\nframes 2\n"
+                                 "dump /Jail /Classroom /SpaceStation /Canvas/GameplayUi /Canvas/MainMenu\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Gameplay#1", "Gameplay#1"}));
     EXPECT_FALSE(run.active("/Jail"));
     EXPECT_FALSE(run.active("/Classroom"));
     EXPECT_TRUE(run.active("/SpaceStation"));
+    EXPECT_TRUE(run.active("/Canvas/GameplayUi"));
+    EXPECT_FALSE(run.active("/Canvas/MainMenu"));
+    EXPECT_EQ(s.prefs(), (json{{"DirectPlay", 0}, {"MyLevel", 2}}));
+    const auto ads = run.adActions();
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "hide banner sandbox-ads/banner/top-1"), ads.end())
+        << "play goes on without the banner over the top bar";
 }
 
 TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
@@ -226,7 +234,7 @@ TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
     EXPECT_FALSE(run.active(kUi + "/Detonate"));
     EXPECT_FALSE(run.active(kBottom + "/Explosives/Bomb/Armed"));
     EXPECT_EQ(run.clips("play"), std::vector<std::string>{"buildingSmash2"}) << "the explosion's sound";
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(GameplayScene, LaserShowsWhileArmedAndFollowsThePointer) {
@@ -244,21 +252,184 @@ TEST(GameplayScene, LaserShowsWhileArmedAndFollowsThePointer) {
     EXPECT_TRUE(rigs[0]["active"].get<bool>()) << "shown while the laser is armed";
     EXPECT_FALSE(rigs[1]["active"].get<bool>()) << "hidden by the next selection";
     EXPECT_GT(run.dump("/LaserRig/Beam")["position"][2].get<double>(), 6) << "slid toward z = 8";
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
-TEST(GameplayScene, QuitScreenClosesTheGame) {
+TEST(GameplayScene, ASecondRunPassesTheConsentScreenByItself) {
     Session s(Session::ProjectData{});
-    const RunResult run = s.play("frames 2\nclick /Canvas/Close\nframes 5\n", "Quit");
+    s.setPrefs({{"Accepted", 1}, {"GDPR", 1}});
+    const RunResult run = s.play("frames 1\ndump /Canvas/WelcomeBack\nseconds 1.5\n", "Consent");
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.dumps("/Canvas/WelcomeBack")[0]["active"].get<bool>());
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Consent#0", "Gameplay#1"}));
+    EXPECT_TRUE(run.logLinesBesideAds().size() == 1 && run.logLinesBesideAds()[0] == "AgeValueCheck  : 16");
+}
+
+TEST(GameplayScene, TheConsentScreensLinkAndRejectButtons) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play("frames 2\nclick /Canvas/Form/PrivacyLink\nclick /Canvas/Form/Reject\nframes 2\n", "Consent");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.ofKind("url").size(), 1u);
+    EXPECT_EQ(run.ofKind("url")[0]["url"], "https://destruction-sandbox.example/privacy");
+    EXPECT_EQ(run.ofKind("quit").size(), 1u);
+    EXPECT_EQ(s.prefs(), json::object());
+}
+
+TEST(GameplayScene, QuitScreenClosesTheGameAfterItsDelay) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("seconds 5\n", "Quit");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.ofKind("quit").size(), 1u);
+    EXPECT_NEAR(run.ofKind("quit")[0]["gameTime"].get<double>(), 2.5, 1.0 / 60);
+}
+
+TEST(GameplayScene, MenuQuitLoadsTheQuitSceneWhichEndsTheGame) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 2\nclick /Canvas/MainMenu/Quit\nseconds 5\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Gameplay#1", "Quit#2"}));
     EXPECT_EQ(run.ofKind("quit").size(), 1u);
 }
 
-TEST(GameplayScene, MenuQuitLoadsTheQuitScene) {
+TEST(GameplayScene, SoundSwitchOfTheMainMenu) {
     Session s(Session::ProjectData{});
-    const RunResult run = s.play("frames 2\nclick /Canvas/MainMenu/Quit\nframes 2\n");
+    const RunResult run = s.play("frames 2\nclick /Canvas/MainMenu/SoundOn\nworld\n"
+                                 "dump /Canvas/MainMenu/SoundOn /Canvas/MainMenu/SoundOff\nprefs\n"
+                                 "click /Canvas/MainMenu/SoundOff\nworld\n"
+                                 "dump /Canvas/MainMenu/SoundOn /Canvas/MainMenu/SoundOff\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Gameplay#1", "Quit#2"}));
+    const auto worlds = run.ofKind("world");
+    EXPECT_EQ(worlds[0]["volume"], 0.0);
+    EXPECT_EQ(worlds[1]["volume"], 1.0);
+    EXPECT_EQ(run.ofKind("prefs")[0]["values"]["SoundOff"], 1);
+    EXPECT_FALSE(run.dumps("/Canvas/MainMenu/SoundOn")[0]["active"].get<bool>());
+    EXPECT_TRUE(run.dumps("/Canvas/MainMenu/SoundOff")[0]["active"].get<bool>());
+    EXPECT_TRUE(run.active("/Canvas/MainMenu/SoundOn"));
+    EXPECT_FALSE(run.active("/Canvas/MainMenu/SoundOff"));
+}
+
+TEST(GameplayScene, PauseMenuHoldsTheGameAndResumeGoesOn) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kUi +
+                                 "/Pause\nworld\ndump /Canvas/PauseMenu\n"
+                                 "tap 640 360\n" // the backdrop takes the press
+                                 "click /Canvas/PauseMenu/Panel/Resume\nworld\ndump /Canvas/PauseMenu\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = run.ofKind("world");
+    EXPECT_EQ(worlds[0]["timeScale"], 0.0);
+    EXPECT_EQ(worlds[0]["volume"], 0.0);
+    EXPECT_EQ(worlds[1]["timeScale"], 1.0);
+    EXPECT_EQ(worlds[1]["volume"], 1.0);
+    EXPECT_TRUE(run.dumps("/Canvas/PauseMenu")[0]["active"].get<bool>());
+    EXPECT_FALSE(run.active("/Canvas/PauseMenu"));
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+// The pause menu and the restart panel offer the same three kinds of restart.
+TEST(GameplayScene, RestartChoicesOfThePauseMenuAndTheRestartPanel) {
+    const struct {
+        std::string open, choice, environment;
+        bool inPlay;
+    } cases[] = {
+        {kUi + "/Pause", "/Canvas/PauseMenu/Panel/SameLevel", "/Jail", true},
+        {kUi + "/Pause", "/Canvas/PauseMenu/Panel/Classroom", "/Classroom", true},
+        {kUi + "/Pause", "/Canvas/PauseMenu/Panel/MainMenu", "/Jail", false},
+        {kUi + "/Restart", kUi + "/RestartPanel/Panel/SameLevel", "/Jail", true},
+        {kUi + "/Restart", kUi + "/RestartPanel/Panel/SpaceStation", "/SpaceStation", true},
+        {kUi + "/Restart", kUi + "/RestartPanel/Panel/MainMenu", "/Jail", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        Session s(Session::ProjectData{});
+        const RunResult run =
+            s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + c.open + "\nclick " + c.choice +
+                   "\nframes 2\nworld\ndump /Jail /Classroom /SpaceStation " + kUi + " /Canvas/MainMenu\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(scenes(run), (std::vector<std::string>{"Gameplay#1", "Gameplay#1"}));
+        EXPECT_EQ(run.world()["timeScale"], 1.0);
+        for (const std::string env : {"/Jail", "/Classroom", "/SpaceStation"})
+            EXPECT_EQ(run.active(env), env == c.environment) << env;
+        EXPECT_EQ(run.active(kUi), c.inPlay);
+        EXPECT_EQ(run.active("/Canvas/MainMenu"), !c.inPlay);
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+    }
+}
+
+TEST(GameplayScene, RestartPanelCancelAndTheMenuButton) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kUi + "/Restart\ndump " + kUi +
+               "/RestartPanel\nclick " + kUi + "/RestartPanel/Panel/Cancel\nclick " + kUi +
+               "/Menu\nframes 2\ndump " + kUi + "/RestartPanel " + kUi + " /Canvas/MainMenu\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.dumps(kUi + "/RestartPanel")[0]["active"].get<bool>());
+    EXPECT_FALSE(run.active(kUi + "/RestartPanel"));
+    EXPECT_FALSE(run.active(kUi));
+    EXPECT_TRUE(run.active("/Canvas/MainMenu"));
+    EXPECT_EQ(scenes(run).size(), 1u) << "nothing reloaded";
+}
+
+TEST(GameplayScene, SlowMotionAndHidingTheButtons) {
+    Session s(Session::ProjectData{});
+    const std::string controls = kUi + "/Menu " + kUi + "/Gravity " + kUi + "/Restart " + kUi + "/Pause " +
+                                 kUi + "/SlowMotion " + kUi + "/HideButtons " + kBottom + " " + kUi +
+                                 "/EyeIcon";
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kUi + "/SlowMotion\nworld\n" + "click " +
+               kUi + "/SlowMotion\nworld\nclick " + kUi + "/HideButtons\ndump " + controls + "\nclick " +
+               kUi + "/EyeIcon\ndump " + controls + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = run.ofKind("world");
+    EXPECT_NEAR(worlds[0]["timeScale"].get<double>(), 0.15, 1e-6) << "the first press slows time down";
+    EXPECT_EQ(worlds[1]["timeScale"], 1.0);
+    for (const std::string path :
+         {"/Menu", "/Gravity", "/Restart", "/Pause", "/SlowMotion", "/HideButtons", "/Bottom"}) {
+        const auto d = run.dumps(kUi + path);
+        EXPECT_FALSE(d[0]["active"].get<bool>()) << path;
+        EXPECT_TRUE(d[1]["active"].get<bool>()) << path;
+    }
+    const auto eye = run.dumps(kUi + "/EyeIcon");
+    EXPECT_TRUE(eye[0]["active"].get<bool>());
+    EXPECT_FALSE(eye[1]["active"].get<bool>());
+}
+
+TEST(GameplayScene, AdvertisedButtonsArmAfterTheirBreak) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play(playAndArm("Guns", "Ufo") + "dump /Canvas/AdsCountdown\nseconds 3.1\ndump /Targeting\n" +
+               arm("Specials", "BlackHole") + "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " +
+               pixel(kGuardDesk) + "\nframes 3\ncount /BlackHole\ndump " + kBottom + "/BlackHolePlaced\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.dumps("/Canvas/AdsCountdown")[0]["active"].get<bool>());
+    EXPECT_FALSE(run.active("/Canvas/AdsCountdown")) << "the countdown hides itself";
+    const auto targeting = run.dumps("/Targeting");
+    auto flag = [](const json& d, const char* name) {
+        for (const auto& c : d["components"])
+            if (c["type"] == "MousePosition") return c["fields"][name].get<bool>();
+        return false;
+    };
+    EXPECT_TRUE(flag(targeting[0], "attack9Selected"));
+    EXPECT_TRUE(flag(targeting[1], "attack13Selected"));
+    EXPECT_EQ(run.count("/BlackHole"), 1);
+    EXPECT_TRUE(run.active(kBottom + "/BlackHolePlaced"));
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), std::vector<std::string>{"blackHole"});
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+TEST(GameplayScene, TheHeavyAttackIsUnlockedByARewardedAdvertisement) {
+    Session s(Session::ProjectData{});
+    const std::string watch = "click " + kBottom + "/Explosives/WatchAd\n";
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kBottom + "/Tabs/Explosives\nclick " +
+               kBottom + "/Explosives/Heavy\ndump /Targeting\n" + watch + "seconds 1\n" + watch +
+               "frames 1\nads close\nframes 2\ndump " + kBottom + "/Explosives/WatchAd\nclick " + kBottom +
+               "/Explosives/Heavy\ntap " + pixel(kGuardDesk) + "\nframes 5\ncount /HeavyShell\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.field("/Targeting", "MousePosition", "attack5Selected"), false) << "locked at first";
+    EXPECT_FALSE(run.active(kBottom + "/Explosives/WatchAd"));
+    EXPECT_EQ(run.count("/HeavyShell"), 1);
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 } // namespace

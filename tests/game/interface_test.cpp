@@ -27,7 +27,9 @@ TEST(Interface, EachAttackButtonPutsItsOwnAdviceOnTheHintLine) {
         {"Explosives", "Firework"}, {"Explosives", "Heavy"}, {"Guns", "Pistol"},
         {"Guns", "Shotgun"},        {"Specials", "Mine"},    {"Specials", "AirDrop"},
         {"Specials", "Laser"},      {"Specials", "Magnet"}};
-    std::string script = "frames 3\nclick /Canvas/MainMenu/Play\n";
+    // The Heavy button is unlocked here as a watched rewarded advertisement would.
+    std::string script = "frames 3\nclick /Canvas/MainMenu/Play\nset " + kBottom +
+                         "/Explosives/Heavy Button.interactable true\n";
     for (const auto& [panel, attack] : attacks)
         script += arm(panel, attack) + "dump " + kHint + "\n";
     Session s(Session::ProjectData{});
@@ -44,7 +46,7 @@ TEST(Interface, EachAttackButtonPutsItsOwnAdviceOnTheHintLine) {
             texts[k].find("tap") != std::string::npos || texts[k].find("hold") != std::string::npos;
         EXPECT_TRUE(saysHow) << "how to fire it: " << texts[k];
     }
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(Interface, ANoticeTakesTheHintLinesPlaceWhileItShows) {

@@ -18,35 +18,38 @@ using namespace runner_test;
 const std::string kBadByte = "\xff";
 
 TEST(UntrustedInput, BytesThatAreNotUtf8StayValidJson) {
-    const auto folder = scratch() / ("data" + kBadByte);
-    std::filesystem::remove(folder);
-    std::filesystem::create_directory_symlink(std::filesystem::path(SANDBOX_SOURCE_DIR) / "data", folder);
+    // A data folder whose name and one of whose scenes' names are not UTF-8, and a preferences file in
+    // such a folder, damaged so that its path is logged.
+    const auto data = scratch() / ("data" + kBadByte);
+    std::filesystem::create_directories(data / "scenes");
+    const auto demo = std::filesystem::path(SANDBOX_SOURCE_DIR) / "data" / "scenes" / "Demo.scene.json";
+    std::filesystem::copy_file(demo, data / "scenes" / "Demo.scene.json");
+    std::filesystem::copy_file(demo, data / "scenes" / (kBadByte + ".scene.json"));
+    std::ofstream(data / "scenes" / "build.json") << R"({"scenes": ["Demo"]})";
+    const auto prefsFolder = scratch() / ("prefs" + kBadByte);
+    std::filesystem::create_directories(prefsFolder);
+    std::ofstream(prefsFolder / "prefs.json") << "not JSON";
     struct Case {
         const char* what;
         std::string script;
         std::string args;
-        std::filesystem::path data;
         std::string shows; // in the output, with the byte replaced
     };
+    const std::string replaced = "\xef\xbf\xbd";
     const Case cases[] = {
-        {"an object path", "count /" + kBadByte + "\n", "--scene Demo", {}, "\"path\":\"/\xef\xbf\xbd\""},
-        {"a scene name given to a load",
-         "call /Scenes SceneSwitch.LoadScene " + kBadByte + "\nframes 1\n",
-         "--scene Start",
-         {},
-         "no scene \\\"\xef\xbf\xbd\\\""},
-        {"a folder name", "call /Scenes SceneSwitch.LoadScene Nowhere\nframes 1\n", "--scene Start", folder,
-         "data\xef\xbf\xbd"},
+        {"an object path", "count /" + kBadByte + "\n", "", "\"path\":\"/" + replaced + "\""},
+        {"a scene name given to a load", "load " + kBadByte + "\n", "", "\"name\":\"" + replaced + "\""},
+        {"a folder name", "frames 1\n", "--prefs '" + (prefsFolder / "prefs.json").string() + "'",
+         "prefs" + replaced + "/prefs.json is damaged"},
     };
     for (const Case& c : cases) {
-        const RunResult run = play(c.script, c.args, c.data);
+        const RunResult run = play(c.script, c.args, data);
         EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
         EXPECT_NE(run.out.find(c.shows), std::string::npos) << c.what << ": " << run.out;
     }
-    std::filesystem::remove(folder);
+    std::filesystem::remove_all(data);
+    std::filesystem::remove_all(prefsFolder);
 }
-
-} // namespace
 
 TEST(UntrustedInput, UnusableTemporaryFolderFailsInOneLine) {
     const auto dir = scratch() / "tmpdir";
@@ -158,3 +161,5 @@ TEST(UntrustedInput, PrefsPrintsFortyThousandKeys) {
     EXPECT_EQ(prefs[0]["values"], values);
     std::filesystem::remove(file);
 }
+
+} // namespace

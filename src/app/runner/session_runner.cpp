@@ -2,6 +2,8 @@
 
 #include "app/world_digest.h"
 
+#include "host/ads/ad_service.h"
+#include "host/ads/stand_in_network.h"
 #include "host/audio/audio_system.h"
 #include "host/data/scene_loader.h"
 #include "host/data/scene_manager.h"
@@ -23,9 +25,8 @@ nlohmann::json vec(host::Vector3 v) {
 
 } // namespace
 
-SessionRunner::SessionRunner(AppHost& host, EventWriter& events, host::AdNetworkSettings& ads,
-                             Options options)
-    : host_(host), events_(events), ads_(ads), options_(std::move(options)) {
+SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options)
+    : host_(host), events_(events), options_(std::move(options)) {
     host_.platform().app.onQuit([this] { quit_ = true; });
 }
 
@@ -83,16 +84,18 @@ void SessionRunner::execute(const SessionCommand& c) {
         return;
     }
     if (c.name == "ads") {
+        host::StandInAdNetwork* ads = world.ads().standIn();
+        if (!ads) throw Fault{"the advertising network is not the stand-in"};
         if (a[0] == "fill")
-            ads_.fill = true;
+            ads->setFill(true);
         else if (a[0] == "nofill")
-            ads_.fill = false;
+            ads->setFill(false);
         else if (a[0] == "latency")
-            ads_.latencySeconds = number[0];
+            ads->setLatency(number[0]);
         else if (a[0] == "failshow")
-            ads_.failShow = true;
+            ads->failNextShow();
         else
-            ads_.closeRequested = true;
+            ads->closeShowing(a[0] == "close");
         return;
     }
     if (c.name == "clock") {

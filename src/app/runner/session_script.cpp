@@ -143,10 +143,10 @@ class LineChecker {
         if (n == "ads") {
             if (a[0] == "latency")
                 return a.size() == 2 && number(c, 1) && c.numbers[0] >= 0 ? "" : "ads latency takes seconds";
-            if (a.size() == 1 &&
-                (a[0] == "fill" || a[0] == "nofill" || a[0] == "failshow" || a[0] == "close"))
+            if (a.size() == 1 && (a[0] == "fill" || a[0] == "nofill" || a[0] == "failshow" ||
+                                  a[0] == "close" || a[0] == "skip"))
                 return "";
-            return "ads takes fill, nofill, latency S, failshow or close";
+            return "ads takes fill, nofill, latency S, failshow, close or skip";
         }
         if (n == "clock") {
             double d;

@@ -1,5 +1,6 @@
 #include "host/scene/world.h"
 
+#include "host/ads/ad_service.h"
 #include "host/audio/audio_system.h"
 #include "host/data/scene_manager.h"
 #include "host/input/input.h"
@@ -18,9 +19,12 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
+      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)),
+      ads_(std::make_unique<AdService>(*this)) {}
 
 World::~World() {
+    // The advertising network's worker stops first, so that nothing it holds can reach the world.
+    ads_.reset();
     // Objects go first, while every service they may reach in their destructors is still here; no
     // handler runs at teardown.
     for (auto& object : objects_)
@@ -536,6 +540,7 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
 }
 
 void World::reportAppState(bool foreground) {
+    ads_->reportAppState(foreground);
     mainLoop_->post([this, foreground] {
         if (foreground_ == foreground) return;
         foreground_ = foreground;
@@ -554,6 +559,7 @@ void World::runFrame(double unscaledSeconds) {
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     ui_->processInput();
+    ads_->update(time_.unscaledTime());
     mainLoop_->drain();
     runStarts();
     runPhysicsSteps();

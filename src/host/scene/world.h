@@ -16,6 +16,7 @@
 
 namespace host {
 
+class AdService;
 class AudioSystem;
 class Input;
 class Log;
@@ -54,6 +55,8 @@ class World {
     [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
+    /// The advertising network and the game's ad settings.
+    [[nodiscard]] AdService& ads() const { return *ads_; }
     void setPhysics(std::unique_ptr<PhysicsWorld> physics);
     [[nodiscard]] HandleTable& handles() { return handles_; }
 
@@ -102,7 +105,8 @@ class World {
     void forEachObject(const std::function<void(SceneObject&)>& f) const;
 
     /// Reports the application leaving or returning to the foreground; the components hear of it in the
-    /// next frame's main-loop step.
+    /// next frame's main-loop step, the advertising network at its next update (every report, even one
+    /// that repeats the current state).
     void reportAppState(bool foreground);
     [[nodiscard]] bool inForeground() const { return foreground_; }
 
@@ -183,6 +187,7 @@ class World {
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AdService> ads_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_; // every object the world owns
     std::vector<SceneObject*> roots_;
