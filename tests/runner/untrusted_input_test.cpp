@@ -88,6 +88,7 @@ TEST(UntrustedInput, NumbersOutOfRangeAreLineFaults) {
         {"dt inf\n", "", ":1: dt takes"},
         {"tap 1e39 10\n", "", ":1: tap takes two pixel coordinates"},
         {"place /Carousel 0 1e39 0\n", "", ":1: place takes a path and three numbers"},
+        {"timescale 1e39\n", "", ":1: timescale takes a number that is not below 0"},
         {"call /Carousel Spinner.SetSpeed 1e39\n", "", ":1: '1e39' is beyond the range of a float"},
         {"prefs Key 2147483648\n", "", ":1: a preference value is a 32-bit integer"},
     };

@@ -25,6 +25,7 @@ class PhysicsWorld;
 struct Platform;
 class Preferences;
 class SceneManager;
+class SettingsTable;
 class UiSystem;
 
 /// Thrown by World::copy when the copy would take the world past its object budget. The host catches it
@@ -53,6 +54,8 @@ class World {
     [[nodiscard]] Input& input() const { return *input_; }
     [[nodiscard]] UiSystem& ui() const { return *ui_; }
     [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
+    /// The settings records the current scene declared, by name.
+    [[nodiscard]] SettingsTable& settings() const { return *settings_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
     /// The advertising network and the game's ad settings.
@@ -185,6 +188,7 @@ class World {
     std::unique_ptr<Input> input_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<SettingsTable> settings_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AdService> ads_;
