@@ -81,7 +81,7 @@ void ArrowLauncher::Launch() {
         return;
     }
     const host::Vector3 velocity = CalculateLaunchVelocity();
-    world().physics().setGravity(host::Vector3::up() * gravity);
+    world().physics().setGravity(host::Vector3{0, gravity, 0});
     body.setUseGravity(true);
     body.setVelocity(velocity);
 }

@@ -546,6 +546,8 @@ TEST(LobbedCharge, LandsOnTheTappedPointUnderTheGravityItSet) {
     const RunResult run = s.play(script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.world()["gravity"], json::array({0, -18, 0})) << "set by the throw over gravity mode 0";
+    EXPECT_FALSE(std::signbit(run.world()["gravity"][0].get<double>())) << "(0, g, 0), not (-0, g, -0)";
+    EXPECT_FALSE(std::signbit(run.world()["gravity"][2].get<double>()));
 
     const auto p = position(run, "/Targeting");
     const auto lobs = dumps(run, "/Lob3");

@@ -103,6 +103,18 @@ TEST(SessionRunner, SetCallAndDumpGoThroughTheRegistry) {
     EXPECT_EQ(dumps[1]["active"], false);
 }
 
+TEST(SessionRunner, WorldNumbersAreTheFloatsInTheirShortestForm) {
+    // The game's slow motion is the float 0.15; written as a double it would read 0.15000000596046448.
+    const RunResult run = play("frames 1\nset /GameManager GameManager.normalTime true\n"
+                               "call /GameManager GameManager.TimerIcon\nworld\n",
+                               "--scene Gameplay");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = ofKind(run, "world");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0]["timeScale"], 0.15);
+    EXPECT_NE(run.out.find("\"timeScale\":0.15,"), std::string::npos) << run.out;
+}
+
 TEST(SessionRunner, PrefsBeforeTheSceneAndPrinted) {
     const RunResult run = play("prefs MyLevel 5\nprefs\nframes 1\nprefs Sound 0\nprefs\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -186,9 +186,9 @@ void SessionRunner::execute(const SessionCommand& c) {
     } else if (c.name == "world") {
         host::SceneObject* selected = world.input().selection();
         events_.emit({{"kind", "world"},
-                      {"timeScale", world.time().timeScale()},
+                      {"timeScale", tidyNumbers(nlohmann::json(world.time().timeScale()))},
                       {"gravity", tidyNumbers(vec(world.physics().gravity()))},
-                      {"volume", world.audio().volume()},
+                      {"volume", tidyNumbers(nlohmann::json(world.audio().volume()))},
                       {"scene", world.scenes().activeName()},
                       {"selection", selected ? nlohmann::json(selected->path()) : nlohmann::json(nullptr)}});
     } else if (c.name == "load") {
