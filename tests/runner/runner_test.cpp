@@ -138,6 +138,8 @@ TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
         {"call /Carousel Spinner.SetSpeed yes\n", ":1: Spinner.SetSpeed takes a float"},
         {"set /Carousel Spinner.degreesPerSecond \"fast\"\n", ":1: Spinner.degreesPerSecond"},
         {"set /Carousel Nope.x 1\n", ":1: unknown type 'Nope'"},
+        {"set /Carousel Spinner.nope 1\n", ":1: unknown field 'Spinner.nope'"},
+        {"set /Spawner BoxSpawner.spawned 3\n", ":1: 'BoxSpawner.spawned' is private state"},
         {"load ../etc\n", ":1: not a scene name"},
     };
     for (const Case& c : cases) {

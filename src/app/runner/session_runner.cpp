@@ -259,7 +259,9 @@ void SessionRunner::set(const SessionCommand& c) {
     host::Component* component = target.findComponent(*type);
     if (!component) throw Fault{"'" + c.args[0] + "' has no " + typeName};
     const host::FieldInfo* field = type->findField(fieldName);
-    if (!field || !field->isPublic) throw Fault{"unknown field '" + typeField + "'"};
+    if (!field) throw Fault{"unknown field '" + typeField + "'"};
+    if (!field->isPublic)
+        throw Fault{"'" + typeField + "' is private state: scene data and set write public fields only"};
     std::string error;
     host::SceneLoader loader(host_.world());
     if (!loader.setField(*component, *field, afterWords(c.rest, 2), error))
