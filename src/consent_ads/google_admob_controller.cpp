@@ -109,21 +109,21 @@ struct GoogleAdMobController::RewardedSlot {
     const char* paid;
 };
 
-using Slot = GoogleAdMobController;
+using G = GoogleAdMobController;
 
 const GoogleAdMobController::InterstitialSlot GoogleAdMobController::kInterstitial{
-    &Slot::interstitialAd, &Slot::InterstialID, "Interstitial ad", true, After::Nothing};
+    &G::interstitialAd, &G::InterstialID, "Interstitial ad", true, After::Nothing};
 const GoogleAdMobController::InterstitialSlot GoogleAdMobController::kD2Interstitial{
-    &Slot::interstitialD2Ad, &Slot::InterstialD2ID, "D2 Interstitial ad", true, After::ShowAgainIfLoaded};
+    &G::interstitialD2Ad, &G::InterstialD2ID, "D2 Interstitial ad", true, After::ShowAgainIfLoaded};
 const GoogleAdMobController::InterstitialSlot GoogleAdMobController::kSecondaryInterstitial{
-    &Slot::rinterstitialAd, &Slot::IntH, "Secondary_Interstitial ad", false, After::ShowH2IfLoaded};
+    &G::rinterstitialAd, &G::IntH, "Secondary_Interstitial ad", false, After::ShowH2IfLoaded};
 const GoogleAdMobController::InterstitialSlot GoogleAdMobController::kH2Interstitial{
-    &Slot::r2interstitialAd, &Slot::IntH2, "H2_Interstitial ad", false, After::RequestAgain};
+    &G::r2interstitialAd, &G::IntH2, "H2_Interstitial ad", false, After::RequestAgain};
 
 const GoogleAdMobController::RewardedSlot GoogleAdMobController::kRewarded{
-    &Slot::rewardedAd,
-    &Slot::rewadedVideoID,
-    &Slot::rewardedAdComplete,
+    &G::rewardedAd,
+    &G::rewadedVideoID,
+    &G::rewardedAdComplete,
     "Requesting Rewarded ad.",
     "Reward ad loaded.",
     "Reward ad failed to load.",
@@ -134,8 +134,8 @@ const GoogleAdMobController::RewardedSlot GoogleAdMobController::kRewarded{
     "Reward ad recorded an impression.",
     "Rewarded ad received a paid event."};
 const GoogleAdMobController::RewardedSlot GoogleAdMobController::kSecondaryRewarded{
-    &Slot::rewardedAD_Secondary,       &Slot::rewardedvideoHID,
-    &Slot::secondaryRewardCompleted,   "Requesting Secondary_Reward ad.",
+    &G::rewardedAD_Secondary,          &G::rewardedvideoHID,
+    &G::secondaryRewardCompleted,      "Requesting Secondary_Reward ad.",
     "Secondary_Reward ad loaded.",     "Secondary_Reward failed to load.",
     "Secondary_Reward opening.",       "Secondary_Reward failed to show with error: ",
     "Secondary_Reward closed.",        "User earned Secondary_Reward reward: ",
@@ -260,14 +260,14 @@ void GoogleAdMobController::onDestroy() {
 void GoogleAdMobController::takeUnitsFromSettings() {
     const host::AdSettings& settings = world().ads().settings();
     const std::pair<std::string GoogleAdMobController::*, const char*> units[] = {
-        {&Slot::BannerID, "BannerID"},
-        {&Slot::InterstialID, "InterstialID"},
-        {&Slot::InterstialD2ID, "InterstialD2ID"},
-        {&Slot::IntH, "IntH"},
-        {&Slot::IntH2, "IntH2"},
-        {&Slot::rewadedVideoID, "rewadedVideoID"},
-        {&Slot::rewardedvideoHID, "rewardedvideoHID"},
-        {&Slot::OpenAppID, "OpenAppID"}};
+        {&G::BannerID, "BannerID"},
+        {&G::InterstialID, "InterstialID"},
+        {&G::InterstialD2ID, "InterstialD2ID"},
+        {&G::IntH, "IntH"},
+        {&G::IntH2, "IntH2"},
+        {&G::rewadedVideoID, "rewadedVideoID"},
+        {&G::rewardedvideoHID, "rewardedvideoHID"},
+        {&G::OpenAppID, "OpenAppID"}};
     for (const auto& [field, name] : units)
         if ((this->*field).empty()) this->*field = settings.unit(name);
 }

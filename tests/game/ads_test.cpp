@@ -371,7 +371,7 @@ TEST(AppOpenAd, UsableForFourHoursAfterItLoaded) {
     const struct {
         const char* advance;
         bool shows;
-    } cases[] = {{"+14399", true}, {"+14401", false}};
+    } cases[] = {{"+14399", true}, {"+14400", false}, {"+86400", false}};
     for (const auto& c : cases) {
         const RunResult run =
             play(std::string("frames 40\napp background\napp foreground\nframes 40\nclock ") + c.advance +

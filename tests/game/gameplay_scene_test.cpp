@@ -164,6 +164,159 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
     }
 }
 
+TEST(GameplayScene, HeldAttacksStreamShotsWhileTheFireWidgetIsHeldAndSlidOverTheRoom) {
+    struct Case {
+        std::string panel, button, shot, sound, tapAttack;
+    };
+    const std::vector<Case> cases = {
+        {"Guns", "MachineGun", "MachineGunShot", "/AttackProps/Attack7Sound", "Pistol"},
+        {"Explosives", "Firestorm", "FireStreamShot", "/AttackProps/Attack9Sound", "Rocket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Session s(Session::ProjectData{});
+        // The fire widget sits at the right, 310 units up; the press starts there and slides onto the desk.
+        const RunResult run = s.play(playAndArm(c.panel, c.button) + "dump " + kBottom +
+                                     "/Fire\ndown 1145 410\nframes 20\nmove " + pixel(kGuardDesk) +
+                                     "\nframes 40\nup\nframes 30\ncount /" + c.shot + "\nclick " + kBottom +
+                                     "/" + c.panel + "/" + c.tapAttack + "\ndump " + kBottom + "/Fire\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<bool> fireShown;
+        for (const auto& e : run.ofKind("dump"))
+            fireShown.push_back(e["active"]);
+        EXPECT_EQ(fireShown, (std::vector<bool>{true, false}))
+            << "the widget shows while a held attack is armed";
+        EXPECT_GE(run.count("/" + c.shot), 4);
+        std::vector<std::string> loops;
+        for (const auto& e : run.ofKind("audio"))
+            if (e["source"] == c.sound) loops.push_back(e["event"]);
+        EXPECT_EQ(loops, (std::vector<std::string>{"loopStart", "loopStop"}));
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+    }
+}
+
+TEST(GameplayScene, TheUfoFliesWrapsAndBombsTheGroundInItsOwnViewUntilBack) {
+    Session s(Session::ProjectData{});
+    const std::string controls = kUi + "/UfoControls";
+    const RunResult run =
+        s.play(playAndArm("Guns", "Ufo") + "frames 1\ndump " + kBottom + " " + controls +
+               " /UfoArena /UfoView /GameManager\nclick " + controls + "/SteerDown\nseconds 1.5\nclick " +
+               controls + "/SteerRight\nseconds 3\nclick " + controls + "/Stop\nclick " + controls +
+               "/Drop\nseconds 5\ncount /UfoBomb\ncount /UfoBlast\ndump /UfoArena/Ufo\nclick " + controls +
+               "/Back\nframes 1\ndump " + kBottom + " " + controls + " /UfoArena /UfoView /GameManager\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<bool> shown;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] != "/GameManager" && e["path"] != "/UfoArena/Ufo") shown.push_back(e["active"]);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, true, true, false, false, false}))
+        << "the panels give way to the UFO's controls, play area and view, and come back";
+    std::vector<bool> ufoMark;
+    for (const auto& e : run.ofKind("dump"))
+        for (const auto& c : e["components"])
+            if (c["type"] == "GameManager") ufoMark.push_back(c["fields"]["isUfoEnabled"]);
+    EXPECT_EQ(ufoMark, (std::vector<bool>{true, false}));
+    // From y = 14 it sank to the lower boundary and came in again at the top, 70 units up; then it flew
+    // screen-right (world -z) out over the ground beside the room, where its bomb fell.
+    const json ufo = run.dump("/UfoArena/Ufo")["position"];
+    EXPECT_GT(ufo[1].get<double>(), 60);
+    EXPECT_LT(ufo[2].get<double>(), -30);
+    EXPECT_EQ(run.count("/UfoBomb"), 1);
+    EXPECT_EQ(run.count("/UfoBlast"), 1);
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"ufoWarp"}));
+    EXPECT_EQ(run.logLinesBesideAds(), (std::vector<std::string>{"DOWN CALLED"}));
+}
+
+TEST(GameplayScene, TheMassiveStrikesBlastGrowsItsShockWaveToTheCameraAndLeavesALaterStrikeWhole) {
+    Session s(Session::ProjectData{});
+    const std::string blast = "/Strike/Nuke/Blast";
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\ncall /GameManager "
+                                 "GameManager.Category1MassiveAttack5\nseconds 4\ndump " +
+                                 blast + "/ShockWave " + blast + "/BlastLight\nseconds 37\ncount " + blast +
+                                 "\ncall /GameManager GameManager.Category1MassiveAttack5\nframes 2\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GT(run.dump(blast + "/ShockWave")["scale"][0].get<double>(), 9);
+    EXPECT_GT(run.field(blast + "/BlastLight", "Light", "intensity").get<double>(), 0);
+    std::vector<std::string> waveSounds;
+    for (const auto& e : run.ofKind("audio"))
+        if (e["source"] == blast + "/ShockWave") waveSounds.push_back(e["clip"]);
+    EXPECT_EQ(waveSounds.size(), 1u) << "the wave sounds as it reaches the camera";
+    EXPECT_EQ(run.count(blast), 0) << "the blast removed itself";
+    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"nuke", "nuke"}));
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+TEST(GameplayScene, TheViewPadSwingsAndTiltsTheCameraWhileAnArrowIsHeld) {
+    Session s(Session::ProjectData{});
+    // The pad's centre is 100 units right of and 350 up from the bottom-left corner; arrows 64 units out.
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\ndown 36 370\nframes 60\nup\nframes 10\n"
+               "dump /MainCamera\ndown 100 306\nframes 120\nup\nframes 10\ndump /MainCamera\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> rotation;
+    for (const auto& e : run.ofKind("dump"))
+        rotation.push_back(e["rotation"]);
+    ASSERT_EQ(rotation.size(), 2u);
+    EXPECT_NEAR(rotation[0][1].get<double>(), 90 - 40, 0.1) << "one second swinging left";
+    EXPECT_NEAR(rotation[0][0].get<double>(), 20, 0.01);
+    EXPECT_LT(rotation[1][0].get<double>(), 3) << "two seconds tilting up toward level";
+    EXPECT_EQ(run.field("/MainCamera", "CameraMovementController", "up"), false) << "let go, it stops";
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+TEST(GameplayScene, TheTankDrivesAndFiresWithItsTwoSticksInItsOwnView) {
+    Session s(Session::ProjectData{});
+    // The sticks sit 130 units in from either side, 340 up: pixels (130, 380) and (1150, 380).
+    const RunResult run = s.play(playAndArm("Guns", "Tank") +
+                                 "frames 1\ndump /TankRig/Tank\n"
+                                 "down 130 380\nframes 1\nmove 130 300\nframes 60\nup\nframes 1\n"
+                                 "down 1150 380\nframes 1\nmove 1210 380\nframes 60\nup\nframes 2\n"
+                                 "count /TankShell\ndump /TankRig/Tank /TankView " +
+                                 kBottom +
+                                 "/CameraPad\n"
+                                 "click " +
+                                 kBottom + "/Guns/Pistol\nframes 1\ndump /TankView " + kBottom +
+                                 "/CameraPad " + kBottom + "/TankSticks\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<json> tank, view, pad;
+    for (const auto& e : run.ofKind("dump")) {
+        if (e["path"] == "/TankRig/Tank") tank.push_back(e);
+        if (e["path"] == "/TankView") view.push_back(e);
+        if (e["path"] == kBottom + "/CameraPad") pad.push_back(e);
+    }
+    ASSERT_EQ(tank.size(), 2u);
+    EXPECT_GT(tank[1]["position"][2].get<double>(), tank[0]["position"][2].get<double>() + 4)
+        << "the stick pushed up drives it along +z, up the tank's own view";
+    EXPECT_GE(run.count("/TankShell"), 3) << "one shell every 0.25 s of the second held";
+    ASSERT_EQ(view.size(), 2u);
+    EXPECT_TRUE(view[0]["active"]) << "the tank's view while it is armed";
+    EXPECT_FALSE(view[1]["active"]) << "and the room's again after another attack";
+    ASSERT_EQ(pad.size(), 2u);
+    EXPECT_FALSE(pad[0]["active"]);
+    EXPECT_TRUE(pad[1]["active"]);
+    EXPECT_FALSE(run.active(kBottom + "/TankSticks"));
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+TEST(GameplayScene, TheLaserShowsWhileItsHandleIsHeldAndTheViewStickTurnsTheCamera) {
+    Session s(Session::ProjectData{});
+    // The laser handle takes the fire widget's place at (1145, 410); the view stick is at (95, 175).
+    const RunResult run = s.play(playAndArm("Specials", "Laser") +
+                                 "dump /LaserRig/Beam\ndown 1145 410\n"
+                                 "frames 3\ndump /LaserRig/Beam\nup\nframes 1\ndump /LaserRig/Beam\n"
+                                 "down 95 175\nframes 1\nmove 155 175\nframes 60\nup\nframes 1\n"
+                                 "dump /MainCamera\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<bool> beam;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] == "/LaserRig/Beam") beam.push_back(e["active"]);
+    EXPECT_EQ(beam, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(run.clips("loopStart"), (std::vector<std::string>{"laser"}));
+    EXPECT_NEAR(run.dump("/MainCamera")["rotation"][1].get<double>(), 90 + 40, 1)
+        << "a second of the stick pushed right swings the camera right";
+    EXPECT_EQ(run.field("/MainCamera", "CameraMovementController", "right"), false) << "released: stopped";
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
 TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
     struct Case {
         int level;
@@ -398,8 +551,9 @@ TEST(GameplayScene, AdvertisedButtonsArmAfterTheirBreak) {
     Session s(Session::ProjectData{});
     const RunResult run =
         s.play(playAndArm("Guns", "Ufo") + "dump /Canvas/AdsCountdown\nseconds 3.1\ndump /Targeting\n" +
-               arm("Specials", "BlackHole") + "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " +
-               pixel(kGuardDesk) + "\nframes 3\ncount /BlackHole\ndump " + kBottom + "/BlackHolePlaced\n");
+               "click " + kUi + "/UfoControls/Back\n" + arm("Specials", "BlackHole") +
+               "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " + pixel(kGuardDesk) +
+               "\nframes 3\ncount /BlackHole\ndump " + kBottom + "/BlackHolePlaced\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.dumps("/Canvas/AdsCountdown")[0]["active"].get<bool>());
     EXPECT_FALSE(run.active("/Canvas/AdsCountdown")) << "the countdown hides itself";

@@ -252,16 +252,28 @@ void Desktop::handle(const SDL_Event& e) {
 
 void Desktop::pushTaps(int frame) {
     for (const DesktopOptions::Tap& tap : options_.taps) {
-        const bool down = tap.frame == frame, up = tap.frame + 1 == frame;
-        if (!down && !up) continue;
+        const bool drag = tap.until >= 0;
+        const int release = drag ? tap.until : tap.frame + 1;
+        const bool down = tap.frame == frame, up = release == frame, move = drag && tap.frame + 1 == frame;
         SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = SDL_GetWindowID(window_);
+        if (move) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = e.button.windowID;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = int(tap.toX * pointsPerPixel_);
+            e.motion.y = int(tap.toY * pointsPerPixel_);
+            SDL_PushEvent(&e);
+            continue;
+        }
+        if (!down && !up) continue;
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
-        e.button.x = int(tap.x * pointsPerPixel_);
-        e.button.y = int(tap.y * pointsPerPixel_);
+        const bool moved = drag && !down;
+        e.button.x = int((moved ? tap.toX : tap.x) * pointsPerPixel_);
+        e.button.y = int((moved ? tap.toY : tap.y) * pointsPerPixel_);
         SDL_PushEvent(&e);
     }
 }

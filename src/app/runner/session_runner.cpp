@@ -164,6 +164,8 @@ void SessionRunner::execute(const SessionCommand& c) {
         call(c);
     } else if (c.name == "set") {
         set(c);
+    } else if (c.name == "timescale") {
+        world.time().setTimeScale(float(number(0)));
     } else if (c.name == "place") {
         object(a[0]).transform().setPosition({float(number(1)), float(number(2)), float(number(3))});
     } else if (c.name == "activate" || c.name == "deactivate") {

@@ -3,6 +3,7 @@
 #include "host/ads/ad_service.h"
 #include "host/audio/audio_system.h"
 #include "host/data/scene_manager.h"
+#include "host/data/settings_table.h"
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
@@ -19,8 +20,8 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)),
-      ads_(std::make_unique<AdService>(*this)) {}
+      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()),
+      physics_(makeDefaultPhysics(*this)), ads_(std::make_unique<AdService>(*this)) {}
 
 World::~World() {
     // The advertising network's worker stops first, so that nothing it holds can reach the world.
@@ -437,6 +438,7 @@ void World::clearScene() {
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();
+    settings_->clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());

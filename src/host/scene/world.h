@@ -25,6 +25,7 @@ class PhysicsWorld;
 class Platform;
 class Preferences;
 class SceneManager;
+class SettingsTable;
 class UiSystem;
 
 /// The running scene host: the scene objects and templates, the frame loop and the services that
@@ -47,6 +48,8 @@ class World {
     [[nodiscard]] Input& input() const { return *input_; }
     [[nodiscard]] UiSystem& ui() const { return *ui_; }
     [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
+    /// The settings records the current scene declared, by name.
+    [[nodiscard]] SettingsTable& settings() const { return *settings_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
     /// The advertising network and the game's ad settings.
@@ -170,6 +173,7 @@ class World {
     std::unique_ptr<Input> input_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<SettingsTable> settings_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AdService> ads_;
