@@ -115,6 +115,18 @@ TEST(SessionRunner, WorldNumbersAreTheFloatsInTheirShortestForm) {
     EXPECT_NE(run.out.find("\"timeScale\":0.15,"), std::string::npos) << run.out;
 }
 
+TEST(SessionRunner, FramesLastWhatTheScriptSaysUnlessItCapsThem) {
+    // Half-second frames advance game time by half a second each; a cap, as recordings of the desktop
+    // carry, cuts them to it.
+    const RunResult plain = play("dt 0.5\nframes 2\nworld\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_DOUBLE_EQ(ofKind(plain, "world")[0]["gameTime"].get<double>(), 1.0);
+    const RunResult capped = play("maxdt 0.25\ndt 0.5\nframes 2\nworld\n");
+    ASSERT_EQ(capped.exitCode, 0) << capped.err;
+    EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["gameTime"].get<double>(), 0.5);
+    EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["time"].get<double>(), 1.0);
+}
+
 TEST(SessionRunner, PrefsBeforeTheSceneAndPrinted) {
     const RunResult run = play("prefs MyLevel 5\nprefs\nframes 1\nprefs Sound 0\nprefs\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -141,6 +153,7 @@ TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
         {"set /Carousel Spinner.nope 1\n", ":1: unknown field 'Spinner.nope'"},
         {"set /Spawner BoxSpawner.spawned 3\n", ":1: 'BoxSpawner.spawned' is private state"},
         {"load ../etc\n", ":1: not a scene name"},
+        {"maxdt 0\n", ":1: maxdt takes a positive number of seconds"},
     };
     for (const Case& c : cases) {
         const RunResult run = play(c.script);

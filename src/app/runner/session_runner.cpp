@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace app {
 
@@ -51,6 +52,9 @@ std::string afterWords(const std::string& rest, int words) {
 SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options)
     : host_(host), events_(events), options_(std::move(options)) {
     host_.platform().app.onQuit([this] { quit_ = true; });
+    // A script's frames last what it says: no cap on frame times unless the script sets one (a recording
+    // of the desktop does, so that its stalls replay as they ran).
+    host_.world().time().setMaximumDeltaTime(std::numeric_limits<double>::infinity());
 }
 
 int SessionRunner::run(const std::vector<SessionCommand>& commands) {
@@ -108,6 +112,10 @@ void SessionRunner::execute(const SessionCommand& c) {
     // Stage-setting commands act before the first scene loads; everything else needs the scene.
     if (c.name == "dt") {
         options_.frameSeconds = number(0);
+        return;
+    }
+    if (c.name == "maxdt") {
+        world.time().setMaximumDeltaTime(number(0));
         return;
     }
     if (c.name == "ads") {

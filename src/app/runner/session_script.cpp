@@ -69,7 +69,7 @@ constexpr Shape kShapes[] = {
     {"place", 4, 4},     {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
     {"ads", 1, 2},       {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
     {"load", 1, 1},      {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
-    {"timescale", 1, 1},
+    {"timescale", 1, 1}, {"maxdt", 1, 1},
 };
 
 bool isPath(const std::string& s) {
@@ -87,6 +87,8 @@ std::string checkArguments(const SessionCommand& c) {
         return true;
     };
     if (n == "dt") return parseNumber(c.args[0], d) && d > 0 ? "" : "dt takes a positive number of seconds";
+    if (n == "maxdt")
+        return parseNumber(c.args[0], d) && d > 0 ? "" : "maxdt takes a positive number of seconds";
     if (n == "frames")
         return parseInteger(c.args[0], i) && i >= 0 ? "" : "frames takes a whole number of frames";
     if (n == "seconds") return parseNumber(c.args[0], d) && d >= 0 ? "" : "seconds takes a number of seconds";
