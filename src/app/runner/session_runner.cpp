@@ -238,22 +238,18 @@ void SessionRunner::dump(const host::SceneObject& o) {
 void SessionRunner::call(const SessionCommand& c) {
     host::SceneObject& target = object(c.args[0]);
     const std::string& typeOp = c.args[1];
-    const std::size_t dot = typeOp.find('.');
-    const std::string typeName = typeOp.substr(0, dot), opName = typeOp.substr(dot + 1);
     host::Binding binding;
-    binding.target = host::Ref<host::SceneObject>(&target);
-    binding.call = typeOp;
-    host::ArgKind kind = host::ArgKind::None;
-    if (typeName == "SceneObject") {
-        if (!host::isSceneObjectOperation(opName, kind)) throw Fault{"unknown operation '" + typeOp + "'"};
-    } else {
-        binding.type = host::ClassRegistry::instance().find(typeName);
-        if (!binding.type) throw Fault{"unknown type '" + typeName + "'"};
-        if (!target.findComponent(*binding.type)) throw Fault{"'" + c.args[0] + "' has no " + typeName};
-        binding.op = binding.type->findOperation(opName);
-        if (!binding.op) throw Fault{"unknown operation '" + typeOp + "'"};
-        kind = binding.op->arg;
+    switch (host::resolveCall(typeOp, binding)) {
+    case host::BindingFault::UnknownType:
+        throw Fault{"unknown type '" + std::string(host::typeNameOf(typeOp)) + "'"};
+    case host::BindingFault::UnknownOperation:
+        throw Fault{"unknown operation '" + typeOp + "'"};
+    default:
+        break;
     }
+    if (host::aim(binding, target) == host::BindingFault::NoComponent)
+        throw Fault{"'" + c.args[0] + "' has no " + binding.type->name};
+    const host::ArgKind kind = binding.op->arg;
     const host::Arg raw = parseArg(afterWords(c.rest, 2));
     if (!host::convertArg(raw, kind, binding.arg)) throw Fault{typeOp + " takes " + host::argKindName(kind)};
     binding.invoke(host_.world());

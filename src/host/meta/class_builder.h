@@ -87,7 +87,14 @@ class ClassBuilder {
         OperationInfo op;
         op.name = std::move(name);
         op.arg = detail::argKindOf<P>();
-        if constexpr (std::is_same_v<typename Op::Result, Routine>) {
+        if constexpr (std::is_same_v<C, SceneObject>) {
+            op.invokeOnObject = [](SceneObject& o, const Arg& arg) {
+                if constexpr (std::is_void_v<P>)
+                    (o.*Function)();
+                else
+                    (o.*Function)(detail::argValue<P>(arg));
+            };
+        } else if constexpr (std::is_same_v<typename Op::Result, Routine>) {
             // The argument of a call by name lives only as long as the call, while a routine's frame keeps
             // its parameters across waits.
             using Declared = typename Op::DeclaredParam;
@@ -123,15 +130,19 @@ class ClassBuilder {
     }
 
     template <class T> void setClass() {
-        static_assert(std::is_base_of_v<Component, T>, "registered classes are components");
-        info_.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-        info_.clone = [](const Component& source) -> std::unique_ptr<Component> {
-            return std::make_unique<T>(static_cast<const T&>(source));
-        };
-        info_.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-        info_.hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
-        info_.hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
-        if constexpr (!std::is_same_v<T, Component>) Component::describe(*this);
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            info_.isSceneObject = true;
+        } else {
+            static_assert(std::is_base_of_v<Component, T>, "registered classes are components");
+            info_.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info_.clone = [](const Component& source) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(source));
+            };
+            info_.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+            info_.hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+            info_.hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+            if constexpr (!std::is_same_v<T, Component>) Component::describe(*this);
+        }
     }
 
   private:
