@@ -56,6 +56,20 @@ nlohmann::json RunResult::dump(const std::string& path) const {
     return nlohmann::json::object();
 }
 
+std::vector<nlohmann::json> RunResult::dumps(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : events)
+        if (e["kind"] == "dump" && e["path"] == path) found.push_back(e);
+    return found;
+}
+
+nlohmann::json fieldOf(const nlohmann::json& dump, const std::string& type, const std::string& name) {
+    for (const auto& c : dump.value("components", nlohmann::json::array()))
+        if (c["type"] == type) return c["fields"][name];
+    ADD_FAILURE() << dump.value("path", "?") << " has no " << type;
+    return nullptr;
+}
+
 nlohmann::json RunResult::field(const std::string& path, const std::string& type,
                                 const std::string& name) const {
     const nlohmann::json d = dump(path);

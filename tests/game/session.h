@@ -23,6 +23,8 @@ struct RunResult {
     [[nodiscard]] std::vector<std::string> clips(const std::string& event) const;
     /// The last dump of an object; fails the test when there is none.
     [[nodiscard]] nlohmann::json dump(const std::string& path) const;
+    /// Every dump of an object, in order.
+    [[nodiscard]] std::vector<nlohmann::json> dumps(const std::string& path) const;
     /// A field of the first component of that type in the last dump of an object.
     [[nodiscard]] nlohmann::json field(const std::string& path, const std::string& type,
                                        const std::string& name) const;
@@ -32,6 +34,10 @@ struct RunResult {
     /// The `n` of the count event for `path`; fails the test (and returns -1) when there is none.
     [[nodiscard]] int count(const std::string& path) const;
 };
+
+/// A field of the first component of that type in one dump; fails the test when there is none.
+[[nodiscard]] nlohmann::json fieldOf(const nlohmann::json& dump, const std::string& type,
+                                     const std::string& name);
 
 /// The clips without the interface's clicks.
 [[nodiscard]] std::vector<std::string> withoutClicks(const std::vector<std::string>& clips);

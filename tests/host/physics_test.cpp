@@ -412,6 +412,29 @@ TEST_F(PhysicsTest, BodyPassingThroughATriggerEntersAndExits) {
     }
 }
 
+TEST_F(PhysicsTest, TriggerSwitchedOnAroundASleepingBodySeesItEnterAndLeave) {
+    SceneObject& g = ground();
+    SceneObject& crate = object("Crate", {0, 0.5f, 0});
+    box(crate);
+    RigidBody& b = body(crate);
+    run(4);
+    ASSERT_TRUE(b.isSleeping());
+    SceneObject& zone = object("Zone", {0, 0.5f, 0});
+    zone.setActive(false);
+    box(zone, {4, 4, 4}).setIsTrigger(true);
+    auto& events = zone.addComponent<PhysicsEventRecorder>();
+    zone.setActive(true);
+    run(0.1);
+    EXPECT_EQ(events.kinds(), (std::vector<std::string>{"entry:Crate"}));
+    run(4); // both asleep again: nothing changes
+    zone.setActive(false);
+    zone.setActive(true);
+    run(0.1);
+    EXPECT_EQ(events.kinds(), (std::vector<std::string>{"entry:Crate", "exit:Crate", "entry:Crate"}))
+        << "switched off and on in one frame: left, then entered anew";
+    clear({&g, &crate, &zone});
+}
+
 TEST_F(PhysicsTest, TriggerRidingOnABodyMeetsOthersButNotItsBody) {
     SceneObject& post = object("Post", {6, 0, 0});
     post.setTag("Post");

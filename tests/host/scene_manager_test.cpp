@@ -50,6 +50,18 @@ class Anchor : public Component {
 };
 HOST_COMPONENT(Anchor)
 
+/// Leaves a copy of its own object's child behind whenever it is switched off, unless the scene is going.
+class LeaveBehind : public Component {
+  public:
+    bool evenWhenClearing = false;
+    void onDeactivate() override {
+        if (world().clearingScene() && !evenWhenClearing) return;
+        world().copy(transform().child(0));
+    }
+    static void describe(ClassBuilder& c) { c.field<&LeaveBehind::evenWhenClearing>("evenWhenClearing"); }
+};
+HOST_COMPONENT(LeaveBehind)
+
 class SceneManagerTest : public HostFixture {
   protected:
     void SetUp() override {
@@ -141,6 +153,26 @@ TEST_F(SceneManagerTest, AKeptObjectKeepsItsDelayedDestructionAcrossALoad) {
     EXPECT_NE(world.find("/Stay"), nullptr);
     runFrames(1);
     EXPECT_EQ(world.find("/Stay"), nullptr);
+}
+
+TEST_F(SceneManagerTest, WhatHandlersLeaveBehindWhileTheSceneGoesGoesWithIt) {
+    for (const bool evenWhenClearing : {false, true}) {
+        SCOPED_TRACE(evenWhenClearing ? "copies made during the teardown" : "handler skips the teardown");
+        SceneObject& temp = object("/Temp");
+        world.createObject("Ember", &temp);
+        auto& leave = temp.addComponent<LeaveBehind>();
+        leave.evenWhenClearing = evenWhenClearing;
+        temp.setActive(false);
+        ASSERT_NE(world.find("/Ember"), nullptr) << "an ordinary deactivation leaves the copy";
+        temp.setActive(true);
+        EXPECT_FALSE(world.clearingScene());
+        std::string error;
+        ASSERT_TRUE(world.scenes().loadNow("Second", error)) << error;
+        EXPECT_FALSE(world.clearingScene());
+        ASSERT_EQ(world.roots().size(), 1u);
+        EXPECT_EQ(world.roots()[0]->name(), "Other");
+        ASSERT_TRUE(world.scenes().loadNow("First", error)) << error;
+    }
 }
 
 struct RefusalCase {

@@ -8,6 +8,8 @@
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
+#include <algorithm>
+
 namespace host {
 
 using bullet::ColliderRecord;
@@ -183,6 +185,9 @@ void BulletPhysics::dispatch() {
     // Handlers may add, remove, disable or destroy anything; what they cause waits for the next step.
     dispatching_.clear();
     dispatching_.swap(events_);
+    // Exits first: a trigger switched off and on again in one step has been left before it is entered anew.
+    std::stable_partition(dispatching_.begin(), dispatching_.end(),
+                          [](const Event& e) { return e.kind == Event::Kind::TriggerExit; });
     for (const Event& e : dispatching_) {
         if (e.kind != Event::Kind::TriggerExit) {
             // Skipped when a collider left or was switched off by an earlier handler of this step.

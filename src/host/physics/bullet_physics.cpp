@@ -392,6 +392,9 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     dynamics_->addCollisionObject(&o, group, maskFor(group));
     c.staticSlot = statics_.size();
     statics_.push_back(&c);
+    // Bullet pairs nothing with two sleepers: a trigger switched on around resting bodies wakes them, so
+    // that it sees them enter.
+    if (c.trigger) wakeAround(o);
 }
 
 void BulletPhysics::removeFromWorld(BodyRecord& b) {

@@ -416,9 +416,20 @@ void World::destroy(SceneObject& object, double delay) {
 }
 
 void World::clearScene() {
-    for (SceneObject* root : std::vector<SceneObject*>(roots_))
-        if (!root->keptAcrossLoads_) destroy(*root);
-    flushDestroyed();
+    clearingScene_ = true;
+    // A handler that makes an object whenever one goes could keep this going; a few rounds are plenty.
+    constexpr int kRounds = 8;
+    bool more = true;
+    for (int round = 0; more && round < kRounds; ++round) {
+        more = false;
+        for (SceneObject* root : std::vector<SceneObject*>(roots_))
+            if (!root->keptAcrossLoads_ && !root->destroyed_) {
+                destroy(*root);
+                more = true;
+            }
+        flushDestroyed();
+    }
+    clearingScene_ = false;
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();

@@ -129,8 +129,12 @@ class World {
     void attachTemplate(SceneObject& root);
     /// Frees a detached hierarchy without running any handler (a refused scene file).
     void discardDetached(SceneObject& root);
-    /// Destroys every live object that is not kept across loads, and every template, at once.
+    /// Destroys every live object that is not kept across loads, and every template, at once. Objects
+    /// that handlers make while the scene goes (a copy left behind on deactivation) go with it.
     void clearScene();
+    /// True while clearScene takes the scene down: deactivation handlers that leave something behind or
+    /// restore other objects have nothing to do then.
+    [[nodiscard]] bool clearingScene() const { return clearingScene_; }
 
   private:
     Component& copyComponentOwner(const Component& component, Vector3 position, Quaternion rotation);
@@ -177,6 +181,7 @@ class World {
     bool frameOrderDirty_ = false;
     bool foreground_ = true;
     bool inFrame_ = false;
+    bool clearingScene_ = false;
     Component* current_ = nullptr;
 };
 
