@@ -92,7 +92,7 @@ void OnTriggerExplode::goOff(Way way) {
             break;
         case Way::Full: {
             host::SceneObject& broken = *breakablePlane;
-            parent->canLerp = false;
+            if (!moverRemoved()) parent->canLerp = false;
             broken.transform().detach();
             broken.setActive(true);
             break;
@@ -120,10 +120,18 @@ void OnTriggerExplode::freeze() {
 
 host::Routine OnTriggerExplode::CallInvokeFunction() {
     co_await host::wait(kCleanUpAfter);
-    if (hasParent)
-        world().destroy(*parent);
-    else
+    if (!hasParent) {
         object().setActive(false);
+    } else if (!moverRemoved()) {
+        world().destroy(*parent);
+        removedMover_ = true;
+    }
+}
+
+bool OnTriggerExplode::moverRemoved() const {
+    // The clean-up of an earlier explosion took the mover away: there is nothing left to stop or remove,
+    // which is no missing reference. A mover the scene data never gave still is one.
+    return parent.isSet() && !parent.get() && removedMover_;
 }
 
 host::Routine OnTriggerExplode::CallInvokeFunction1() {

@@ -48,8 +48,11 @@ class OnTriggerExplode : public host::Component {
     void freeze();
     host::Routine CallInvokeFunction();
     host::Routine CallInvokeFunction1();
+    /// Whether this charge's own clean-up has already removed the aircraft's mover.
+    [[nodiscard]] bool moverRemoved() const;
 
     bool oneTimeusage = false;
     bool oneTimeusage1 = false;
     bool oneTimeusage2 = false;
+    bool removedMover_ = false;
 };

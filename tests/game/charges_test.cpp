@@ -132,12 +132,13 @@ TEST(Charges, WithoutExplodeOnTrigerHitsFreezeTheBodyAndStopItsAnimation) {
 TEST(Charges, ATriggerHitLeavesTheAircraftFlyingUntilTheCleanUpWhileAContactStopsItAtOnce) {
     {
         Session s(kScenario);
-        const RunResult run =
-            s.play(kStart + "call /CarrierA PlaneLerp.SetDestinationToPoint /Far\n"
-                            "place /HitBullet 0 5 33\nseconds 0.2\ncount /BrokenPlane\ndump /CarrierA\n"
-                            "place /BreakBullet 0 5 36\nseconds 0.2\ndump /CarrierA/BrokenPlane\n"
-                            "seconds 2.8\ndump /CarrierA\n", // 1.5 s of slow motion
-                   "Charges");
+        const RunResult run = s.play(
+            kStart + "call /CarrierA PlaneLerp.SetDestinationToPoint /Far\n"
+                     "place /HitBullet 0 5 33\nseconds 0.2\ncount /BrokenPlane\ndump /CarrierA\n"
+                     "place /BreakBullet 0 5 36\nseconds 0.2\ndump /CarrierA/BrokenPlane\n"
+                     "seconds 2.8\ndump /CarrierA\n" // 1.5 s of slow motion
+                     "place /CarrierA 0 30 0\nplace /BreakBlock 0 30.6 0\nframes 3\ncount /BrokenPlane\n",
+            "Charges");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.count("/BrokenPlane"), 1) << "\"Hit\": a copy of the broken aircraft";
         const auto carrier = run.ofKind("dump");
@@ -147,6 +148,9 @@ TEST(Charges, ATriggerHitLeavesTheAircraftFlyingUntilTheCleanUpWhileAContactStop
         EXPECT_TRUE(component(run.dump("/CarrierA"), "PlaneLerp").is_null())
             << "the clean-up removed the mover";
         EXPECT_TRUE(component(run.dump("/CarrierA"), "RigidBody").is_object()) << "but not its object";
+        // A touch after the clean-up still breaks the aircraft up; there is no mover left to stop.
+        EXPECT_EQ(run.ofKind("count").back()["n"], 2) << "the wreck in place went to the scene root";
+        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
     }
     Session s(kScenario);
     const RunResult run = s.play(kStart + "call /CarrierB PlaneLerp.SetDestinationToPoint /Far\n"
