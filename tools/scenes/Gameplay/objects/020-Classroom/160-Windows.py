@@ -3,4 +3,4 @@ from breakables import pane
 
 
 def build():
-    return [pane(f"Window{k + 1}", [x, 7, 16.95], [5, 5, 0.2], grid=(5, 5, 1)) for k, x in enumerate([-4, 4, 12])]
+    return [pane(f"Window{k + 1}", [x, 7, 16.95], [5, 5, 0.2], grid=(5, 5, 1)) for k, x in enumerate([-5, 3, 11])]
