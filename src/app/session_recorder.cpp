@@ -48,6 +48,10 @@ void SessionRecorder::appState(bool foreground) {
     pending_.push_back(foreground ? "app foreground" : "app background");
 }
 
+void SessionRecorder::adClosed(bool watched) {
+    pending_.push_back(watched ? "ads close" : "ads skip");
+}
+
 bool SessionRecorder::close() {
     if (!file_) return false;
     flushFrames();

@@ -29,6 +29,8 @@ class SessionRecorder : public host::InputListener {
     void frame(double dt);
     /// The application left or returned to the foreground, before the next frame.
     void appState(bool foreground);
+    /// The viewer closed the advertisement on screen, having watched it (`ads close`) or not (`ads skip`).
+    void adClosed(bool watched);
     /// Ends the script with a `hash` line, so the replay prints the digest of the world it ends in; true
     /// when everything was written.
     bool close();

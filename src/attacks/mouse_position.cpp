@@ -30,6 +30,11 @@ constexpr double kUfoAfterDrop = 1;
 constexpr double kBombRemoval = 0.3;
 constexpr host::Vector3 kAttack11OpenOffset{10, 0, 0};
 constexpr host::Vector3 kAttack13Offset{2, 0, 2};
+// The held streams: first shot after one interval, then one every interval.
+constexpr double kAttack7Interval = 0.1;
+constexpr double kAttack9Interval = 0.12;
+constexpr std::string_view kAttack7Shot = "Attack7Started";
+constexpr std::string_view kAttack9Shot = "Attack9Started";
 
 bool isStructure(std::string_view tag) {
     return tag == "Hit" || tag == "break" || tag == "break2";
@@ -130,6 +135,10 @@ void MousePosition::describe(host::ClassBuilder& c) {
     c.operation<&M::Attack14Selected>("Attack14Selected");
     c.operation<&M::Attack15Selected>("Attack15Selected");
     c.operation<&M::ExplodeBombAttack2>("ExplodeBombAttack2");
+    c.operation<&M::PointerDownCalled>("PointerDownCalled");
+    c.operation<&M::PointerUpCalled>("PointerUpCalled");
+    c.operation<&M::Attack7Started>("Attack7Started");
+    c.operation<&M::Attack9Started>("Attack9Started");
     c.routine<&M::CallInvokeFunction1>("CallInvokeFunction1");
     c.routine<&M::CallInvokeFunction2>("CallInvokeFunction2");
 }
@@ -370,6 +379,49 @@ void MousePosition::dropFromAbove(const host::RaycastHit& hit) {
     startRoutine(CallInvokeFunction1());
     activateCopy(copy.object());
     copy.SetDestinationToPointMy(target);
+}
+
+// ---- held-fire streams ----------------------------------------------------------------------------------
+
+void MousePosition::PointerDownCalled() {
+    if (attack7Selected) {
+        attack7Sound->setActive(true);
+        callRepeating(kAttack7Shot, kAttack7Interval, kAttack7Interval);
+    }
+    if (attack9Selected) {
+        attack9Sound->setActive(true);
+        callRepeating(kAttack9Shot, kAttack9Interval, kAttack9Interval);
+    }
+}
+
+void MousePosition::PointerUpCalled() {
+    // A stream ends with the release even when its attack was disarmed while held, which would otherwise
+    // leave it firing at the last aim point. Streams end before the sound objects are touched, so a missing
+    // sound object cannot keep a stream going.
+    if (attack7Selected || isCallPending(kAttack7Shot)) {
+        cancelCalls(kAttack7Shot);
+        attack7Sound->setActive(false);
+    }
+    if (attack9Selected || isCallPending(kAttack9Shot)) {
+        cancelCalls(kAttack9Shot);
+        attack9Sound->setActive(false);
+    }
+}
+
+void MousePosition::Attack7Started() {
+    streamShot(_bulletAttack7);
+}
+
+void MousePosition::Attack9Started() {
+    streamShot(_bulletAttack9);
+}
+
+void MousePosition::streamShot(const host::Ref<ObjLerp>& shotTemplate) {
+    const ObjLerp& shot = *shotTemplate;
+    const host::Transform& pose = shot.transform();
+    ObjLerp& copy = world().copy(shot, pose.position(), pose.rotation());
+    activateCopy(copy.object());
+    copy.SetDestinationToExactPointPositionOnly(hitPointPos, nullptr);
 }
 
 // ---- delayed effects and the detonation -----------------------------------------------------------------

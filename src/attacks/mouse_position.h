@@ -103,6 +103,16 @@ class MousePosition : public host::Component {
     void Attack14Selected();
     void Attack15Selected();
 
+    /// The fire widget was pressed: each armed held attack shows its sound object and starts its stream
+    /// of shots at the aim point, attack 7 every 0.1 s and attack 9 every 0.12 s of game time.
+    void PointerDownCalled();
+    /// The fire widget was let go: each armed held attack hides its sound object and ends its streams; so
+    /// does a stream whose attack was disarmed while the widget was held.
+    void PointerUpCalled();
+    /// One shot of a stream, run only by the repeating call of that name.
+    void Attack7Started();
+    void Attack9Started();
+
     /// Sets off the planted bomb: its sphere collider on, an explosion where it is, a new bomb may be
     /// planted at once, and the bomb is removed 0.3 s later. Does nothing while no bomb is planted.
     void ExplodeBombAttack2();
@@ -129,6 +139,7 @@ class MousePosition : public host::Component {
                      const host::Ref<host::SceneObject>& bar, bool& flag, host::Vector3 offset, Cue cue,
                      host::Vector3 at);
     void dropFromAbove(const host::RaycastHit& hit);
+    void streamShot(const host::Ref<ObjLerp>& shotTemplate);
 
     host::Routine CallInvokeFunctionNewEffect(host::Vector3 tr);
     host::Routine CallInvokeFunction1();

@@ -1,24 +1,9 @@
 #include "demo/demo_components.h"
 
-#include "host/data/scene_manager.h"
 #include "host/meta/class_registry.h"
-#include "host/platform/platform.h"
 #include "host/scene/world.h"
 
 namespace demo {
-
-void SceneSwitch::describe(host::ClassBuilder& c) {
-    c.operation<&SceneSwitch::LoadScene>("LoadScene");
-    c.operation<&SceneSwitch::Quit>("Quit");
-}
-
-void SceneSwitch::LoadScene(std::string_view name) {
-    world().scenes().load(name);
-}
-
-void SceneSwitch::Quit() {
-    world().platform().app.quit();
-}
 
 void BoxSpawner::describe(host::ClassBuilder& c) {
     c.field<&BoxSpawner::boxTemplate>("boxTemplate");
@@ -54,8 +39,6 @@ void Spinner::onFrame() {
 } // namespace demo
 
 using demo::BoxSpawner;
-using demo::SceneSwitch;
 using demo::Spinner;
 HOST_COMPONENT(BoxSpawner)
-HOST_COMPONENT(SceneSwitch)
 HOST_COMPONENT(Spinner)

@@ -5,19 +5,7 @@
 #include "host/scene/component.h"
 #include "host/ui/widgets.h"
 
-#include <string_view>
-
 namespace demo {
-
-/// Scene changes and quitting for buttons of the stand-in scenes (the start screen that comes before
-/// the consent screen exists, and the quit screen), which no game component offers yet.
-class SceneSwitch : public host::Component {
-  public:
-    /// Loads the scene of that name at the end of the frame.
-    void LoadScene(std::string_view name);
-    void Quit();
-    static void describe(host::ClassBuilder& c);
-};
 
 /// The demo scene's button: drops a copy of a box template above the floor and counts the drops.
 class BoxSpawner : public host::Component {

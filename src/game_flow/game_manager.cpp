@@ -67,6 +67,25 @@ void GameManager::describe(host::ClassBuilder& c) {
     c.operation<&G::EnableOuterGravity>("EnableOuterGravity");
     c.operation<&G::EnableMapSelection>("EnableMapSelection");
     c.operation<&G::CheckSound>("CheckSound");
+    c.operation<&G::StartGameplay>("StartGameplay");
+    c.operation<&G::BackToMainmenu>("BackToMainmenu");
+    c.operation<&G::SelectBtnPanel>("SelectBtnPanel");
+    c.operation<&G::ShowBtnPanel>("ShowBtnPanel");
+    c.operation<&G::ShowUpperPanel>("ShowUpperPanel");
+    c.operation<&G::EnableAllGameplayBtns>("EnableAllGameplayBtns");
+    c.operation<&G::DisableAllGameplayBtns>("DisableAllGameplayBtns");
+    c.operation<&G::SoundOn>("SoundOn");
+    c.operation<&G::SoundOff>("SoundOff");
+    c.operation<&G::ExitGame>("ExitGame");
+    c.operation<&G::SelectLevelRestartGame>("SelectLevelRestartGame");
+    c.operation<&G::RestartSameLevel>("RestartSameLevel");
+    c.operation<&G::RestartGame>("RestartGame");
+    c.operation<&G::GamePaused>("GamePaused");
+    c.operation<&G::ResumeGame>("ResumeGame");
+    c.operation<&G::TimerIcon>("TimerIcon");
+    c.operation<&G::ShorRewardAttack5Btn>("ShorRewardAttack5Btn");
+    c.operation<&G::GiveReward>("GiveReward");
+    c.operation<&G::WatchAdForAttack5>("WatchAdForAttack5");
     c.operation<&G::Category1Attack1>("Category1Attack1");
     c.operation<&G::Category1Attack2>("Category1Attack2");
     c.operation<&G::Category1Attack3>("Category1Attack3");
@@ -76,9 +95,11 @@ void GameManager::describe(host::ClassBuilder& c) {
     c.operation<&G::Category2Attack1>("Category2Attack1");
     c.operation<&G::Category2Attack2>("Category2Attack2");
     c.operation<&G::Category2Attack3>("Category2Attack3");
+    c.operation<&G::Category2Attack4>("Category2Attack4");
     c.operation<&G::Category2Attack5>("Category2Attack5");
     c.operation<&G::Category3Attack1>("Category3Attack1");
     c.operation<&G::Category3Attack2>("Category3Attack2");
+    c.operation<&G::Category3Attack3>("Category3Attack3");
     c.operation<&G::Category3Attack4>("Category3Attack4");
     c.operation<&G::Category3Attack5>("Category3Attack5");
     c.operation<&G::Category1MassiveAttack5>("Category1MassiveAttack5");
@@ -89,6 +110,10 @@ void GameManager::describe(host::ClassBuilder& c) {
     c.operation<&G::GiveReward2>("GiveReward2");
     c.routine<&G::CallDelayedAttack>("CallDelayedAttack");
     c.routine<&G::CallInvokeFunction1>("CallInvokeFunction1");
+    c.operation<&G::GiveReward3>("GiveReward3");
+    c.routine<&G::CCC1>("CCC1");
+    c.routine<&G::CC1>("CC1");
+    c.routine<&G::CallDelayedAttack2>("CallDelayedAttack2");
 }
 
 // ---- start-up, environments, gravity ----------------------------------------------------------------

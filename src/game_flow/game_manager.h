@@ -11,9 +11,9 @@
 
 class MousePosition;
 
-/// The game-flow controller of the gameplay scene: start-up, the stored environment, gravity modes and
-/// the attack buttons. Created afresh with every load of the scene; what outlives a load is in the
-/// stored preferences.
+/// The game-flow controller of the gameplay scene: start-up, the stored environment, gravity modes, the
+/// menus, pause, slow motion and restarts, and the attack buttons. Created afresh with every load of the
+/// scene; what outlives a load is in the stored preferences.
 class GameManager : public host::Component {
   public:
     using ObjectList = std::vector<host::Ref<host::SceneObject>>;
@@ -65,6 +65,39 @@ class GameManager : public host::Component {
     void EnableOuterGravity();
     void EnableMapSelection();
 
+    // Menus, pause and restarts.
+    /// Hides the banner advertisement and the main menu, shows the gameplay interface.
+    void StartGameplay();
+    void BackToMainmenu();
+    /// Shows only category panel `num` (1-based) and hides the panel of category buttons; a number outside
+    /// btnPanel is a configuration error that leaves every panel hidden.
+    void SelectBtnPanel(int num);
+    void ShowBtnPanel();
+    void ShowUpperPanel();
+    void EnableAllGameplayBtns();
+    void DisableAllGameplayBtns();
+    void SoundOn();
+    void SoundOff();
+    /// Loads the scene "Quit", which ends the application.
+    void ExitGame();
+    /// Reloads the gameplay scene straight into play in environment `num`.
+    void SelectLevelRestartGame(int num);
+    /// Reloads the gameplay scene straight into play in the same environment.
+    void RestartSameLevel();
+    /// Reloads the gameplay scene on its main menu.
+    void RestartGame();
+    /// Time scale 0 and silence, with the pause menu shown.
+    void GamePaused();
+    /// Time scale 1 and volume 1, the pause menu hidden, then an interstitial advertisement.
+    void ResumeGame();
+    /// The slow-motion switch: time scale 0.15 while normalTime was true, else 1; flips normalTime.
+    void TimerIcon();
+    void ShorRewardAttack5Btn();
+    /// The watch-an-advertisement button of the attack that a reward unlocks: shows the primary rewarded
+    /// advertisement, whose reward makes interactableAttack5 pressable and hides adBtn; when none is
+    /// ready, asks for one so that the next press can show it.
+    void WatchAdForAttack5();
+
     void Category1Attack1();
     void Category1Attack2();
     void Category1Attack3();
@@ -74,9 +107,14 @@ class GameManager : public host::Component {
     void Category2Attack1();
     void Category2Attack2();
     void Category2Attack3();
+    /// The UFO button: its first press in a scene load arms attack 9 after an advertisement break of 3 s,
+    /// later presses arm it at once.
+    void Category2Attack4();
     void Category2Attack5();
     void Category3Attack1();
     void Category3Attack2();
+    /// The black-hole button: every press arms attack 13 4.3 s later, after an advertisement break.
+    void Category3Attack3();
     void Category3Attack4();
     void Category3Attack5();
     /// The massive strike, started by the strike projectile's contact.
@@ -93,6 +131,21 @@ class GameManager : public host::Component {
     void GiveReward2();
     host::Routine CallDelayedAttack();
     host::Routine CallInvokeFunction1();
+
+    void GiveReward();
+    void GiveReward3();
+    host::Routine CCC1();
+    host::Routine CC1();
+    host::Routine CallDelayedAttack2();
+
+    /// The interstitial request of the restarts and of resuming: the main interstitial when its slot holds
+    /// an advertisement, otherwise the D2 one.
+    void requestInterstitial();
+    /// The advertisement break after the wait of the advertised buttons.
+    void advertisementBreak();
+    /// The steps every restart shares after its preferences: Click, the loading overlay, the interstitial,
+    /// the load of the gameplay scene.
+    void reloadGameplay();
 
     /// Click, show the targeting object, then the selection on the targeting controller.
     void arm(attack_selection::Selection selection);

@@ -4,7 +4,7 @@
 #include "host/audio/recording_backend.h"
 #include "host/input/input.h"
 #include "host/scene/scene_object.h"
-#include "host/ui/joystick.h"
+#include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ class JoystickPad : public ::testing::Test {
         rect.anchor = {0, 0};
         rect.position = {200, 200};
         rect.size = {200, 200};
-        stick_ = &o.addComponent<host::Joystick>();
+        stick_ = &o.addComponent<host::JoystickPad>();
         stick_->radius = 50;
     }
     ~JoystickPad() override { std::filesystem::remove_all(dir_); }
@@ -36,7 +36,7 @@ class JoystickPad : public ::testing::Test {
     std::filesystem::path dir_;
     host::RecordingAudioBackend audio_;
     app::AppHost host_;
-    host::Joystick* stick_ = nullptr;
+    host::JoystickPad* stick_ = nullptr;
 };
 
 TEST_F(JoystickPad, DragMovesTheKnobWithinItsRadiusAndYPointsUp) {
@@ -72,13 +72,17 @@ TEST_F(JoystickPad, LetGoTheKnobEasesBackOrSnapsWithoutAReturnRate) {
     EXPECT_EQ(stick_->coordinate().x, 0.0f);
 }
 
-TEST_F(JoystickPad, AlphaControlFadesThePadWhileIdle) {
-    EXPECT_EQ(stick_->alpha(), 1.0f);
-    stick_->AlphaControll = true;
-    EXPECT_LT(stick_->alpha(), 1.0f);
+TEST_F(JoystickPad, ItsAlphaRecordFadesThePadWhileIdleAndASwitchedOffPadIsNotDrawn) {
+    EXPECT_EQ(stick_->alpha(), 0.5f);
+    stick_->AlphaControll.idleAlpha = 0.2f;
+    stick_->AlphaControll.pressedAlpha = 0.9f;
+    EXPECT_EQ(stick_->alpha(), 0.2f);
     input().pressPointer({200, 520});
     frame();
-    EXPECT_EQ(stick_->alpha(), 1.0f);
+    EXPECT_EQ(stick_->alpha(), 0.9f);
+    stick_->setEnabled(false);
+    EXPECT_EQ(stick_->alpha(), 0.0f);
+    EXPECT_FALSE(stick_->pressed());
 }
 
 } // namespace

@@ -117,7 +117,10 @@ const std::vector<Attack> kAttacks = {
     {"Bomb", button("Explosives", "Bomb"), 1, "frames 5\nclick /Canvas/GameplayUi/Detonate\n"},
     {"Grenade", button("Explosives", "Grenade")},
     {"Firework", button("Explosives", "Firework")},
-    {"Heavy", button("Explosives", "Heavy")},
+    // A rewarded advertisement unlocks it first.
+    {"Heavy", "click " + kBottom + "/Tabs/Explosives\nclick " + kBottom +
+                  "/Explosives/WatchAd\nseconds 1\nclick " + kBottom +
+                  "/Explosives/WatchAd\nframes 1\nads close\nframes 2\n" + button("Explosives", "Heavy")},
     {"Pistol", button("Guns", "Pistol"), 4},
     {"Shotgun", button("Guns", "Shotgun"), 3},
     {"Mine", button("Specials", "Mine")},
@@ -140,6 +143,8 @@ std::string strike(const Environment& e, const Attack& a) {
                      : a.aim == Attack::Aim::Magnet ? e.magnetTarget
                                                     : e.structure;
     std::string s = a.arm;
+    if (a.aim == Attack::Aim::Laser) // held by its handle, then dragged over the structure
+        return s + "down 1145 410\nframes 3\nmove " + pixel(at) + "\nframes 120\nup\n";
     for (int k = 0; k < a.taps; ++k)
         s += "tap " + pixel(at) + "\nframes 20\n";
     return s + a.then;
@@ -169,7 +174,7 @@ TEST(GameplayDestruction, EveryAttackBreaksAStructureInEachEnvironmentAndThePiec
                 }
             ASSERT_FALSE(hit.empty()) << "nothing broke";
             EXPECT_LE(brokeAt, 10.5) << hit << " broke late";
-            EXPECT_TRUE(first.logLines().empty()) << first.logLines().front();
+            EXPECT_TRUE(first.logLinesBesideAds().empty()) << first.logLinesBesideAds().front();
 
             // The same play again, then the pieces of what broke first: still, and on the floor.
             Session again(Session::ProjectData{});
@@ -224,7 +229,7 @@ TEST(GameplayDestruction, ARoundOfEveryAttackLeavesNoCopyBehindAfterAMinute) {
             EXPECT_EQ(n[half + i]["n"], 0) << n[i]["path"] << " is left (" << n[i]["n"] << " during play)";
         }
         EXPECT_GT(during, 5);
-        EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
     }
 }
 

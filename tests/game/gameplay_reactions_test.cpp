@@ -48,9 +48,11 @@ std::string arm(const std::string& panel, const std::string& attack) {
 
 RunResult play(const std::string& script) {
     Session s(Session::ProjectData{});
-    RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\n" + script);
+    // The Heavy button is unlocked here as a watched rewarded advertisement would.
+    RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\nset " + kBottom +
+                           "/Explosives/Heavy Button.interactable true\n" + script);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
     return run;
 }
 

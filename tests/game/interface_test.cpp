@@ -27,7 +27,9 @@ TEST(Interface, EachAttackButtonPutsItsOwnAdviceOnTheHintLine) {
         {"Explosives", "Firework"}, {"Explosives", "Heavy"}, {"Guns", "Pistol"},
         {"Guns", "Shotgun"},        {"Specials", "Mine"},    {"Specials", "AirDrop"},
         {"Specials", "Laser"},      {"Specials", "Magnet"}};
-    std::string script = "frames 3\nclick /Canvas/MainMenu/Play\n";
+    // The Heavy button is unlocked here as a watched rewarded advertisement would.
+    std::string script = "frames 3\nclick /Canvas/MainMenu/Play\nset " + kBottom +
+                         "/Explosives/Heavy Button.interactable true\n";
     for (const auto& [panel, attack] : attacks)
         script += arm(panel, attack) + "dump " + kHint + "\n";
     Session s(Session::ProjectData{});
@@ -44,7 +46,7 @@ TEST(Interface, EachAttackButtonPutsItsOwnAdviceOnTheHintLine) {
             texts[k].find("tap") != std::string::npos || texts[k].find("hold") != std::string::npos;
         EXPECT_TRUE(saysHow) << "how to fire it: " << texts[k];
     }
-    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(Interface, ANoticeTakesTheHintLinesPlaceWhileItShows) {
@@ -67,6 +69,30 @@ TEST(Interface, NoSelectionStaysOnAButtonThatHid) {
                                  "tap 640 420\nframes 2\nclick " + kUi + "/Detonate\nframes 1\nworld\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.world()["selection"].is_null()) << run.world()["selection"];
+}
+
+// Widgets answer in real time: in slow motion and in pause every click acts in the frame it lands in.
+TEST(Interface, ButtonsAnswerAtOnceInSlowMotionAndWhilePaused) {
+    Session s(Session::ProjectData{});
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kUi + "/SlowMotion\nworld\nclick " +
+               kBottom + "/Tabs/Guns\ndump " + kBottom + "/Guns\nclick " + kUi +
+               "/Pause\nworld\ndump /Canvas/PauseMenu\n"
+               "click /Canvas/PauseMenu/Panel/Resume\nworld\ndump /Canvas/PauseMenu\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<double> scales;
+    for (const auto& e : run.ofKind("world"))
+        scales.push_back(e["timeScale"].get<double>());
+    EXPECT_EQ(scales.size(), 3u);
+    EXPECT_NEAR(scales.at(0), 0.15, 1e-6) << "slow motion";
+    EXPECT_EQ(scales.at(1), 0) << "paused";
+    EXPECT_EQ(scales.at(2), 1) << "resumed";
+    std::vector<bool> menu;
+    for (const auto& e : run.ofKind("dump"))
+        if (e["path"] == "/Canvas/PauseMenu") menu.push_back(e["active"].get<bool>());
+    EXPECT_EQ(menu, (std::vector<bool>{true, false}))
+        << "the pause menu came and went in the frames of its clicks";
+    EXPECT_TRUE(run.active(kBottom + "/Guns")) << "a tab switched in slow motion";
 }
 
 } // namespace

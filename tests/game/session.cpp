@@ -42,10 +42,45 @@ std::vector<std::string> RunResult::logLines() const {
     return lines;
 }
 
+std::vector<std::string> RunResult::logLinesBesideAds() const {
+    static const char* const adPrefixes[] = {"Initialization complete.",
+                                             "Requesting ",
+                                             "Banner ad ",
+                                             "Interstitial ad ",
+                                             "D2 Interstitial ad ",
+                                             "Secondary_Interstitial ad ",
+                                             "H2_Interstitial ad ",
+                                             "Reward ad ",
+                                             "Rewarded ad ",
+                                             "Secondary_Reward ",
+                                             "User earned ",
+                                             "App State is ",
+                                             "App Open ad ",
+                                             "Open ad Inspector.",
+                                             "Ad Inspector ",
+                                             "ad Inspector "};
+    std::vector<std::string> lines;
+    for (const std::string& line : logLines()) {
+        bool ad = false;
+        for (const char* prefix : adPrefixes)
+            ad = ad || line.starts_with(prefix);
+        if (!ad) lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<std::string> RunResult::clips(const std::string& event) const {
     std::vector<std::string> found;
     for (const auto& e : ofKind("audio"))
         if (e["event"] == event) found.push_back(e["clip"]);
+    return found;
+}
+
+std::vector<std::string> RunResult::adActions() const {
+    std::vector<std::string> found;
+    for (const auto& e : ofKind("ad"))
+        found.push_back(e["event"].get<std::string>() + " " + e["format"].get<std::string>() + " " +
+                        e["unit"].get<std::string>());
     return found;
 }
 

@@ -19,8 +19,12 @@ struct RunResult {
     [[nodiscard]] std::vector<nlohmann::json> ofKind(const std::string& kind) const;
     /// The log lines, in order.
     [[nodiscard]] std::vector<std::string> logLines() const;
+    /// The log lines but the advertising controller's, which report every advertisement of normal play.
+    [[nodiscard]] std::vector<std::string> logLinesBesideAds() const;
     /// The clips of the audio events of one kind ("oneshot", "loopStart" ...), in order.
     [[nodiscard]] std::vector<std::string> clips(const std::string& event) const;
+    /// The advertisement actions of the network stand-in, as "event format unit" ("show interstitial u").
+    [[nodiscard]] std::vector<std::string> adActions() const;
     /// The last dump of an object; fails the test when there is none.
     [[nodiscard]] nlohmann::json dump(const std::string& path) const;
     /// Every dump of an object, in order.

@@ -44,7 +44,7 @@ TEST(Settings, ChangesAreStoredUnderTheirOwnKeysAndShownByTheNextRun) {
     EXPECT_EQ(second.field(kPanel + "/Volume", "Slider", "value"), 40);
     EXPECT_EQ(second.field(kPanel + "/Shake", "Slider", "value"), 25);
     EXPECT_EQ(second.field(kPanel + "/ReducedMotion", "Text", "text"), "Reduced motion: on");
-    EXPECT_TRUE(second.logLines().empty()) << second.logLines().front();
+    EXPECT_TRUE(second.logLinesBesideAds().empty()) << second.logLinesBesideAds().front();
 }
 
 TEST(Settings, ReducedMotionKeepsTheFlightOfARocketAtFullSpeed) {

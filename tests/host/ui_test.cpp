@@ -241,5 +241,31 @@ TEST_F(UiTest, ANonInteractableSliderDoesNotMove) {
     EXPECT_FLOAT_EQ(component<Slider>("/Canvas/Volume").value, 0);
 }
 
+// Code follows a slider through listeners that belong to a component: they hear drags and values written
+// by name, after the bindings, and never outlive their owner or move to a copy.
+TEST_F(UiTest, SliderListenersHearChangesWhileTheirOwnerLives) {
+    ASSERT_TRUE(load(uiScene("", "")));
+    runFrames(1);
+    Slider& slider = component<Slider>("/Canvas/Volume");
+    slider.addValueListener(component<Image>("/Canvas/Play"),
+                            [](float v) { note("listener " + std::to_string(v)); });
+    press(640, 560);
+    release();
+
+    const FieldInfo* value = slider.classInfo().findField("value");
+    ASSERT_NE(value, nullptr);
+    std::string error;
+    ASSERT_TRUE(SceneLoader(world).setField(slider, *value, "8", error)) << error;
+    ASSERT_TRUE(SceneLoader(world).setField(slider, *value, "8", error)) << error; // no change, no event
+
+    world.copy(object("/Canvas/Volume")).findComponent<Slider>()->setValue(2);
+
+    world.destroy(object("/Canvas/Play"));
+    runFrames(1);
+    slider.setValue(9);
+    EXPECT_EQ(seen(), (Trace{"float 5.000000", "listener 5.000000", "float 8.000000", "listener 8.000000",
+                             "float 2.000000", "float 9.000000"}));
+}
+
 } // namespace
 } // namespace host::testing

@@ -1,6 +1,7 @@
 #include "app/desktop/desktop.h"
 
 #include "app/app_host.h"
+#include "app/desktop/ad_cards.h"
 #include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
 #include "app/session_recorder.h"
@@ -161,6 +162,7 @@ class Desktop {
     AppHost* host_ = nullptr;
     host::SdlAudioBackend* audio_ = nullptr;
     std::unique_ptr<InputMapper> mapper_;
+    std::unique_ptr<AdCards> cards_;
     std::vector<Controller> controllers_;
     host::GlRenderer* renderer_ = nullptr;
     WidgetPainter* painter_ = nullptr;
@@ -168,7 +170,7 @@ class Desktop {
     FrameTimes frameTimes_;
     int width_ = 0, height_ = 0;
     float pointsPerPixel_ = 1;
-    bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false;
+    bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false, covered_ = false;
 };
 
 void Desktop::updateScreenSize() {
@@ -181,6 +183,7 @@ void Desktop::updateScreenSize() {
     host_->world().input().setScreenSize(w, h);
     const float sx = ww > 0 ? float(w) / float(ww) : 1, sy = wh > 0 ? float(h) / float(wh) : 1;
     mapper_->setPixelScale(sx, sy);
+    if (cards_) cards_->setPixelScale(sx, sy);
     pointsPerPixel_ = 1 / sx;
 }
 
@@ -194,6 +197,7 @@ void Desktop::setForeground(bool foreground, bool audible) {
 }
 
 void Desktop::handle(const SDL_Event& e) {
+    if (cards_->handle(e)) return;
     if (mapper_->handle(e)) return;
     switch (e.type) {
     case SDL_QUIT:
@@ -248,16 +252,28 @@ void Desktop::handle(const SDL_Event& e) {
 
 void Desktop::pushTaps(int frame) {
     for (const DesktopOptions::Tap& tap : options_.taps) {
-        const bool down = tap.frame == frame, up = tap.frame + 1 == frame;
-        if (!down && !up) continue;
+        const bool drag = tap.until >= 0;
+        const int release = drag ? tap.until : tap.frame + 1;
+        const bool down = tap.frame == frame, up = release == frame, move = drag && tap.frame + 1 == frame;
         SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.windowID = SDL_GetWindowID(window_);
+        if (move) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = e.button.windowID;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = int(tap.toX * pointsPerPixel_);
+            e.motion.y = int(tap.toY * pointsPerPixel_);
+            SDL_PushEvent(&e);
+            continue;
+        }
+        if (!down && !up) continue;
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.clicks = 1;
-        e.button.x = int(tap.x * pointsPerPixel_);
-        e.button.y = int(tap.y * pointsPerPixel_);
+        const bool moved = drag && !down;
+        e.button.x = int((moved ? tap.toX : tap.x) * pointsPerPixel_);
+        e.button.y = int((moved ? tap.toY : tap.y) * pointsPerPixel_);
         SDL_PushEvent(&e);
     }
 }
@@ -354,6 +370,7 @@ int Desktop::run() {
                               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     mapper_ = std::make_unique<InputMapper>(host.world().input());
+    cards_ = std::make_unique<AdCards>(host.world(), [this](bool watched) { recorder_.adClosed(watched); });
     updateScreenSize();
 
     std::string error;
@@ -402,6 +419,10 @@ int Desktop::run() {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             handle(e);
+        // A card that comes up lets go of whatever the game held, as leaving the window does.
+        const bool covered = cards_->covering();
+        if (covered && !covered_) mapper_->releaseAll();
+        covered_ = covered;
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = double(now - last) / frequency;
         last = now;
@@ -422,6 +443,7 @@ int Desktop::run() {
             ImDrawList& draw = *ImGui::GetBackgroundDrawList();
             const Uint64 painting = SDL_GetPerformanceCounter();
             painter.paint(host.world(), draw, pointsPerPixel_);
+            cards_->paint(*ImGui::GetForegroundDrawList(), *painter.font(), pointsPerPixel_);
             if (benchStart) {
                 benchWorld += ranFrame - now;
                 benchDraw += drew - ranFrame;

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
+    std::vector<std::string> drags;
+    cli.add_option("--drag", drags,
+                   "press at a pixel in a frame, move to a second pixel in the next and let go in a later "
+                   "frame: FRAME,UNTIL,X,Y,X2,Y2 (repeatable)");
     bool noShadows = false;
     cli.add_flag("--no-shadows", noShadows, "no shadows from the sun (faster on software rendering)");
     bool noVsync = false;
@@ -50,6 +54,17 @@ int main(int argc, char** argv) {
         app::DesktopOptions::Tap t{};
         if (std::sscanf(tap.c_str(), "%d,%f,%f", &t.frame, &t.x, &t.y) != 3 || t.frame < 0) {
             std::fprintf(stderr, "--tap takes FRAME,X,Y, e.g. 10,640,650\n");
+            return 2;
+        }
+        options.taps.push_back(t);
+    }
+    for (const std::string& drag : drags) {
+        app::DesktopOptions::Tap t{};
+        if (std::sscanf(drag.c_str(), "%d,%d,%f,%f,%f,%f", &t.frame, &t.until, &t.x, &t.y, &t.toX, &t.toY) !=
+                6 ||
+            t.frame < 0 || t.until <= t.frame + 1) {
+            std::fprintf(stderr, "--drag takes FRAME,UNTIL,X,Y,X2,Y2 with UNTIL after FRAME + 1, e.g. "
+                                 "10,40,1145,410,640,360\n");
             return 2;
         }
         options.taps.push_back(t);

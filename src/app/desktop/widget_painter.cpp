@@ -6,7 +6,7 @@
 #include "host/render/gl/gl.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
-#include "host/ui/joystick.h"
+#include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
@@ -217,7 +217,7 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
             draw.AddCircleFilled({x, cy}, knob * 0.86f, toImGui({1, 1, 1, 1}, fade), 32);
         }
 
-        if (const auto* stick = enabled<host::Joystick>(o)) {
+        if (const auto* stick = enabled<host::JoystickPad>(o)) {
             const float fade = alpha * stick->alpha();
             const ImVec2 centre{(min.x + max.x) / 2, (min.y + max.y) / 2};
             const float pad = std::min(max.x - min.x, max.y - min.y) / 2;

@@ -6,6 +6,8 @@
 #include "app/runner/session_runner.h"
 #include "app/runner/session_script.h"
 
+#include "host/ads/ad_service.h"
+#include "host/ads/stand_in_network.h"
 #include "host/audio/recording_backend.h"
 #include "host/data/scene_manager.h"
 #include "host/input/input.h"
@@ -96,7 +98,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    host::AdNetworkSettings ads;
-    app::SessionRunner runner(host, events, ads, {scene, session, dt});
+    if (host::StandInAdNetwork* ads = host.world().ads().standIn())
+        ads->setActionListener([&events](const host::StandInAdNetwork::Action& a) {
+            events.emit({{"kind", "ad"},
+                         {"event", a.event},
+                         {"format", host::adFormatName(a.format)},
+                         {"unit", a.unit}});
+        });
+    app::SessionRunner runner(host, events, {scene, session, dt});
     return runner.run(commands);
 }

@@ -2,6 +2,8 @@
 
 #include "app/world_digest.h"
 
+#include "host/ads/ad_service.h"
+#include "host/ads/stand_in_network.h"
 #include "host/audio/audio_system.h"
 #include "host/data/scene_loader.h"
 #include "host/data/scene_manager.h"
@@ -46,9 +48,8 @@ std::string afterWords(const std::string& rest, int words) {
 }
 } // namespace
 
-SessionRunner::SessionRunner(AppHost& host, EventWriter& events, host::AdNetworkSettings& ads,
-                             Options options)
-    : host_(host), events_(events), ads_(ads), options_(std::move(options)) {
+SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options)
+    : host_(host), events_(events), options_(std::move(options)) {
     host_.platform().app.onQuit([this] { quit_ = true; });
 }
 
@@ -110,16 +111,18 @@ void SessionRunner::execute(const SessionCommand& c) {
         return;
     }
     if (c.name == "ads") {
+        host::StandInAdNetwork* ads = world.ads().standIn();
+        if (!ads) throw Fault{"the advertising network is not the stand-in"};
         if (a[0] == "fill")
-            ads_.fill = true;
+            ads->setFill(true);
         else if (a[0] == "nofill")
-            ads_.fill = false;
+            ads->setFill(false);
         else if (a[0] == "latency")
-            ads_.latencySeconds = number(1);
+            ads->setLatency(number(1));
         else if (a[0] == "failshow")
-            ads_.failShow = true;
+            ads->failNextShow();
         else
-            ads_.closeRequested = true;
+            ads->closeShowing(a[0] == "close");
         return;
     }
     if (c.name == "clock") {
@@ -161,6 +164,8 @@ void SessionRunner::execute(const SessionCommand& c) {
         call(c);
     } else if (c.name == "set") {
         set(c);
+    } else if (c.name == "timescale") {
+        world.time().setTimeScale(float(number(0)));
     } else if (c.name == "place") {
         object(a[0]).transform().setPosition({float(number(1)), float(number(2)), float(number(3))});
     } else if (c.name == "activate" || c.name == "deactivate") {

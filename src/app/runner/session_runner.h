@@ -4,7 +4,6 @@
 #include "app/runner/event_writer.h"
 #include "app/runner/session_script.h"
 
-#include "host/ads/ad_network_settings.h"
 #include "host/meta/arg.h"
 
 #include <string>
@@ -21,7 +20,7 @@ class SessionRunner {
         double frameSeconds = 1.0 / 60.0;
     };
 
-    SessionRunner(AppHost& host, EventWriter& events, host::AdNetworkSettings& ads, Options options);
+    SessionRunner(AppHost& host, EventWriter& events, Options options);
 
     /// 0 when the script ran to its end or the application quit; 2 for a fault in a script line; 1 when the
     /// scene could not be loaded.
@@ -47,7 +46,6 @@ class SessionRunner {
 
     AppHost& host_;
     EventWriter& events_;
-    host::AdNetworkSettings& ads_;
     Options options_;
     bool sceneLoaded_ = false;
     bool quit_ = false;

@@ -64,11 +64,12 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"dt", 1, 1},    {"frames", 1, 1},   {"seconds", 1, 1},    {"tap", 2, 2},    {"down", 2, 2},
-    {"move", 2, 2},  {"up", 0, 0},       {"click", 1, 1},      {"call", 2, -1},  {"set", 3, -1},
-    {"place", 4, 4}, {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
-    {"ads", 1, 2},   {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
-    {"load", 1, 1},  {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
+    {"dt", 1, 1},        {"frames", 1, 1},   {"seconds", 1, 1},    {"tap", 2, 2},    {"down", 2, 2},
+    {"move", 2, 2},      {"up", 0, 0},       {"click", 1, 1},      {"call", 2, -1},  {"set", 3, -1},
+    {"place", 4, 4},     {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
+    {"ads", 1, 2},       {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
+    {"load", 1, 1},      {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
+    {"timescale", 1, 1},
 };
 
 bool isPath(const std::string& s) {
@@ -91,6 +92,8 @@ std::string checkArguments(const SessionCommand& c) {
     if (n == "seconds") return parseNumber(c.args[0], d) && d >= 0 ? "" : "seconds takes a number of seconds";
     if (n == "tap" || n == "down" || n == "move")
         return numbers(0, 2) ? "" : n + " takes two pixel coordinates";
+    if (n == "timescale")
+        return parseNumber(c.args[0], d) && d >= 0 ? "" : "timescale takes a number that is not below 0";
     if (n == "place") return isPath(c.args[0]) && numbers(1, 3) ? "" : "place takes a path and three numbers";
     if (n == "click" || n == "activate" || n == "deactivate" || n == "count" || n == "set" || n == "call")
         if (!isPath(c.args[0])) return "'" + c.args[0] + "' is not an absolute path";
@@ -107,9 +110,10 @@ std::string checkArguments(const SessionCommand& c) {
         if (a == "latency")
             return c.args.size() == 2 && parseNumber(c.args[1], d) && d >= 0 ? ""
                                                                              : "ads latency takes seconds";
-        if (c.args.size() == 1 && (a == "fill" || a == "nofill" || a == "failshow" || a == "close"))
+        if (c.args.size() == 1 &&
+            (a == "fill" || a == "nofill" || a == "failshow" || a == "close" || a == "skip"))
             return "";
-        return "ads takes fill, nofill, latency S, failshow or close";
+        return "ads takes fill, nofill, latency S, failshow, close or skip";
     }
     if (n == "clock") {
         std::string s = c.args[0];

@@ -3,9 +3,11 @@
 #include "host/audio/audio_clip.h"
 #include "host/audio/audio_system.h"
 #include "host/data/json_path.h"
+#include "host/data/settings_table.h"
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/meta/field_reader.h"
+#include "host/meta/settings_record.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
@@ -46,13 +48,14 @@ class Load final : public FieldReader {
         object top;
         if (root.get_object().get(top) != simdjson::SUCCESS)
             return fail("an object with \"name\" and \"objects\"");
-        if (!checkKeys(top, {"name", "objects", "templates"})) return false;
+        if (!checkKeys(top, {"name", "settings", "objects", "templates"})) return false;
         std::string_view name;
         if (!key(top, "name", true, [&](element e) {
                 if (e.get_string().get(name) != simdjson::SUCCESS) return fail("a string");
                 return true;
             }))
             return false;
+        if (!key(top, "settings", false, [&](element e) { return buildSettings(e); })) return false;
         if (!key(top, "templates", false, [&](element e) { return buildList(e, templates_, true); }))
             return false;
         if (!key(top, "objects", true, [&](element e) { return buildList(e, roots_, false); })) return false;
@@ -62,6 +65,7 @@ class Load final : public FieldReader {
     }
 
     void commit() {
+        world_.settings().add(settings_);
         for (SceneObject* t : templates_)
             world_.attachTemplate(*t);
         world_.attachAll(roots_);
@@ -107,6 +111,27 @@ class Load final : public FieldReader {
         value_ = saved;
         if (ok) path_.pop();
         return ok;
+    }
+
+    bool readSettings(const RecordInfo& type, std::shared_ptr<const SettingsRecord>& record) override {
+        object o;
+        std::string_view name;
+        if (value_.get_object().get(o) != simdjson::SUCCESS || o.size() != 1 ||
+            o["settings"].get_string().get(name) != simdjson::SUCCESS)
+            return fail("{\"settings\": NAME} naming a " + type.name + " record");
+        // A file names its own records; the runner's writes name the live scene's.
+        std::shared_ptr<const SettingsRecord> found;
+        if (live_)
+            found = world_.settings().find(name);
+        else if (auto it = settings_.find(name); it != settings_.end())
+            found = it->second;
+        return key(o, "settings", true, [&](element) {
+            if (!found) return error("no settings record \"" + std::string(name) + "\"");
+            if (!type.isInstance(*found))
+                return error("the settings record \"" + std::string(name) + "\" is not a " + type.name);
+            record = std::move(found);
+            return true;
+        });
     }
 
     bool readObjectRef(HandleTable*& table, HandleId& id) override {
@@ -307,6 +332,54 @@ class Load final : public FieldReader {
                 SceneObject* built = buildObject(item, nullptr, isTemplate, names);
                 if (built) out.push_back(built);
                 return built != nullptr;
+            });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    /// The top-level "settings" list: records of registered classes, each named once, read whole.
+    bool buildSettings(element e) {
+        array list;
+        if (e.get_array().get(list) != simdjson::SUCCESS) return fail("an array of settings records");
+        std::size_t i = 0;
+        for (element item : list) {
+            bool ok = readItem(i++, item, [&] {
+                object o;
+                if (item.get_object().get(o) != simdjson::SUCCESS)
+                    return fail("a settings record {\"type\", \"name\", fields...}");
+                const RecordInfo* type = nullptr;
+                if (!key(o, "type", true, [&](element t) {
+                        std::string_view typeName;
+                        if (t.get_string().get(typeName) != simdjson::SUCCESS) return fail("a string");
+                        type = SettingsRegistry::instance().find(typeName);
+                        if (!type) return error("unknown settings type \"" + std::string(typeName) + "\"");
+                        return true;
+                    }))
+                    return false;
+                std::string_view name;
+                if (!key(o, "name", true, [&](element n) {
+                        if (n.get_string().get(name) != simdjson::SUCCESS || name.empty())
+                            return fail("a non-empty string");
+                        if (settings_.count(name))
+                            return error("duplicate settings name \"" + std::string(name) + "\"");
+                        return true;
+                    }))
+                    return false;
+                std::shared_ptr<SettingsRecord> record = type->create();
+                record->setSettingsName(std::string(name));
+                for (auto field : o) {
+                    if (field.key == "type" || field.key == "name") continue;
+                    const RecordField* info = type->findField(field.key);
+                    bool read = readMember(field.key, field.value, [&] {
+                        if (!info)
+                            return error("unknown field \"" + std::string(field.key) + "\" of " + type->name);
+                        return info->read(*this, *record);
+                    });
+                    if (!read) return false;
+                }
+                settings_.emplace(std::string(name), std::move(record));
+                return true;
             });
             if (!ok) return false;
         }
@@ -517,6 +590,7 @@ class Load final : public FieldReader {
     bool live_ = false;
     std::vector<SceneObject*> roots_, templates_;
     std::vector<PendingComponent> pending_;
+    SettingsTable::Records settings_;
 };
 
 } // namespace

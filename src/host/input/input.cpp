@@ -54,8 +54,8 @@ bool Input::buttonHeld(std::string_view name) const {
     return b && b->held;
 }
 
-void Input::pressButton(std::string_view name) {
-    if (listener_) listener_->buttonPressed(name);
+void Input::pressButton(std::string_view name, bool byWidget) {
+    if (listener_ && !byWidget) listener_->buttonPressed(name);
     Button* b = findButton(name);
     if (!b) {
         buttons_.push_back({std::string(name)});
@@ -65,10 +65,10 @@ void Input::pressButton(std::string_view name) {
     b->held = true;
 }
 
-void Input::releaseButton(std::string_view name) {
+void Input::releaseButton(std::string_view name, bool byWidget) {
     Button* b = findButton(name);
     if (!b || !b->held) return;
-    if (listener_) listener_->buttonReleased(name);
+    if (listener_ && !byWidget) listener_->buttonReleased(name);
     b->held = false;
 }
 

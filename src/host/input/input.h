@@ -50,8 +50,10 @@ class Input {
     void pressPointer(Vector2 at);
     void movePointer(Vector2 to);
     void releasePointer();
-    void pressButton(std::string_view name);
-    void releaseButton(std::string_view name);
+    /// `byWidget`: an on-screen widget presses the button for the pointer that holds it; listeners hear of
+    /// the pointer only, so a recorded session does not press the button twice when it replays.
+    void pressButton(std::string_view name, bool byWidget = false);
+    void releaseButton(std::string_view name, bool byWidget = false);
     /// Clears what happened "this frame".
     void endFrame();
     /// One listener at most; null stops listening.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 // The value being read is simdjson's; readers that look at it include <simdjson.h> in their .cpp file.
@@ -16,6 +17,8 @@ namespace host {
 struct AudioClip;
 struct Binding;
 struct ClassInfo;
+struct RecordInfo;
+class SettingsRecord;
 
 /// What a field type needs from the scene loader to read one JSON value: the value, errors at its JSON
 /// path, and the resolution of references, clips and bindings.
@@ -33,6 +36,8 @@ class FieldReader {
     /// Reads `element` as the member `key` of the current value (its path gains ".key").
     virtual bool readMember(std::string_view key, simdjson::dom::element element,
                             const std::function<bool()>& read) = 0;
+    /// {"settings": NAME}: the scene's declared record of that name, which must be of class `type`.
+    virtual bool readSettings(const RecordInfo& type, std::shared_ptr<const SettingsRecord>& record) = 0;
     virtual bool readObjectRef(HandleTable*& table, HandleId& id) = 0;
     /// `type` null: a component of any class.
     virtual bool readComponentRef(const ClassInfo* type, HandleTable*& table, HandleId& id) = 0;

@@ -18,13 +18,13 @@ class LocalClock {
   public:
     LocalDateTime now() const; // local time zone of the process
     std::int64_t nowEpochSeconds() const;
+    /// Seconds since the epoch with their fraction, for spans shorter than a second to count.
+    double nowSeconds() const;
     void advance(double seconds);
     // From now on the clock stands still at epochSeconds, except for advance().
     void setFixed(std::int64_t epochSeconds);
 
   private:
-    double nowSeconds() const;
-
     mutable std::mutex mutex_;
     double offsetSeconds_ = 0.0;
     std::optional<double> fixedSeconds_;

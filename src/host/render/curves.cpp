@@ -12,7 +12,9 @@ namespace {
 template <class V, class Lerp>
 V evaluateKeys(const std::vector<std::pair<float, V>>& keys, float t, Lerp mix) {
     if (keys.empty()) return V{};
-    if (t <= keys.front().first) return keys.front().second;
+    // Written so that a NaN time takes the first key: no comparison with it holds, and the search below
+    // would step before the first key.
+    if (!(t > keys.front().first)) return keys.front().second;
     if (t >= keys.back().first) return keys.back().second;
     auto hi =
         std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float v) { return k.first < v; });

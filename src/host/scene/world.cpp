@@ -1,7 +1,9 @@
 #include "host/scene/world.h"
 
+#include "host/ads/ad_service.h"
 #include "host/audio/audio_system.h"
 #include "host/data/scene_manager.h"
+#include "host/data/settings_table.h"
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
@@ -18,9 +20,12 @@ namespace host {
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      mainLoop_(std::make_unique<MainLoopQueue>()), physics_(makeDefaultPhysics(*this)) {}
+      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()),
+      physics_(makeDefaultPhysics(*this)), ads_(std::make_unique<AdService>(*this)) {}
 
 World::~World() {
+    // The advertising network's worker stops first, so that nothing it holds can reach the world.
+    ads_.reset();
     // Objects go first, while every service they may reach in their destructors is still here; no
     // handler runs at teardown.
     for (auto& object : objects_)
@@ -433,6 +438,7 @@ void World::clearScene() {
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();
+    settings_->clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),
                       startQueue_.end());
@@ -523,6 +529,7 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
 }
 
 void World::reportAppState(bool foreground) {
+    ads_->reportAppState(foreground);
     mainLoop_->post([this, foreground] {
         if (foreground_ == foreground) return;
         foreground_ = foreground;
@@ -541,6 +548,7 @@ void World::runFrame(double unscaledSeconds) {
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     ui_->processInput();
+    ads_->update(time_.unscaledTime());
     mainLoop_->drain();
     runStarts();
     runPhysicsSteps();

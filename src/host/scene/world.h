@@ -16,6 +16,7 @@
 
 namespace host {
 
+class AdService;
 class AudioSystem;
 class Input;
 class Log;
@@ -24,6 +25,7 @@ class PhysicsWorld;
 class Platform;
 class Preferences;
 class SceneManager;
+class SettingsTable;
 class UiSystem;
 
 /// The running scene host: the scene objects and templates, the frame loop and the services that
@@ -46,8 +48,12 @@ class World {
     [[nodiscard]] Input& input() const { return *input_; }
     [[nodiscard]] UiSystem& ui() const { return *ui_; }
     [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
+    /// The settings records the current scene declared, by name.
+    [[nodiscard]] SettingsTable& settings() const { return *settings_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
     [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
+    /// The advertising network and the game's ad settings.
+    [[nodiscard]] AdService& ads() const { return *ads_; }
     void setPhysics(std::unique_ptr<PhysicsWorld> physics);
     [[nodiscard]] HandleTable& handles() { return handles_; }
 
@@ -87,7 +93,8 @@ class World {
     void forEachObject(const std::function<void(SceneObject&)>& f) const;
 
     /// Reports the application leaving or returning to the foreground; the components hear of it in the
-    /// next frame's main-loop step.
+    /// next frame's main-loop step, the advertising network at its next update (every report, even one
+    /// that repeats the current state).
     void reportAppState(bool foreground);
     [[nodiscard]] bool inForeground() const { return foreground_; }
 
@@ -167,8 +174,10 @@ class World {
     std::unique_ptr<Input> input_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<SettingsTable> settings_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AdService> ads_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_; // every object the world owns
     std::vector<SceneObject*> roots_;

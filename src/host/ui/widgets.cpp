@@ -89,7 +89,8 @@ void Slider::describe(ClassBuilder& c) {
     c.field<&Slider::minValue>("minValue");
     c.field<&Slider::maxValue>("maxValue");
     c.field<&Slider::wholeNumbers>("wholeNumbers");
-    c.field<&Slider::value>("value");
+    c.field<&Slider::value>("value").afterWrite(
+        [](Component& self) { static_cast<Slider&>(self).valueWritten(); });
     c.field<&Slider::interactable>("interactable");
     c.field<&Slider::onValueChanged>("onValueChanged");
 }
@@ -99,10 +100,29 @@ void Slider::setValue(float v) {
     v = clamp(v, lo, hi);
     if (wholeNumbers) v = std::round(v);
     if (v == value) return;
-    value = v;
+    value = announced_ = v;
     const std::vector<Binding> bindings = onValueChanged;
     for (const Binding& b : bindings)
-        b.invoke(world(), Arg{value});
+        b.invoke(world(), Arg{v});
+    // Listeners whose owner is gone are dropped; one added by a listener hears the next change.
+    std::erase_if(listeners_.entries, [](const auto& entry) { return !entry.first; });
+    const auto listeners = listeners_.entries;
+    for (const auto& [owner, listener] : listeners)
+        if (Component* c = owner.get()) world().runAs(*c, [&] { listener(v); });
+}
+
+void Slider::addValueListener(Component& owner, ValueListener listener) {
+    listeners_.entries.emplace_back(Ref<Component>(&owner), std::move(listener));
+}
+
+void Slider::valueWritten() {
+    if (!isActiveAndEnabled()) {
+        announced_ = value; // loading: the slider starts here
+        return;
+    }
+    const float written = value;
+    value = announced_;
+    setValue(written);
 }
 
 void Slider::dragTo(float screenX) {

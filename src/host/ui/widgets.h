@@ -4,7 +4,9 @@
 #include "host/meta/binding.h"
 #include "host/scene/component.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -60,9 +62,13 @@ class Text : public Component {
 };
 
 /// A value between minValue and maxValue, set by dragging along the widget; every change runs
-/// onValueChanged with the new value.
+/// onValueChanged with the new value, then the listeners that code added. A value written into an active
+/// slider by name (the session runner's `set`) is a change like a drag; the scene data's value is where
+/// the slider starts.
 class Slider : public Component {
   public:
+    using ValueListener = std::function<void(float)>;
+
     float minValue = 0, maxValue = 1;
     bool wholeNumbers = false;
     float value = 0;
@@ -70,13 +76,27 @@ class Slider : public Component {
     std::vector<Binding> onValueChanged;
 
     void setValue(float v);
+    /// Runs `listener` with every new value for as long as `owner` lives, as a handler of `owner`.
+    void addValueListener(Component& owner, ValueListener listener);
     void onPointerDown(const PointerEvent& e) override { dragTo(e.x); }
     void onPointerDrag(const PointerEvent& e) override { dragTo(e.x); }
     [[nodiscard]] bool receivesPointer() const override { return true; }
     static void describe(ClassBuilder& c);
 
   private:
+    /// Listeners belong to the slider they were added to: a copy of a slider starts without any.
+    struct Listeners {
+        std::vector<std::pair<Ref<Component>, ValueListener>> entries;
+        Listeners() = default;
+        Listeners(const Listeners&) {}
+        Listeners& operator=(const Listeners&) { return *this; }
+    };
+
     void dragTo(float screenX);
+    void valueWritten();
+
+    float announced_ = 0; // the value as the bindings and listeners last heard it
+    Listeners listeners_;
 };
 
 /// Opacity and interactivity for a widget and everything under it.

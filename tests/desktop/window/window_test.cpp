@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -48,19 +50,26 @@ class Window : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    /// Runs the game for `frames` frames in a window of that size and reads the last frame.
-    Picture shoot(int width, int height, int frames = 40, const std::string& extra = "") {
+    /// Runs the game for `frames` frames in a window of that size and reads the last frame; the game's
+    /// output goes to `output` when given.
+    Picture shoot(int width, int height, int frames = 40, const std::string& extra = "",
+                  std::string* output = nullptr, const std::string& data = "data --scene Demo") {
         const std::filesystem::path png =
             dir_ / ("shot-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const char* preload = std::getenv("SANDBOX_PRELOAD"); // set by the build for sanitizer runs
         const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
-        const std::string command =
-            env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + SANDBOX_SOURCE_DIR +
-            "/data' --scene Demo --prefs '" + (dir_ / "prefs.json").string() + "' --windowed " + size +
-            " --frames " + std::to_string(frames) + " --screenshot '" + png.string() + "' " + extra + " 2>&1";
+        const std::string command = env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data " +
+                                    SANDBOX_SOURCE_DIR + "/" + data + " --prefs '" +
+                                    (dir_ / "prefs.json").string() + "' --windowed " + size + " --frames " +
+                                    std::to_string(frames) + " --screenshot '" + png.string() + "' " + extra +
+                                    " >'" + (dir_ / "output.txt").string() + "' 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_EQ(status, 0) << command;
+        if (output) {
+            std::ifstream in(dir_ / "output.txt");
+            *output = std::string(std::istreambuf_iterator<char>(in), {});
+        }
         Picture p;
         int channels = 0;
         p.pixels.reset(stbi_load(png.string().c_str(), &p.width, &p.height, &channels, 3));
@@ -142,6 +151,39 @@ TEST_F(Window, ATapOnTheButtonGoesThroughTheWindowsEventsToItsBinding) {
             changed += distance(before.at(x, y), after.at(x, y)) > 60;
     EXPECT_GT(changed, 20) << "the counter's text changed";
     EXPECT_LE(distance(after.at(530, 650), kButtonOrange), 6) << "released: the button is not left pressed";
+}
+
+// The advertising scenario's scene: "Break" at (420, 360) shows the interstitial, "Load reward" sits at
+// (640, 360) under the card, and the card's close button is in the top-right corner.
+constexpr const char* kAdsScene = "tests/scenarios/ads/data --scene Ads";
+constexpr Rgb kCard{245, 246, 250};
+
+TEST_F(Window, AnInterstitialCoversTheScreenAndTakesTheInputUntilClosed) {
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        const int breakX = width / 2 - 220, middleY = height / 2;
+        const int panelX =
+            width / 2 - std::min(width - 40, 760) / 2 + 12; // inside the card's panel, left of its text
+        std::string output;
+        const Picture card =
+            shoot(width, height, 110, "--tap 90," + std::to_string(breakX) + "," + std::to_string(middleY),
+                  &output, kAdsScene);
+        ASSERT_TRUE(card.pixels);
+        EXPECT_NE(output.find("Interstitial ad opening."), std::string::npos) << output;
+        EXPECT_LE(distance(card.at(panelX, middleY), kCard), 4) << describe(card.at(panelX, middleY));
+        EXPECT_LE(distance(card.at(width - 34, 56), kCard), 4) << "the close button, inside the screen";
+        EXPECT_LE(distance(card.at(4, height - 4), {22, 27, 38}), 4) << "nothing of the game shows";
+
+        // A tap on the button under the card does nothing; the close button closes it.
+        const std::string taps = "--tap 90," + std::to_string(breakX) + "," + std::to_string(middleY) +
+                                 " --tap 100," + std::to_string(width / 2) + "," + std::to_string(middleY) +
+                                 " --tap 106," + std::to_string(width - 56) + ",56";
+        const Picture after = shoot(width, height, 120, taps, &output, kAdsScene);
+        ASSERT_TRUE(after.pixels);
+        EXPECT_NE(output.find("Interstitial ad closed."), std::string::npos) << output;
+        EXPECT_EQ(output.find("Requesting Rewarded ad."), std::string::npos)
+            << "the tap under the card went through";
+        EXPECT_GT(distance(after.at(panelX, middleY), kCard), 40) << "the card is gone";
+    }
 }
 
 // What a command printed, or empty when it could not be run.

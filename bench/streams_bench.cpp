@@ -1,0 +1,149 @@
+// One frame of the held-control attacks, headless: a tank driven by both of its joysticks held, firing
+// every 0.25 s; 200 bullets in flight with trails; a nuclear blast growing its shock wave and driving its
+// light. Timed through World::runFrame at 60 frames a second; the physics step is timed apart by a
+// PhysicsWorld that wraps the Bullet backend, so the figure beside it can be read off. The scene is
+// bench/data/scenes/Streams.scene.json, written by bench/data/make_streams_scene.py.
+
+#include "app/app_host.h"
+#include "host/audio/recording_backend.h"
+#include "host/physics/physics_world.h"
+#include "host/ui/joystick_pad.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+using Clock = std::chrono::steady_clock;
+
+/// Forwards everything to the Bullet backend and adds up the time its fixed steps take.
+class TimedPhysics final : public host::PhysicsWorld {
+  public:
+    explicit TimedPhysics(host::World& world) : inner_(host::makeDefaultPhysics(world)) {
+        gravity_ = inner_->gravity();
+    }
+    double takeStepSeconds() {
+        const double s = stepSeconds_;
+        stepSeconds_ = 0;
+        return s;
+    }
+
+    void setGravity(host::Vector3 g) override {
+        gravity_ = g;
+        inner_->setGravity(g);
+    }
+    void fixedStep(double seconds) override {
+        const auto start = Clock::now();
+        inner_->fixedStep(seconds);
+        stepSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    bool raycast(host::Vector3 o, host::Vector3 d, host::RaycastHit& hit, float max) override {
+        return inner_->raycast(o, d, hit, max);
+    }
+    void syncTransforms() override { inner_->syncTransforms(); }
+    void attach(host::RigidBody& b) override { inner_->attach(b); }
+    void detach(host::RigidBody& b) override { inner_->detach(b); }
+    void refresh(host::RigidBody& b) override { inner_->refresh(b); }
+    void attach(host::Collider& c) override { inner_->attach(c); }
+    void detach(host::Collider& c) override { inner_->detach(c); }
+    void refresh(host::Collider& c) override { inner_->refresh(c); }
+    host::Vector3 velocity(const host::RigidBody& b) const override { return inner_->velocity(b); }
+    host::Vector3 angularVelocity(const host::RigidBody& b) const override {
+        return inner_->angularVelocity(b);
+    }
+    void setVelocity(host::RigidBody& b, host::Vector3 v) override { inner_->setVelocity(b, v); }
+    void setAngularVelocity(host::RigidBody& b, host::Vector3 v) override {
+        inner_->setAngularVelocity(b, v);
+    }
+    void addForce(host::RigidBody& b, host::Vector3 f, host::ForceMode m) override {
+        inner_->addForce(b, f, m);
+    }
+    bool isSleeping(const host::RigidBody& b) const override { return inner_->isSleeping(b); }
+    void setSleeping(host::RigidBody& b, bool s) override { inner_->setSleeping(b, s); }
+
+  private:
+    std::unique_ptr<host::PhysicsWorld> inner_;
+    double stepSeconds_ = 0;
+};
+
+class ScratchFolder {
+  public:
+    ScratchFolder()
+        : path_(std::filesystem::temp_directory_path() / ("streams-bench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+/// Holds a joystick at a share of its radius from the centre, as a press and a drag there would.
+void hold(host::World& world, const char* path, float x, float y) {
+    auto* stick = world.find(path)->findComponent<host::JoystickPad>();
+    const host::Vector2 centre = stick->object().findComponent<host::RectTransform>()->screenRect().center();
+    const float reach = stick->radius * world.ui().scale();
+    host::PointerEvent e;
+    e.x = centre.x + x * reach;
+    e.y = centre.y - y * reach;
+    world.runAs(*stick, [&] { stick->onPointerDown(e); });
+}
+
+void BM_StreamsFrame(benchmark::State& state) {
+    ScratchFolder folder;
+    host::RecordingAudioBackend audio;
+    app::AppHost host(audio, folder.path() / "prefs.json");
+    auto physics = std::make_unique<TimedPhysics>(host.world());
+    TimedPhysics& timed = *physics;
+    host.world().setPhysics(std::move(physics));
+    std::string error;
+    if (!host.openData(std::filesystem::path(SANDBOX_SOURCE_DIR) / "bench/data", error) ||
+        !host.loadFirstScene("Streams", error))
+        throw std::runtime_error(error);
+    host::World& world = host.world();
+    world.runFrame(kFrame);
+    hold(world, "/Canvas/MoveStick", 0.6f, 0.6f);
+    hold(world, "/Canvas/AimStick", -0.8f, 0.3f);
+    for (int i = 0; i < 30; ++i) // the shells the tank keeps in flight come to their steady number
+        world.runFrame(kFrame);
+    timed.takeStepSeconds();
+
+    double frameSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        world.runFrame(kFrame);
+        frameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double physicsSeconds = timed.takeStepSeconds();
+    const double frames = double(state.iterations());
+    state.counters["frame_us"] = frameSeconds / frames * 1e6;
+    state.counters["physics_us"] = physicsSeconds / frames * 1e6;
+    state.counters["beside_physics_us"] = (frameSeconds - physicsSeconds) / frames * 1e6;
+    state.counters["blast_alive"] = world.find("/Blast") ? 1 : 0;
+    int shells = 0, rounds = 0;
+    for (const host::SceneObject* root : world.roots()) {
+        shells += root->name() == "Shell";
+        rounds += root->name().starts_with("Round") && root->activeSelf();
+    }
+    state.counters["shells_in_flight"] = shells;
+    state.counters["bullets_alive"] = rounds;
+}
+// 1,500 frames are 25 s of game time: the blast, which goes after 40 s, grows throughout.
+BENCHMARK(BM_StreamsFrame)->Iterations(1500)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+} // namespace

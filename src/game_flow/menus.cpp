@@ -1,0 +1,180 @@
+// GameManager's menu operations: main menu and gameplay interface, the category and gravity panels, the
+// sound switch, pause and slow motion, leaving the game, and the three restarts.
+
+#include "consent_ads/ad_controller_access.h"
+#include "game_flow/game_manager.h"
+#include "game_flow/sound_manager.h"
+#include "host/audio/audio_system.h"
+#include "host/data/scene_manager.h"
+#include "host/platform/log.h"
+#include "host/prefs/preferences.h"
+#include "host/scene/world.h"
+
+#include <string>
+
+namespace {
+constexpr const char* kGameplayScene = "Gameplay";
+constexpr const char* kQuitScene = "Quit";
+constexpr float kSlowMotion = 0.15f;
+
+void click() {
+    SoundManager::request(&SoundManager::Click);
+}
+} // namespace
+
+void GameManager::StartGameplay() {
+    consent_ads::withAdController([](GoogleAdMobController& ads) {
+        if (ads.bannerView) ads.HideBanner();
+    });
+    click();
+    mainmenuUi->setActive(false);
+    gameplayUi->setActive(true);
+}
+
+void GameManager::BackToMainmenu() {
+    click();
+    gameplayUi->setActive(false);
+    mainmenuUi->setActive(true);
+}
+
+void GameManager::SelectBtnPanel(int num) {
+    click();
+    for (const auto& panel : btnPanel)
+        panel->setActive(false);
+    threeBtnPanel->setActive(false);
+    const int index = num - 1;
+    if (index < 0 || static_cast<std::size_t>(index) >= btnPanel.size()) {
+        world().log().write("GameManager.SelectBtnPanel: panel " + std::to_string(num) +
+                            " is not an entry of btnPanel (size " + std::to_string(btnPanel.size()) + ")");
+        return;
+    }
+    btnPanel[static_cast<std::size_t>(index)]->setActive(true);
+}
+
+void GameManager::ShowBtnPanel() {
+    click();
+    threeBtnPanel->setActive(true);
+}
+
+void GameManager::ShowUpperPanel() {
+    click();
+    upperPanelActive = true;
+    upperPanel->setActive(true);
+}
+
+void GameManager::EnableAllGameplayBtns() {
+    click();
+    restartBtn->setActive(true);
+    eyeIcon->setActive(false);
+}
+
+void GameManager::DisableAllGameplayBtns() {
+    click();
+    restartBtn->setActive(false);
+    eyeIcon->setActive(true);
+}
+
+void GameManager::SoundOn() {
+    click();
+    world().prefs().setInt("SoundOff", 0);
+    CheckSound();
+}
+
+void GameManager::SoundOff() {
+    click(); // while the volume is still up
+    world().prefs().setInt("SoundOff", 1);
+    CheckSound();
+}
+
+void GameManager::ExitGame() {
+    click();
+    world().scenes().load(kQuitScene);
+}
+
+// ---- restarts --------------------------------------------------------------------------------------------
+// Volume and time scale first (a restart from the pause menu starts silent and frozen), then the
+// preferences that the next start-up reads, and the load last.
+
+void GameManager::SelectLevelRestartGame(int num) {
+    world().audio().setVolume(1);
+    world().time().setTimeScale(1);
+    world().prefs().setInt("MyLevel", num);
+    world().prefs().setInt("DirectPlay", 1);
+    reloadGameplay();
+}
+
+void GameManager::RestartSameLevel() {
+    world().audio().setVolume(1);
+    world().time().setTimeScale(1);
+    world().prefs().setInt("DirectPlay", 1);
+    reloadGameplay();
+}
+
+void GameManager::RestartGame() {
+    world().audio().setVolume(1);
+    world().time().setTimeScale(1);
+    reloadGameplay();
+}
+
+void GameManager::reloadGameplay() {
+    click();
+    loading->setActive(true);
+    requestInterstitial();
+    world().scenes().load(kGameplayScene);
+}
+
+void GameManager::requestInterstitial() {
+    consent_ads::withAdController([](GoogleAdMobController& ads) {
+        if (ads.interstitialAd)
+            ads.ShowInterstitialAd();
+        else
+            ads.ShowD2InterstitialAd();
+    });
+}
+
+// ---- pause and slow motion -------------------------------------------------------------------------------
+
+void GameManager::GamePaused() {
+    world().audio().setVolume(0);
+    world().time().setTimeScale(0);
+    pauseMenu->setActive(true);
+}
+
+void GameManager::ResumeGame() {
+    world().audio().setVolume(1);
+    world().time().setTimeScale(1);
+    pauseMenu->setActive(false);
+    requestInterstitial();
+}
+
+void GameManager::TimerIcon() {
+    const bool wasNormal = normalTime;
+    normalTime = !wasNormal;
+    world().time().setTimeScale(wasNormal ? kSlowMotion : 1.0f);
+}
+
+// ---- the attack that a reward unlocks ---------------------------------------------------------------------
+
+void GameManager::ShorRewardAttack5Btn() {}
+
+void GameManager::WatchAdForAttack5() {
+    click();
+    // The reward may come after this scene is gone; the handle then reads as empty and nothing happens.
+    const host::Ref<GameManager> self(this);
+    consent_ads::withAdController([&self](GoogleAdMobController& ads) {
+        const host::Ref<GoogleAdMobController> controller(&ads);
+        ads.ShowRewardedAd(
+            [self] {
+                if (GameManager* manager = self.get())
+                    manager->world().runAs(*manager, [manager] { manager->GiveReward(); });
+            },
+            [controller] {
+                if (GoogleAdMobController* c = controller.get()) c->RequestAndLoadRewardedAd();
+            });
+    });
+}
+
+void GameManager::GiveReward() {
+    interactableAttack5->interactable = true;
+    adBtn->setActive(false);
+}

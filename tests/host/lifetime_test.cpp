@@ -1,0 +1,29 @@
+// Lifetime: an object goes a fixed time after it first went live, switched off by then or not.
+
+#include "host_fixture.h"
+
+#include "host/scene/lifetime.h"
+
+#include <gtest/gtest.h>
+
+namespace host::testing {
+namespace {
+
+class LifetimeTest : public HostFixture {};
+
+TEST_F(LifetimeTest, RemovesItsObjectOnTimeEvenWhenTheObjectSwitchedItselfOff) {
+    ASSERT_TRUE(load(R"({"name": "S", "objects": [
+      {"name": "Shot", "components": [{"type": "Lifetime", "seconds": 1}]},
+      {"name": "Later", "active": false, "components": [{"type": "Lifetime", "seconds": 1}]}]})"));
+    runFrames(30);
+    object("/Shot").setActive(false);
+    object("/Later").setActive(true); // its second begins now
+    runFrames(31);
+    EXPECT_EQ(world.find("/Shot"), nullptr);
+    EXPECT_NE(world.find("/Later"), nullptr);
+    runFrames(30);
+    EXPECT_EQ(world.find("/Later"), nullptr);
+}
+
+} // namespace
+} // namespace host::testing
