@@ -45,7 +45,7 @@ void OnTriggerEnablePieces::describe(host::ClassBuilder& c) {
 
 void OnTriggerEnablePieces::onStart() {
     if (!hasNotRenderer)
-        _meshRenderer = host::Ref<host::MeshRenderer>(object().findComponent<host::MeshRenderer>());
+        _meshRenderer = host::Ref<host::Renderer>(object().findComponent<host::Renderer>());
 }
 
 void OnTriggerEnablePieces::onTriggerEntry(const host::Contact& other) {

@@ -9,7 +9,7 @@
 class GameManager;
 
 namespace host {
-class MeshRenderer;
+class Renderer;
 } // namespace host
 
 /// A breakable structure: each collider tagged "break" or "break3" that enters its trigger takes
@@ -53,5 +53,5 @@ class OnTriggerEnablePieces : public host::Component {
 
     bool oneTimeUsage = false;
     bool oneTimeUsage1 = false;
-    host::Ref<host::MeshRenderer> _meshRenderer;
+    host::Ref<host::Renderer> _meshRenderer; // a MeshRenderer, or any renderer
 };

@@ -8,7 +8,7 @@
 class PlaneLerp;
 
 namespace host {
-class MeshRenderer;
+class Renderer;
 class RigidBody;
 } // namespace host
 
@@ -20,7 +20,7 @@ class OnTriggerExplode : public host::Component {
   public:
     host::Ref<host::SceneObject> explosion;
     host::Ref<host::SceneObject> breakablePlane;
-    host::Ref<host::MeshRenderer> mesh;
+    host::Ref<host::Renderer> mesh; // the carrier's mesh renderer (any renderer will do)
     bool hasParent = false;
     host::Ref<PlaneLerp> parent;
     host::Ref<host::SceneObject> bomb;

@@ -157,6 +157,17 @@ TEST_F(AnimatorTest, LoopingClipsRepeatTheirEventsAndEventsMayStopOrSwitchTheAni
     EXPECT_EQ(animator.state, "Second");
 }
 
+TEST_F(AnimatorTest, WithoutPlayOnActivateItWaitsForPlay) {
+    ASSERT_TRUE(load(R"({"name": "S", "objects": [
+      {"name": "Plane", "components": [{"type": "Flyer"}, {"type": "Animator", "playOnActivate": false,
+        "clips": [{"name": "Fly", "events": [{"time": 0.1, "call": "Flyer.Mark"}]}]}]}]})"));
+    runFrames(30);
+    EXPECT_EQ(seen(), std::vector<std::string>{});
+    component<Animator>("/Plane").Play("Fly");
+    runFrames(10);
+    EXPECT_EQ(seen(), std::vector<std::string>{"0.60 Mark Plane"});
+}
+
 TEST_F(AnimatorTest, ACopyCallsIntoItselfAndTheDumpShowsTheClips) {
     ASSERT_TRUE(load(R"({"name": "S", "objects": [], "templates": [
       {"name": "Plane", "components": [{"type": "Flyer"}, {"type": "Animator", "clips": [

@@ -60,9 +60,11 @@ void FieldType<AnimationClip>::dump(const AnimationClip& clip, nlohmann::json& o
 }
 
 void Animator::describe(ClassBuilder& c) {
+    c.field<&Animator::playOnActivate>("playOnActivate");
     c.field<&Animator::speed>("speed");
     c.field<&Animator::state>("state");
     c.field<&Animator::clips>("clips");
+    c.privateField<&Animator::playing_>("playing");
     c.privateField<&Animator::clipTime_>("clipTime");
     c.operation<&Animator::Play>("Play");
 }
@@ -86,12 +88,14 @@ void Animator::Play(std::string_view clipName) {
     state.assign(clipName);
     clipTime_ = 0;
     nextEvent_ = 0;
+    playing_ = true;
     ++pass_;
 }
 
 void Animator::onActivate() {
     clipTime_ = 0;
     nextEvent_ = 0;
+    playing_ = playOnActivate;
     ++pass_;
 }
 
@@ -109,7 +113,7 @@ void Animator::fireUpTo(const AnimationClip& clip, float until, bool& interrupte
 }
 
 void Animator::onFrame() {
-    const AnimationClip* clip = current();
+    const AnimationClip* clip = playing_ ? current() : nullptr;
     if (!clip) return;
     const float end = clip->end();
     float t = clipTime_ + world().time().deltaTime() * std::max(speed, 0.0f);

@@ -53,9 +53,11 @@ template <> struct FieldType<AnimationClip> {
 
 /// Plays one clip at a time while enabled, in scaled game time multiplied by `speed`, and fires each of
 /// its events when the clip's time reaches the event's. It starts its state's clip from the beginning
-/// whenever it becomes active and enabled; a clip that does not loop stays at its end.
+/// whenever it becomes active and enabled (unless `playOnActivate` is off: then it waits for Play); a clip
+/// that does not loop stays at its end.
 class Animator : public Component {
   public:
+    bool playOnActivate = true;
     float speed = 1;
     std::string state; // the clip playing; empty: the first clip
     std::vector<AnimationClip> clips;
@@ -75,6 +77,7 @@ class Animator : public Component {
     /// switched the animator off, started a clip or removed its object.
     void fireUpTo(const AnimationClip& clip, float until, bool& interrupted);
 
+    bool playing_ = false;
     float clipTime_ = 0;
     std::size_t nextEvent_ = 0; // the first event of the current pass not yet fired
     std::uint32_t pass_ = 0;    // counts restarts, so that a firing loop sees one made by an event
