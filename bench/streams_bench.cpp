@@ -61,7 +61,7 @@ void BM_StreamsFrame(benchmark::State& state) {
     app::AppHost host(audio, folder.path() / "prefs.json");
     auto physics = std::make_unique<bench::TimedPhysics>(host.world());
     bench::TimedPhysics& timed = *physics;
-    host.world().setPhysics(std::move(physics));
+    host.scene().setPhysics(std::move(physics));
     std::string error;
     if (!host.openData(std::filesystem::path(SANDBOX_SOURCE_DIR) / "bench/data", error) ||
         !host.loadFirstScene("Streams", error))

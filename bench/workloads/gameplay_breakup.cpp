@@ -73,7 +73,7 @@ int runWorkloadE(const std::vector<std::string>& args) {
     host.prefs().setInt("DirectPlay", 1);
     auto physics = std::make_unique<TimedPhysics>(host.world());
     TimedPhysics& timed = *physics;
-    host.world().setPhysics(std::move(physics));
+    host.scene().setPhysics(std::move(physics));
     std::string error;
     if (!host.openData(std::string(SANDBOX_SOURCE_DIR) + "/data", error) ||
         !host.loadFirstScene("Gameplay", error)) {

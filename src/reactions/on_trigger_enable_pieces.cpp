@@ -44,8 +44,7 @@ void OnTriggerEnablePieces::describe(host::ClassBuilder& c) {
 }
 
 void OnTriggerEnablePieces::onStart() {
-    if (!hasNotRenderer)
-        _meshRenderer = host::Ref<host::Renderer>(object().findComponent<host::Renderer>());
+    if (!hasNotRenderer) _meshRenderer = host::Ref<host::Renderer>(object().findComponent<host::Renderer>());
 }
 
 void OnTriggerEnablePieces::onTriggerEntry(const host::Contact& other) {

@@ -13,6 +13,7 @@
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
+#include "host/scene_host.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ class PhysicsTest : public ::testing::Test {
     PhysicsTest()
         : prefsFile_(std::filesystem::temp_directory_path() /
                      ("physics-test-" + std::to_string(::getpid()) + ".json")),
-          prefs_(prefsFile_, platform_.log), audio_(backend_), world_(platform_, prefs_, audio_) {}
+          prefs_(prefsFile_, platform_.log), audio_(backend_), host_(platform_, prefs_, audio_) {}
     ~PhysicsTest() override { std::filesystem::remove(prefsFile_); }
 
     PhysicsWorld& physics() { return world_.physics(); }
@@ -145,7 +146,8 @@ class PhysicsTest : public ::testing::Test {
     Preferences prefs_;
     RecordingAudioBackend backend_;
     AudioSystem audio_;
-    World world_;
+    SceneHost host_;
+    World& world_ = host_.world();
 };
 
 void expectNear(Vector3 actual, Vector3 expected, float tolerance) {

@@ -230,24 +230,18 @@ void SessionRunner::dump(const host::SceneObject& o) {
 void SessionRunner::call(const SessionCommand& c) {
     host::SceneObject& target = object(c.args[0]);
     const std::string& typeOp = c.args[1];
-    const std::size_t dot = typeOp.find('.');
-    const std::string typeName = typeOp.substr(0, dot), opName = typeOp.substr(dot + 1);
     host::Binding binding;
-    binding.target = host::Ref<host::SceneObject>(&target);
-    binding.call = typeOp;
-    host::ArgKind kinds[host::kMaxArgs] = {host::ArgKind::None, host::ArgKind::None};
-    if (typeName == "SceneObject") {
-        if (!host::isSceneObjectOperation(opName, kinds[0]))
-            throw Fault{"unknown operation '" + typeOp + "'"};
-    } else {
-        binding.type = host::ClassRegistry::instance().find(typeName);
-        if (!binding.type) throw Fault{"unknown type '" + typeName + "'"};
-        if (!target.findComponent(*binding.type)) throw Fault{"'" + c.args[0] + "' has no " + typeName};
-        binding.op = binding.type->findOperation(opName);
-        if (!binding.op) throw Fault{"unknown operation '" + typeOp + "'"};
-        kinds[0] = binding.op->arg;
-        kinds[1] = binding.op->arg2;
+    switch (host::resolveCall(typeOp, binding)) {
+    case host::BindingFault::UnknownType:
+        throw Fault{"unknown type '" + std::string(host::typeNameOf(typeOp)) + "'"};
+    case host::BindingFault::UnknownOperation:
+        throw Fault{"unknown operation '" + typeOp + "'"};
+    default:
+        break;
     }
+    if (host::aim(binding, target) == host::BindingFault::NoComponent)
+        throw Fault{"'" + c.args[0] + "' has no " + binding.type->name};
+    const host::ArgKind kinds[host::kMaxArgs] = {binding.op->arg, binding.op->arg2};
     callArgs(c, kinds, binding.arg, binding.arg2);
     binding.invoke(host_.world());
 }

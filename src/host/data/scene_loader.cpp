@@ -3,11 +3,12 @@
 #include "host/audio/audio_clip.h"
 #include "host/audio/audio_system.h"
 #include "host/data/json_path.h"
-#include "host/data/settings_table.h"
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/meta/field_reader.h"
 #include "host/meta/settings_record.h"
+#include "host/meta/settings_table.h"
+#include "host/scene/scene_builder.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
@@ -32,7 +33,7 @@ struct PendingComponent {
 /// One load: the objects built so far (detached until the whole file has passed), and the first error.
 class Load final : public FieldReader {
   public:
-    Load(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+    Load(World& world, std::string file) : world_(world), builder_(world), file_(std::move(file)) {}
 
     /// Reads one value into a live component's field (the runner's `set`).
     bool writeLive(Component& component, const FieldInfo& field, element e) {
@@ -67,15 +68,15 @@ class Load final : public FieldReader {
     void commit() {
         world_.settings().add(settings_);
         for (SceneObject* t : templates_)
-            world_.attachTemplate(*t);
-        world_.attachAll(roots_);
+            builder_.attachTemplate(*t);
+        builder_.attachAll(roots_);
     }
 
     void discard() {
         for (SceneObject* o : roots_)
-            world_.discardDetached(*o);
+            builder_.discardDetached(*o);
         for (SceneObject* o : templates_)
-            world_.discardDetached(*o);
+            builder_.discardDetached(*o);
         roots_.clear();
         templates_.clear();
     }
@@ -205,32 +206,24 @@ class Load final : public FieldReader {
                 return true;
             }))
             return false;
-        const std::size_t dot = call.find('.');
-        ArgKind kinds[kMaxArgs] = {ArgKind::None, ArgKind::None};
-        const std::string_view typeName = call.substr(0, dot),
-                               opName = dot == std::string_view::npos ? "" : call.substr(dot + 1);
-        if (typeName == "SceneObject") {
-            if (!isSceneObjectOperation(opName, kinds[0]))
-                return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
-        } else {
-            binding.type = ClassRegistry::instance().find(typeName);
-            if (!binding.type) return keyError(o, "call", "unknown type \"" + std::string(typeName) + "\"");
-            binding.op = binding.type->findOperation(opName);
-            if (!binding.op) return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
-            kinds[0] = binding.op->arg;
-            kinds[1] = binding.op->arg2;
+        switch (resolveCall(call, binding)) {
+        case BindingFault::UnknownType:
+            return keyError(o, "call", "unknown type \"" + std::string(typeNameOf(call)) + "\"");
+        case BindingFault::UnknownOperation:
+            return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
+        default:
+            break;
         }
-        binding.call.assign(call);
+        const ArgKind kinds[kMaxArgs] = {binding.op->arg, binding.op->arg2};
         SceneObject* target = defaultTarget;
         if (!key(o, "target", defaultTarget == nullptr,
                  [&](element e) { return resolveTarget(e, nullptr, target); }))
             return false;
-        if (binding.type && !target->findComponent(*binding.type))
+        if (aim(binding, *target) == BindingFault::NoComponent)
             return target == defaultTarget
                        ? error("'" + target->path() + "' has no " + binding.type->name + " for \"" +
                                std::string(call) + "\"")
                        : keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
-        binding.target = Ref<SceneObject>(target);
         element unused;
         const bool hasArg = o["arg"].get(unused) == simdjson::SUCCESS,
                    hasArgs = o["args"].get(unused) == simdjson::SUCCESS;
@@ -422,7 +415,7 @@ class Load final : public FieldReader {
                 return true;
             }))
             return nullptr;
-        SceneObject& made = world_.createDetached(std::string(name), parent, isTemplate);
+        SceneObject& made = builder_.createDetached(std::string(name), parent, isTemplate);
         bool ok = key(o, "tag", false, [&](element v) {
             std::string_view tag;
             if (v.get_string().get(tag) != simdjson::SUCCESS) return fail("a string");
@@ -465,7 +458,7 @@ class Load final : public FieldReader {
                  return true;
              });
         if (!ok) {
-            if (!parent) world_.discardDetached(made);
+            if (!parent) builder_.discardDetached(made);
             return nullptr;
         }
         return &made;
@@ -582,6 +575,7 @@ class Load final : public FieldReader {
     }
 
     World& world_;
+    SceneBuilder builder_;
     std::string file_;
     std::string error_;
     JsonPath path_;

@@ -1,6 +1,7 @@
 #include "host/meta/binding.h"
 
 #include "host/meta/class_info.h"
+#include "host/meta/class_registry.h"
 #include "host/platform/log.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
@@ -9,12 +10,25 @@
 
 namespace host {
 
-bool isSceneObjectOperation(std::string_view name, ArgKind& arg) {
-    if (name == "SetActive") {
-        arg = ArgKind::Bool;
-        return true;
-    }
-    return false;
+std::string_view typeNameOf(std::string_view call) {
+    return call.substr(0, call.find('.'));
+}
+
+BindingFault resolveCall(std::string_view call, Binding& binding) {
+    const std::size_t dot = call.find('.');
+    binding.call.assign(call);
+    binding.type = ClassRegistry::instance().findCallable(typeNameOf(call));
+    if (!binding.type) return BindingFault::UnknownType;
+    binding.op = dot == std::string_view::npos ? nullptr : binding.type->findOperation(call.substr(dot + 1));
+    if (!binding.op) return BindingFault::UnknownOperation;
+    return BindingFault::None;
+}
+
+BindingFault aim(Binding& binding, SceneObject& target) {
+    if (!binding.type->isSceneObject && !target.findComponent(*binding.type))
+        return BindingFault::NoComponent;
+    binding.target = Ref<SceneObject>(&target);
+    return BindingFault::None;
 }
 
 void Binding::invoke(World& world, const Arg& eventValue) const {
@@ -23,15 +37,14 @@ void Binding::invoke(World& world, const Arg& eventValue) const {
         world.log().write("missing reference: binding " + call + " has no target");
         return;
     }
-    if (!type) {
-        if (const bool* on = std::get_if<bool>(&arg)) object->setActive(*on);
-        return;
-    }
-    Component* component = object->findComponent(*type);
-    if (!component) {
-        world.log().write("missing reference: binding " + call + " on '" + object->name() + "' finds no " +
-                          type->name);
-        return;
+    Component* component = nullptr;
+    if (!op->invokeOnObject) {
+        component = object->findComponent(*type);
+        if (!component) {
+            world.log().write("missing reference: binding " + call + " on '" + object->name() +
+                              "' finds no " + type->name);
+            return;
+        }
     }
     Args values{arg, arg2};
     if (std::holds_alternative<std::monostate>(arg) && op->arg != ArgKind::None &&
@@ -47,7 +60,10 @@ void Binding::invoke(World& world, const Arg& eventValue) const {
                               "' has no object for argument " + std::to_string(i + 1));
             return;
         }
-    world.invoke(*component, *op, values);
+    if (component)
+        world.invoke(*component, *op, values);
+    else
+        op->invokeOnObject(*object, values);
 }
 
 namespace {

@@ -19,7 +19,7 @@ class World;
 /// "SceneObject.SetActive" with a bool switches the target object itself.
 struct Binding {
     Ref<SceneObject> target;
-    const ClassInfo* type = nullptr; // null for the target object's own operations
+    const ClassInfo* type = nullptr; // a component class, or the scene object's own operations
     const OperationInfo* op = nullptr;
     Arg arg;          // monostate: the widget's own value is passed, if the operation takes one
     Arg arg2;         // the second argument of a two-parameter operation
@@ -30,8 +30,17 @@ struct Binding {
     void invoke(World& world, const Arg& eventValue = {}) const;
 };
 
-/// The object's own operations that a binding may call.
-[[nodiscard]] bool isSceneObjectOperation(std::string_view name, ArgKind& arg);
+/// Why a binding does not resolve.
+enum class BindingFault { None, UnknownType, UnknownOperation, NoComponent };
+
+/// Resolves "Type.Operation" through the class registry (which holds "SceneObject" too, for the target
+/// object's own operations): sets the binding's call, type and operation.
+[[nodiscard]] BindingFault resolveCall(std::string_view call, Binding& binding);
+/// Aims a resolved binding at `target`, which must hold a component of its class (any object takes the
+/// object's own operations).
+[[nodiscard]] BindingFault aim(Binding& binding, SceneObject& target);
+/// The type part of "Type.Operation".
+[[nodiscard]] std::string_view typeNameOf(std::string_view call);
 
 template <> struct FieldType<Binding> {
     static bool read(FieldReader& r, Binding& b) { return r.readBinding(b); }

@@ -101,7 +101,8 @@ template <class P> decltype(auto) argValue(const Arg& arg) {
         return std::get<D>(arg);
 }
 
-template <auto Function> decltype(auto) callWith(Component& c, const Args& args) {
+/// Calls the operation on `c` (a component of its class, or the scene object for its own operations).
+template <auto Function, class Target> decltype(auto) callWith(Target& c, const Args& args) {
     using Op = OperationOf<decltype(Function)>;
     using C = typename Op::Class;
     using P = typename Op::First;
@@ -151,7 +152,9 @@ class ClassBuilder {
         op.arg2 = detail::argKindOf<typename Op::Second>();
         op.optionalObject[0] = detail::isOptionalObjectParam<typename Op::First>;
         op.optionalObject[1] = detail::isOptionalObjectParam<typename Op::Second>;
-        if constexpr (std::is_same_v<typename Op::Result, Routine>) {
+        if constexpr (std::is_same_v<typename Op::Class, SceneObject>) {
+            op.invokeOnObject = [](SceneObject& o, const Args& args) { detail::callWith<Function>(o, args); };
+        } else if constexpr (std::is_same_v<typename Op::Result, Routine>) {
             static_assert(
                 detail::routineParamOk<typename Op::First> && detail::routineParamOk<typename Op::Second>,
                 "a routine takes its arguments by value (std::string, not a reference, pointer or view; "
@@ -177,15 +180,19 @@ class ClassBuilder {
     }
 
     template <class T> void setClass() {
-        static_assert(std::is_base_of_v<Component, T>, "registered classes are components");
-        info_.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-        info_.clone = [](const Component& source) -> std::unique_ptr<Component> {
-            return std::make_unique<T>(static_cast<const T&>(source));
-        };
-        info_.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-        info_.hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
-        info_.hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
-        if constexpr (!std::is_same_v<T, Component>) Component::describe(*this);
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            info_.isSceneObject = true;
+        } else {
+            static_assert(std::is_base_of_v<Component, T>, "registered classes are components");
+            info_.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info_.clone = [](const Component& source) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(source));
+            };
+            info_.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+            info_.hasFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+            info_.hasPhysicsStep = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
+            if constexpr (!std::is_same_v<T, Component>) Component::describe(*this);
+        }
     }
 
   private:

@@ -15,6 +15,7 @@ class Component;
 class FieldReader;
 class Routine;
 struct RefRemap;
+class SceneObject;
 
 /// Writes a member's value as dumps show it. Called as `dump(member)`, it returns the value (where
 /// nlohmann/json.hpp is included).
@@ -51,6 +52,8 @@ struct OperationInfo {
     bool isRoutine = false;
     void (*invoke)(Component&, const Args&) = nullptr;
     Routine (*make)(Component&, const Args&) = nullptr;
+    /// Set instead of the above for the scene object's own operations ("SceneObject.SetActive").
+    void (*invokeOnObject)(SceneObject&, const Args&) = nullptr;
 
     /// How many arguments it takes.
     [[nodiscard]] int arity() const { return arg == ArgKind::None ? 0 : arg2 == ArgKind::None ? 1 : 2; }
@@ -67,6 +70,7 @@ struct ClassInfo {
     bool (*isInstance)(const Component&) = nullptr;
     bool hasFrame = false;       // overrides onFrame
     bool hasPhysicsStep = false; // overrides onPhysicsStep
+    bool isSceneObject = false;  // the scene object's own operations, not a component class
 
     [[nodiscard]] const FieldInfo* findField(std::string_view fieldName) const;
     [[nodiscard]] const OperationInfo* findOperation(std::string_view operationName) const;

@@ -10,8 +10,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +19,6 @@
 namespace host {
 
 class Transform;
-struct MeshData;
 
 /// Base of the backend's records (PhysicsLink points at one).
 struct PhysicsRecord {};
@@ -192,7 +191,7 @@ class BulletPhysics final : public PhysicsWorld {
 
     // Shapes (bullet_shapes.cpp).
     [[nodiscard]] std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vector3 scale, bool onBody);
-    [[nodiscard]] bullet::MeshEntry& meshEntry(const std::string& name, const MeshData& data);
+    [[nodiscard]] bullet::MeshEntry& meshEntry(MeshKind kind);
 
     // Events (bullet_events.cpp).
     void collectContacts();
@@ -209,7 +208,7 @@ class BulletPhysics final : public PhysicsWorld {
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
-    std::map<std::string, std::unique_ptr<bullet::MeshEntry>, std::less<>> meshes_;
+    std::array<std::unique_ptr<bullet::MeshEntry>, kMeshKinds.size()> meshes_; // built on first use
 
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;

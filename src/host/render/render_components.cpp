@@ -133,12 +133,8 @@ Ray Camera::screenPointToRay(Vector2 pixel) const {
 }
 
 Camera* Camera::main(const World& world) {
-    Camera* found = nullptr;
-    world.forEachObject([&found](SceneObject& o) {
-        if (found || !o.activeInHierarchy()) return;
-        if (auto* camera = o.findComponent<Camera>(); camera && camera->isActiveAndEnabled()) found = camera;
-    });
-    return found;
+    const auto cameras = world.active<Camera>().inSceneOrder();
+    return cameras.empty() ? nullptr : static_cast<Camera*>(cameras.front());
 }
 
 void CameraShake::describe(ClassBuilder& c) {
@@ -162,13 +158,8 @@ Vector3 CameraShake::offset() const {
 }
 
 CameraShake* CameraShake::shared(const World& world) {
-    CameraShake* found = nullptr;
-    world.forEachObject([&found](SceneObject& o) {
-        if (!found)
-            if (auto* shake = o.findComponent<CameraShake>(); shake && shake->isActiveAndEnabled())
-                found = shake;
-    });
-    return found;
+    const auto shakes = world.active<CameraShake>().inSceneOrder();
+    return shakes.empty() ? nullptr : static_cast<CameraShake*>(shakes.front());
 }
 
 } // namespace host

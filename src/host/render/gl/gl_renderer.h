@@ -1,8 +1,8 @@
 #pragma once
 
 #include "host/math/matrix4.h"
+#include "host/mesh/primitive_meshes.h"
 #include "host/render/gl/effects.h"
-#include "host/render/gl/meshes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,8 @@
-#include "host/render/gl/meshes.h"
+#include "host/mesh/primitive_meshes.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -137,9 +140,7 @@ MeshData quad() {
     return m;
 }
 
-} // namespace
-
-MeshData buildMesh(MeshKind kind) {
+MeshData build(MeshKind kind) {
     switch (kind) {
     case MeshKind::Box:
         return box();
@@ -155,6 +156,36 @@ MeshData buildMesh(MeshKind kind) {
         return quad();
     }
     return box();
+}
+
+MeshData withPoints(MeshData m) {
+    for (const MeshVertex& v : m.vertices)
+        if (std::find(m.points.begin(), m.points.end(), v.position) == m.points.end())
+            m.points.push_back(v.position);
+    return m;
+}
+
+} // namespace
+
+const MeshData& primitiveMesh(MeshKind kind) {
+    static const std::array<MeshData, kMeshKinds.size()> meshes = [] {
+        std::array<MeshData, kMeshKinds.size()> all;
+        for (MeshKind k : kMeshKinds)
+            all[std::size_t(k)] = withPoints(build(k));
+        return all;
+    }();
+    return meshes[std::size_t(kind)];
+}
+
+bool FieldType<MeshName>::read(FieldReader& r, MeshName& mesh) {
+    std::string name;
+    if (!FieldType<std::string>::read(r, name)) return false;
+    mesh = MeshName(std::move(name));
+    return true;
+}
+
+void FieldType<MeshName>::dump(const MeshName& mesh, nlohmann::json& out) {
+    out = mesh.name();
 }
 
 } // namespace host
