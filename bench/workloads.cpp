@@ -15,6 +15,9 @@ constexpr std::array kWorkloads{
              runWorkloadA},
     Workload{"D", "D [--raw]: 20 frames of 1,000 ray casts into a settled pile of 2,000 boxes", nullptr,
              runWorkloadD},
+    Workload{"E",
+             "E [jail|classroom|spacestation]: the Gameplay scene, every structure broken at once, 5 s timed",
+             nullptr, runWorkloadE},
 };
 } // namespace
 

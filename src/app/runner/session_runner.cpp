@@ -249,10 +249,45 @@ void SessionRunner::call(const SessionCommand& c) {
     }
     if (host::aim(binding, target) == host::BindingFault::NoComponent)
         throw Fault{"'" + c.args[0] + "' has no " + binding.type->name};
-    const host::ArgKind kind = binding.op->arg;
-    const host::Arg raw = parseArg(afterWords(c.rest, 2));
-    if (!host::convertArg(raw, kind, binding.arg)) throw Fault{typeOp + " takes " + host::argKindName(kind)};
+    const host::ArgKind kinds[host::kMaxArgs] = {binding.op->arg, binding.op->arg2};
+    callArgs(c, kinds, binding.arg, binding.arg2);
     binding.invoke(host_.world());
+}
+
+void SessionRunner::callArgs(const SessionCommand& c, const host::ArgKind (&kinds)[host::kMaxArgs],
+                             host::Arg& first, host::Arg& second) const {
+    // The words after PATH and Type.Operation, taken parameter by parameter: an object is a path (or
+    // null), a vector three numbers; a string that is the last parameter takes the rest of the line.
+    const std::string& typeOp = c.args[1];
+    const auto takes = [&] {
+        std::string s;
+        for (host::ArgKind k : kinds)
+            if (k != host::ArgKind::None) s += (s.empty() ? "" : " and ") + std::string(host::argKindName(k));
+        return Fault{typeOp + " takes " + (s.empty() ? std::string("no argument") : s)};
+    };
+    std::size_t next = 2;
+    host::Arg* out[host::kMaxArgs] = {&first, &second};
+    for (int i = 0; i < host::kMaxArgs && kinds[i] != host::ArgKind::None; ++i) {
+        const bool last = i + 1 == host::kMaxArgs || kinds[i + 1] == host::ArgKind::None;
+        if (kinds[i] == host::ArgKind::Vector) {
+            double v[3];
+            for (double& d : v)
+                if (next >= c.args.size() || !parseNumber(c.args[next++], d)) throw takes();
+            *out[i] = host::Vector3{float(v[0]), float(v[1]), float(v[2])};
+        } else if (kinds[i] == host::ArgKind::Object) {
+            if (next >= c.args.size()) throw takes();
+            const std::string& path = c.args[next++];
+            *out[i] =
+                path == "null" ? host::Ref<host::SceneObject>() : host::Ref<host::SceneObject>(&object(path));
+        } else {
+            const host::Arg raw = last ? parseArg(afterWords(c.rest, int(next)))
+                                       : parseArg(next < c.args.size() ? c.args[next] : "");
+            next = last ? c.args.size() : next + 1;
+            if (!host::convertArg(raw, kinds[i], *out[i])) throw takes();
+        }
+    }
+    if (next < c.args.size()) throw takes();
+    if (kinds[0] == host::ArgKind::None) first = std::monostate{};
 }
 
 void SessionRunner::set(const SessionCommand& c) {

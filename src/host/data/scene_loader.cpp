@@ -172,7 +172,34 @@ class Load final : public FieldReader {
         object o;
         if (value_.get_object().get(o) != simdjson::SUCCESS)
             return fail("a binding {\"target\", \"call\", \"arg\"}");
-        if (!checkKeys(o, {"target", "call", "arg"})) return false;
+        if (!checkKeys(o, {"target", "call", "arg", "args"})) return false;
+        return readBindingKeys(o, binding, nullptr);
+    }
+
+    bool readAnimationEvent(Binding& binding, float& time) override {
+        object o;
+        if (value_.get_object().get(o) != simdjson::SUCCESS)
+            return fail("an event {\"time\", \"call\", \"target\", \"arg\"}");
+        if (!checkKeys(o, {"time", "target", "call", "arg", "args"})) return false;
+        if (!key(o, "time", true, [&](element e) {
+                double d;
+                std::int64_t i;
+                if (e.get_double().get(d) == simdjson::SUCCESS)
+                    time = float(d);
+                else if (e.get_int64().get(i) == simdjson::SUCCESS)
+                    time = float(i);
+                else
+                    return fail("a number of seconds");
+                if (!(time >= 0)) return fail("a number of seconds, 0 or more");
+                return true;
+            }))
+            return false;
+        return readBindingKeys(o, binding, holder_);
+    }
+
+  private:
+    /// The keys of a binding; without "target" it calls `defaultTarget` (when one is given).
+    bool readBindingKeys(object o, Binding& binding, SceneObject* defaultTarget) {
         std::string_view call;
         if (!key(o, "call", true, [&](element e) {
                 if (e.get_string().get(call) != simdjson::SUCCESS) return fail("\"Type.Operation\"");
@@ -187,32 +214,76 @@ class Load final : public FieldReader {
         default:
             break;
         }
-        const ArgKind argKind = binding.op->arg;
-        SceneObject* target = nullptr;
-        if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); }))
+        const ArgKind kinds[kMaxArgs] = {binding.op->arg, binding.op->arg2};
+        SceneObject* target = defaultTarget;
+        if (!key(o, "target", defaultTarget == nullptr,
+                 [&](element e) { return resolveTarget(e, nullptr, target); }))
             return false;
         if (aim(binding, *target) == BindingFault::NoComponent)
-            return keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
-        return key(o, "arg", false, [&](element e) {
-            Arg raw;
-            bool b;
-            std::int64_t i;
-            double d;
-            std::string_view s;
-            if (e.get_bool().get(b) == simdjson::SUCCESS)
-                raw = b;
-            else if (e.get_int64().get(i) == simdjson::SUCCESS)
-                raw = int(i);
-            else if (e.get_double().get(d) == simdjson::SUCCESS)
-                raw = float(d);
-            else if (e.get_string().get(s) == simdjson::SUCCESS)
-                raw = std::string(s);
-            if (!convertArg(raw, argKind, binding.arg)) return fail(argKindName(argKind));
+            return target == defaultTarget
+                       ? error("'" + target->path() + "' has no " + binding.type->name + " for \"" +
+                               std::string(call) + "\"")
+                       : keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
+        element unused;
+        const bool hasArg = o["arg"].get(unused) == simdjson::SUCCESS,
+                   hasArgs = o["args"].get(unused) == simdjson::SUCCESS;
+        if (hasArg && hasArgs) return keyError(o, "args", "\"arg\" and \"args\" together");
+        const int arity = kinds[1] != ArgKind::None ? 2 : kinds[0] != ArgKind::None ? 1 : 0;
+        if (arity == 2 && !hasArgs)
+            return error("\"" + std::string(call) + "\" takes two arguments: \"args\": [" +
+                         argKindName(kinds[0]) + ", " + argKindName(kinds[1]) + "]");
+        if (hasArg) return key(o, "arg", false, [&](element e) { return readArg(e, kinds[0], binding.arg); });
+        return key(o, "args", false, [&](element e) {
+            array list;
+            if (e.get_array().get(list) != simdjson::SUCCESS || list.size() != std::size_t(arity))
+                return fail("an array of " + std::to_string(arity) +
+                            (arity == 1 ? " argument" : " arguments"));
+            Arg* out[kMaxArgs] = {&binding.arg, &binding.arg2};
+            std::size_t i = 0;
+            for (element item : list) {
+                const std::size_t k = i++;
+                if (!readItem(k, item, [&] { return readArg(item, kinds[k], *out[k]); })) return false;
+            }
             return true;
         });
     }
 
-  private:
+    /// One argument of the kind the parameter takes: a JSON number, bool or string, a reference to an
+    /// object (null for none) or a vector.
+    bool readArg(element e, ArgKind kind, Arg& out) {
+        if (kind == ArgKind::Object) {
+            if (e.is_null()) {
+                out = Ref<SceneObject>();
+                return true;
+            }
+            SceneObject* target = nullptr;
+            if (!resolveTarget(e, nullptr, target)) return false;
+            out = Ref<SceneObject>(target);
+            return true;
+        }
+        if (kind == ArgKind::Vector) {
+            float f[3];
+            if (!readFloats(e, 3, f)) return fail("a vector [x, y, z]");
+            out = Vector3{f[0], f[1], f[2]};
+            return true;
+        }
+        Arg raw;
+        bool b;
+        std::int64_t i;
+        double d;
+        std::string_view s;
+        if (e.get_bool().get(b) == simdjson::SUCCESS)
+            raw = b;
+        else if (e.get_int64().get(i) == simdjson::SUCCESS)
+            raw = int(i);
+        else if (e.get_double().get(d) == simdjson::SUCCESS)
+            raw = float(d);
+        else if (e.get_string().get(s) == simdjson::SUCCESS)
+            raw = std::string(s);
+        if (!convertArg(raw, kind, out)) return fail(argKindName(kind));
+        return true;
+    }
+
     /// Runs f on obj[name] with the path extended; a missing required key is an error.
     template <class F> bool key(object obj, std::string_view name, bool required, F&& f) {
         element e;

@@ -47,6 +47,7 @@ struct ColliderRecord : PhysicsRecord {
     bool pending = false;          // waits to be (re)placed by the next flush
     bool trigger = false;          // as last built
     bool rayTarget = false;        // as last built
+    bool moved = false;            // a static collider that code has moved: it meets static triggers
     BodyRecord* body = nullptr;    // the body it is part of, or null when static
     std::unique_ptr<btCollisionShape> shape;
     /// Its own collision object: a static collider, or a trigger riding on a body that has solid parts.
@@ -180,6 +181,8 @@ class BulletPhysics final : public PhysicsWorld {
     void attachRiders(BodyRecord& b, const btTransform& pose);
     void removeFromWorld(BodyRecord& b);
     void teleport(BodyRecord& b, const btTransform& pose);
+    /// Follows a static collider's moved object; the first move makes it one that meets static triggers.
+    void moveStatic(ColliderRecord& c, const btTransform& frame);
     /// Wakes the sleeping bodies whose bounds meet the object's.
     void wakeAround(const btCollisionObject& object);
     void syncScene(bool stepping);

@@ -14,7 +14,6 @@ namespace host {
 HOST_COMPONENT(Renderer)
 HOST_COMPONENT(MeshRenderer)
 HOST_COMPONENT(Light)
-HOST_COMPONENT(Animator)
 HOST_COMPONENT(ParticleSystem)
 HOST_COMPONENT(TrailRenderer)
 HOST_COMPONENT(Camera)
@@ -51,11 +50,6 @@ void Light::describe(ClassBuilder& c) {
     c.field<&Light::range>("range");
     c.field<&Light::spotAngle>("spotAngle");
     c.field<&Light::color>("color");
-}
-
-void Animator::describe(ClassBuilder& c) {
-    c.field<&Animator::speed>("speed");
-    c.field<&Animator::state>("state");
 }
 
 void ParticleSystem::describe(ClassBuilder& c) {

@@ -53,14 +53,6 @@ class Light : public Component {
     static void describe(ClassBuilder& c);
 };
 
-/// Plays an object's animation while enabled.
-class Animator : public Component {
-  public:
-    float speed = 1;
-    std::string state;
-    static void describe(ClassBuilder& c);
-};
-
 /// A burst or stream of camera-facing particles.
 class ParticleSystem : public Component {
   public:

@@ -693,14 +693,18 @@ void World::runTimedDestroys() {
 
 // ---- calls and faults ----------------------------------------------------------------------------------
 
-void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+void World::invoke(Component& component, const OperationInfo& op, const Args& args) {
     if (op.isRoutine) {
         Routine routine;
-        runAs(component, [&] { routine = op.make(component, arg); });
+        runAs(component, [&] { routine = op.make(component, args); });
         component.startRoutine(std::move(routine));
     } else {
-        runAs(component, [&] { op.invoke(component, arg); });
+        runAs(component, [&] { op.invoke(component, args); });
     }
+}
+
+void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+    invoke(component, op, Args{arg, {}});
 }
 
 void World::reportError(Component& component, const std::exception_ptr& error) {

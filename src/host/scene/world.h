@@ -141,6 +141,7 @@ class World {
         current_ = saved;
     }
     /// Calls an operation as a binding or a deferred call would; a routine operation starts as a routine.
+    void invoke(Component& component, const OperationInfo& op, const Args& args);
     void invoke(Component& component, const OperationInfo& op, const Arg& arg);
 
     /// Destroys every live object that is not kept across loads, and every template, at once (the scene
