@@ -52,6 +52,7 @@ void ArrowLauncher::describe(host::ClassBuilder& c) {
     c.field<&A::h>("h");
     c.field<&A::gravity>("gravity");
     c.operation<&A::Launch>("Launch");
+    c.operation<&A::SetTargetAndLaunch>("SetTargetAndLaunch");
     c.routine<&A::CallInvokeFunction>("CallInvokeFunction");
 }
 
