@@ -21,6 +21,6 @@ TempFolder::~TempFolder() {
 
 BenchHost::BenchHost()
     : prefs_(folder_.path() / "prefs.json", platform_.log), audio_(backend_),
-      world_(platform_, prefs_, audio_) {}
+      scene_(platform_, prefs_, audio_) {}
 
 } // namespace bench

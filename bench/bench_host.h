@@ -5,6 +5,7 @@
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
+#include "host/scene_host.h"
 
 #include <filesystem>
 
@@ -32,7 +33,7 @@ class BenchHost {
     BenchHost(const BenchHost&) = delete;
     BenchHost& operator=(const BenchHost&) = delete;
 
-    [[nodiscard]] host::World& world() { return world_; }
+    [[nodiscard]] host::World& world() { return scene_.world(); }
 
   private:
     // Declaration order is teardown order reversed: the world goes before the services it uses.
@@ -41,7 +42,7 @@ class BenchHost {
     host::Preferences prefs_;
     host::RecordingAudioBackend backend_;
     host::AudioSystem audio_;
-    host::World world_;
+    host::SceneHost scene_;
 };
 
 } // namespace bench

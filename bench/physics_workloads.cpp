@@ -13,6 +13,7 @@
 #include "host/prefs/preferences.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
+#include "host/scene_host.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -110,7 +111,7 @@ class HostPile {
     explicit HostPile(int n)
         : prefsFile_(std::filesystem::temp_directory_path() /
                      ("physics-bench-" + std::to_string(::getpid()) + ".json")),
-          prefs_(prefsFile_, platform_.log), audio_(backend_), world_(platform_, prefs_, audio_) {
+          prefs_(prefsFile_, platform_.log), audio_(backend_), scene_(platform_, prefs_, audio_) {
         world_.physics().setGravity(kGravity);
         host::SceneObject& ground = world_.createObject("Ground");
         ground.transform().setPosition({0, -0.5f, 0});
@@ -158,7 +159,8 @@ class HostPile {
     host::Preferences prefs_;
     host::RecordingAudioBackend backend_;
     host::AudioSystem audio_;
-    host::World world_;
+    host::SceneHost scene_;
+    host::World& world_ = scene_.world();
     host::SceneObject* ground_ = nullptr;
     std::vector<host::RigidBody*> bodies_;
 };

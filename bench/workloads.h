@@ -39,8 +39,10 @@ struct Workload {
 [[nodiscard]] const Workload* findWorkload(std::string_view name);
 
 // The workloads (one file each under workloads/).
-[[nodiscard]] Result runFollowTargets();       // B
-[[nodiscard]] Result runTimedRoutines();       // C
-[[nodiscard]] Result runCoincidentColliders(); // E
+[[nodiscard]] Result runFollowTargets(); // B
+[[nodiscard]] Result runTimedRoutines(); // C
+/// E: arguments as the table says; prints its own RESULT line.
+int runWorkloadE(const std::vector<std::string>& args);
+[[nodiscard]] Result runCoincidentColliders(); // F
 
 } // namespace bench

@@ -1,4 +1,4 @@
-// Workload E: 10,000 static box colliders in one spot, and the same number spread out on a grid. Times the
+// Workload F: 10,000 static box colliders in one spot, and the same number spread out on a grid. Times the
 // first physics step (the simulation builds them), moving them all in one frame, and destroying them all
 // in one frame.
 

@@ -12,23 +12,23 @@ AppHost::AppHost(host::AudioBackend& audioBackend, const std::filesystem::path& 
     if (attach) attach(platform_);
     prefs_ = std::make_unique<host::Preferences>(
         prefsFile.empty() ? host::Preferences::defaultPath() : prefsFile, platform_.log);
-    for (std::string_view name : host::kBuiltinSounds)
-        audio_.addBuiltinClip(std::string(name));
-    world_ = std::make_unique<host::World>(platform_, *prefs_, audio_);
-    host::PlayerSettings::read(*prefs_).apply(*world_);
+    for (const host::BuiltinSound& sound : host::builtinSounds())
+        audio_.addBuiltinClip(std::string(sound.name));
+    scene_ = std::make_unique<host::SceneHost>(platform_, *prefs_, audio_);
+    host::PlayerSettings::read(*prefs_).apply(world());
 }
 
 bool AppHost::openData(const std::filesystem::path& dataFolder, std::string& error) {
-    return world_->scenes().setDataFolder(dataFolder, error);
+    return world().scenes().setDataFolder(dataFolder, error);
 }
 
 bool AppHost::loadFirstScene(const std::string& scene, std::string& error) {
-    const auto& list = world_->scenes().buildList();
+    const auto& list = world().scenes().buildList();
     if (scene.empty() && list.empty()) {
         error = "the build list names no scene";
         return false;
     }
-    return world_->scenes().loadNow(scene.empty() ? list.front() : scene, error);
+    return world().scenes().loadNow(scene.empty() ? list.front() : scene, error);
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
+#include "host/scene_host.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,13 +32,14 @@ class AppHost {
     [[nodiscard]] host::Platform& platform() { return platform_; }
     [[nodiscard]] host::Preferences& prefs() { return *prefs_; }
     [[nodiscard]] host::AudioSystem& audio() { return audio_; }
-    [[nodiscard]] host::World& world() { return *world_; }
+    [[nodiscard]] host::World& world() { return scene_->world(); }
+    [[nodiscard]] host::SceneHost& scene() { return *scene_; }
 
   private:
     host::Platform platform_;
     std::unique_ptr<host::Preferences> prefs_;
     host::AudioSystem audio_;
-    std::unique_ptr<host::World> world_;
+    std::unique_ptr<host::SceneHost> scene_; // the world and its systems
 };
 
 } // namespace app

@@ -21,6 +21,7 @@ bool SessionRecorder::open(const std::filesystem::path& file, const Start& start
         "# A recorded session; replay it with\n#   sandbox-run --data DATA%s%s --screen %dx%d --session %s\n",
         start.scene.empty() ? "" : " --scene ", start.scene.c_str(), start.width, start.height,
         file.filename().c_str());
+    if (start.maximumFrameTime > 0) std::fprintf(file_, "maxdt %.17g\n", start.maximumFrameTime);
     for (const auto& [key, value] : start.prefs)
         std::fprintf(file_, "prefs %s %d\n", key.c_str(), value);
     return true;

@@ -4,14 +4,16 @@
 #include "host/audio/builtin_sounds.h"
 #include "host/audio/sdl/mixer.h"
 #include "host/audio/sdl/sdl_audio_backend.h"
-#include "host/audio/sdl/synth.h"
+#include "host/audio/synth.h"
 #include "host/platform/log.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,19 +42,20 @@ double rms(const std::vector<float>& s) {
 
 TEST(Synth, EveryBuiltinClipSoundsWithinRangeAndIsItsOwn) {
     std::vector<std::vector<float>> sounds;
-    for (std::string_view name : host::kBuiltinSounds) {
+    for (const host::BuiltinSound& sound : host::builtinSounds()) {
+        const std::string_view name = sound.name;
         SCOPED_TRACE(std::string(name));
         ASSERT_TRUE(host::canSynthesize(name));
         std::vector<float> s = host::synthesize(name, 48000);
         ASSERT_GT(s.size(), 48000u / 100);
         EXPECT_LE(s.size(), 48000u * 6);
-        EXPECT_LE(peak(s), 1.0f);
+        EXPECT_NEAR(peak(s), sound.peak, 1e-5) << "normalised to its peak";
         EXPECT_GT(rms(s), 0.02);
         for (float v : s)
             ASSERT_TRUE(std::isfinite(v));
         EXPECT_EQ(s, host::synthesize(name, 48000)) << "the same on every call";
         for (std::size_t k = 0; k < sounds.size(); ++k)
-            EXPECT_NE(s, sounds[k]) << "same as " << host::kBuiltinSounds[k];
+            EXPECT_NE(s, sounds[k]) << "same as " << host::builtinSounds()[k].name;
         sounds.push_back(std::move(s));
     }
     EXPECT_FALSE(host::canSynthesize("no such sound"));
@@ -68,6 +71,7 @@ TEST(Synth, LengthFollowsTheSampleRate) {
 TEST(Synth, LoopsRunIntoTheirStart) {
     for (const char* name : {"laser", "alarm", "ufo", "planeSimple", "planeA10", "magnet"}) {
         SCOPED_TRACE(name);
+        ASSERT_TRUE(host::findBuiltinSound(name)->loop);
         const std::vector<float> s = host::synthesize(name, 48000);
         // The step across the loop point is no bigger than the largest step inside the sound.
         float largest = 0;
@@ -173,9 +177,12 @@ class DiskAudio : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    /// Plays through SDL's disk driver for a while and returns the stereo samples it wrote.
+    /// Plays through SDL's disk driver for a while and returns the stereo samples it wrote from the moment
+    /// `play` ran.
     std::vector<float> record(const std::function<void(host::SdlAudioBackend&)>& play, double seconds = 0.4) {
         const std::filesystem::path out = dir_ / "out.raw";
+        constexpr std::uintmax_t kFrame = 2 * sizeof(float);
+        std::uintmax_t start = 0;
         {
             ScopedEnv driver("SDL_AUDIODRIVER", "disk");
             ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
@@ -185,18 +192,24 @@ class DiskAudio : public ::testing::Test {
                 const auto f = sounds / (std::string(name) + ".wav");
                 return std::filesystem::exists(f) ? f : std::filesystem::path();
             }));
-            play(backend);
-            // The driver writes in real time; a loaded machine may run it late, so wait for the output
-            // itself (stereo floats), within reason.
-            const auto enough = std::uintmax_t(seconds * backend.sampleRate()) * 2 * sizeof(float);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            // The driver writes silence from the moment the device opens, in real time, so a slow start
+            // (the synthesiser in a debug build on a busy machine) leaves a long silent lead. Only what
+            // comes after `play` counts: wait for that much output beyond what was there before it, within
+            // reason.
             std::error_code ec;
+            start =
+                std::filesystem::exists(out, ec) ? std::filesystem::file_size(out, ec) / kFrame * kFrame : 0;
+            play(backend);
+            const auto enough = start + std::uintmax_t(seconds * backend.sampleRate()) * kFrame;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while ((!std::filesystem::exists(out, ec) || std::filesystem::file_size(out, ec) < enough) &&
                    std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         std::ifstream in(out, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.erase(bytes.begin(),
+                    bytes.begin() + std::ptrdiff_t(std::min<std::uintmax_t>(start, bytes.size())));
         std::vector<float> samples(bytes.size() / sizeof(float));
         std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
         return samples;

@@ -2,8 +2,8 @@
 
 #include "app/app_host.h"
 #include "host/audio/recording_backend.h"
+#include "host/mesh/primitive_meshes.h"
 #include "host/render/gl/effects.h"
-#include "host/render/gl/meshes.h"
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
 
@@ -197,7 +197,7 @@ TEST(Meshes, EveryPrimitiveIsClosedUnderOutwardWinding) {
     for (host::MeshKind kind : host::kMeshKinds) {
         SCOPED_TRACE(host::meshName(kind));
         EXPECT_EQ(host::meshKindOf(host::meshName(kind)), kind);
-        const host::MeshData m = host::buildMesh(kind);
+        const host::MeshData& m = host::primitiveMesh(kind);
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         for (std::uint32_t i : m.indices)
@@ -219,7 +219,7 @@ TEST(Meshes, EveryPrimitiveIsClosedUnderOutwardWinding) {
 TEST(Meshes, PrimitivesHaveTheirUsualSizes) {
     auto extent = [](host::MeshKind kind) {
         host::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-        for (const auto& v : host::buildMesh(kind).vertices) {
+        for (const auto& v : host::primitiveMesh(kind).vertices) {
             lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
             hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
         }

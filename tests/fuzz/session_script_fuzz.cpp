@@ -16,7 +16,7 @@ namespace {
 // How many numbers the runner reads from a command that passed the check.
 std::size_t numbersRead(const app::SessionCommand& c) {
     const std::string& n = c.name;
-    if (n == "dt" || n == "seconds" || n == "clock" || n == "timescale") return 1;
+    if (n == "dt" || n == "maxdt" || n == "seconds" || n == "clock" || n == "timescale") return 1;
     if (n == "tap" || n == "down" || n == "move") return 2;
     if (n == "place") return 3;
     if (n == "ads" && c.args[0] == "latency") return 1;

@@ -12,6 +12,7 @@
 #include "host/prefs/preferences.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
+#include "host/scene_host.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,8 @@ class HostFixture : public ::testing::Test {
     Preferences prefs{temp.path() / "prefs.json", platform.log};
     RecordingAudioBackend audioBackend;
     AudioSystem audio{audioBackend};
-    World world{platform, prefs, audio};
+    SceneHost host{platform, prefs, audio};
+    World& world = host.world();
 };
 
 } // namespace host::testing

@@ -121,7 +121,9 @@ TEST_F(SceneLoaderTest, ABindingResolvesItsTargetOperationAndArgument) {
     EXPECT_EQ(button.onClick[0].target.get(), &object("/Manager"));
     EXPECT_EQ(button.onClick[0].op, classOf<Probe>().findOperation("SetCount"));
     EXPECT_EQ(std::get<int>(button.onClick[0].arg), 3);
-    EXPECT_EQ(button.onClick[1].type, nullptr);
+    ASSERT_NE(button.onClick[1].type, nullptr);
+    EXPECT_TRUE(button.onClick[1].type->isSceneObject);
+    EXPECT_EQ(button.onClick[1].op, button.onClick[1].type->findOperation("SetActive"));
     EXPECT_FALSE(std::get<bool>(button.onClick[1].arg));
 }
 

@@ -3,7 +3,7 @@
 
 #include "host_fixture.h"
 
-#include "host/data/settings_table.h"
+#include "host/meta/settings_table.h"
 #include "host/meta/settings_record.h"
 
 #include <gtest/gtest.h>

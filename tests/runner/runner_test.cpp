@@ -52,6 +52,30 @@ TEST(SessionRunner, SetCallAndDumpGoThroughTheRegistry) {
     EXPECT_EQ(dumps[1]["active"], false);
 }
 
+TEST(SessionRunner, WorldNumbersAreTheFloatsInTheirShortestForm) {
+    // The game's slow motion is the float 0.15; written as a double it would read 0.15000000596046448.
+    const RunResult run = play("frames 1\nset /GameManager GameManager.normalTime true\n"
+                               "call /GameManager GameManager.TimerIcon\nworld\n",
+                               "--scene Gameplay");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = ofKind(run, "world");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0]["timeScale"], 0.15);
+    EXPECT_NE(run.out.find("\"timeScale\":0.15,"), std::string::npos) << run.out;
+}
+
+TEST(SessionRunner, FramesLastWhatTheScriptSaysUnlessItCapsThem) {
+    // Half-second frames advance game time by half a second each; a cap, as recordings of the desktop
+    // carry, cuts them to it.
+    const RunResult plain = play("dt 0.5\nframes 2\nworld\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_DOUBLE_EQ(ofKind(plain, "world")[0]["gameTime"].get<double>(), 1.0);
+    const RunResult capped = play("maxdt 0.25\ndt 0.5\nframes 2\nworld\n");
+    ASSERT_EQ(capped.exitCode, 0) << capped.err;
+    EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["gameTime"].get<double>(), 0.5);
+    EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["time"].get<double>(), 1.0);
+}
+
 TEST(SessionRunner, PrefsBeforeTheSceneAndPrinted) {
     const RunResult run = play("prefs MyLevel 5\nprefs\nframes 1\nprefs Sound 0\nprefs\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -79,7 +103,10 @@ TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
          ":1: Spinner.degreesPerSecond: degreesPerSecond: $: expected a number within the range of a float"},
         {"set /Carousel Spinner.degreesPerSecond [1,\n",
          ":1: Spinner.degreesPerSecond: line 1, column 4: malformed"},
+        {"set /Carousel Spinner.nope 1\n", ":1: unknown field 'Spinner.nope'"},
+        {"set /Spawner BoxSpawner.spawned 3\n", ":1: 'BoxSpawner.spawned' is private state"},
         {"load ../etc\n", ":1: not a scene name"},
+        {"maxdt 0\n", ":1: maxdt takes a positive number of seconds"},
     };
     for (const Case& c : cases) {
         const RunResult run = play(c.script);

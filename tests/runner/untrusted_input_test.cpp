@@ -88,8 +88,9 @@ TEST(UntrustedInput, NumbersOutOfRangeAreLineFaults) {
         {"dt inf\n", "", ":1: dt takes"},
         {"tap 1e39 10\n", "", ":1: tap takes two pixel coordinates"},
         {"place /Carousel 0 1e39 0\n", "", ":1: place takes a path and three numbers"},
-        {"timescale 1e39\n", "", ":1: timescale takes a number that is not below 0"},
-        {"call /Carousel Spinner.SetSpeed 1e39\n", "", ":1: '1e39' is beyond the range of a float"},
+        {"timescale 1e39\n", "", ":1: timescale takes a number from 0 to 100"},
+        {"timescale 101\n", "", ":1: timescale takes a number from 0 to 100"},
+        {"maxdt 0\n", "", ":1: maxdt takes a positive number of seconds, at most 60"},
         {"prefs Key 2147483648\n", "", ":1: a preference value is a 32-bit integer"},
     };
     for (const Case& c : cases) {
@@ -99,6 +100,10 @@ TEST(UntrustedInput, NumbersOutOfRangeAreLineFaults) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one error line: " << run.err;
         EXPECT_TRUE(run.events.empty()) << "checked before the first line runs: " << c.script;
     }
+    // A call's arguments are read when the operation's parameters are known, as its line runs.
+    const RunResult call = play("call /Carousel Spinner.SetSpeed 1e39\n");
+    EXPECT_EQ(call.exitCode, 2);
+    EXPECT_NE(call.err.find(":1: '1e39' is beyond the range of a float"), std::string::npos) << call.err;
     const char* options[] = {"--dt 1e308", "--dt inf", "--dt 0", "--screen 99999999999x10", "--screen 10x-1"};
     for (const char* o : options) {
         const RunResult run = play("frames 1\n", std::string("--scene Demo ") + o);

@@ -105,29 +105,32 @@ class FrameTimes {
 };
 
 /// Fills the scene with the benchmark's load: a field of boxes and a few looping particle systems. With
-/// `bodies` every box is a rigid body over a floor, and all but one in twenty are put to sleep at once.
+/// `bodies` every box is a rigid body over a floor: the boxes stand far enough apart that each is an island
+/// of its own, those on the floor are put to sleep at once, and one in twenty drops from above and settles.
 void addBenchLoad(host::World& world, int boxes, int particleSystems, bool bodies) {
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(boxes) * 1.25))));
+    const float spacing = bodies ? 0.6f : 0.55f; // a turned 0.4 box is 0.57 across
     if (bodies) {
         host::SceneObject& floor = world.createObject("BenchFloor");
-        floor.transform().setLocalPosition({0, -0.5f, float(columns) * 0.55f / 2 - 4});
+        floor.transform().setLocalPosition({0, -0.5f, float(columns) * spacing / 2 - 4});
         floor.addComponent<host::BoxCollider>().setSize(
-            {float(columns) * 0.55f + 4, 1, float(columns) * 0.55f + 4});
+            {float(columns) * spacing + 4, 1, float(columns) * spacing + 4});
     }
     for (int i = 0; i < boxes; ++i) {
         host::SceneObject& box = world.createObject("BenchBox");
         const float x = float(i % columns), z = float(i / columns);
-        box.transform().setLocalPosition(
-            {(x - float(columns) / 2) * 0.55f, 0.2f + float(i % 3) * 0.45f, z * 0.55f - 4});
+        const bool dropped = i % 20 == 0;
+        const float y = bodies ? (dropped ? 1.2f : 0.2f) : 0.2f + float(i % 3) * 0.45f;
+        box.transform().setLocalPosition({(x - float(columns) / 2) * spacing, y, z * spacing - 4});
         box.transform().setLocalRotation(
-            host::Quaternion::fromEuler(float(i * 7 % 40), float(i * 37 % 360), 0));
+            host::Quaternion::fromEuler(bodies ? 0.0f : float(i * 7 % 40), float(i * 37 % 360), 0));
         box.transform().setLocalScale({0.4f, 0.4f, 0.4f});
         auto& renderer = box.addComponent<host::MeshRenderer>();
         renderer.color = {0.5f + 0.4f * float(i % 5) / 4, 0.45f, 0.3f + 0.5f * float(i % 7) / 6, 1};
         if (bodies) {
             box.addComponent<host::BoxCollider>();
             auto& body = box.addComponent<host::RigidBody>();
-            if (i % 20 != 0) body.Sleep();
+            if (!dropped) body.Sleep();
         }
     }
     for (int i = 0; i < particleSystems; ++i) {
@@ -375,7 +378,8 @@ int Desktop::run() {
 
     std::string error;
     if (!options_.record.empty()) {
-        SessionRecorder::Start start{options_.scene, width_, height_, {}};
+        SessionRecorder::Start start{
+            options_.scene, width_, height_, {}, host.world().time().maximumDeltaTime()};
         for (const auto& [key, value] : host.prefs().values())
             start.prefs[key] = value;
         if (!recorder_.open(options_.record, start, error)) {
@@ -493,14 +497,18 @@ int Desktop::run() {
         glFinish();
         const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
         const int measured = frame - benchWarmup;
+        int awake = 0;
+        for (const host::SceneObject* root : host.world().roots())
+            if (const auto* body = root->findComponent<host::RigidBody>(); body && !body->isSleeping())
+                ++awake;
         std::printf(
             "RESULT bench=render boxes=%d particle_systems=%d shadows=%s size=%dx%d frames=%d fps=%.1f "
-            "frame_ms=%.2f world_ms=%.3f draw_ms=%.3f paint_ms=%.3f particles=%zu\n",
+            "frame_ms=%.2f world_ms=%.3f draw_ms=%.3f paint_ms=%.3f particles=%zu awake_bodies=%d\n",
             options_.benchBoxes, options_.benchParticleSystems, options_.shadows ? "on" : "off", width_,
             height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
             double(benchWorld) * 1000.0 / frequency / measured,
             double(benchDraw) * 1000.0 / frequency / measured,
-            double(benchPaint) * 1000.0 / frequency / measured, renderer->stats().particles);
+            double(benchPaint) * 1000.0 / frequency / measured, renderer->stats().particles, awake);
     }
     return 0;
 }

@@ -149,10 +149,7 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
     const host::Input& input = world.input();
     const float k = pointsPerPixel;
 
-    world.forEachObject([&](host::SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        const auto* rectTransform = o.findComponent<host::RectTransform>();
-        if (!rectTransform) return;
+    auto paintWidget = [&](const host::SceneObject& o, const host::RectTransform* rectTransform) {
         const host::ScreenRect r = rectTransform->screenRect();
         const float alpha = groupAlpha(o);
         if (alpha <= 0) return;
@@ -252,7 +249,14 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
                 y += lineHeight;
             }
         }
-    });
+    };
+    // Widgets in scene order: later ones draw over earlier ones. An object is one widget, placed by its
+    // first rectangle.
+    for (const host::Component* c : world.active<host::RectTransform>().inSceneOrder()) {
+        const host::SceneObject& o = c->object();
+        if (o.findComponent<host::RectTransform>() == c)
+            paintWidget(o, static_cast<const host::RectTransform*>(c));
+    }
 }
 
 } // namespace app

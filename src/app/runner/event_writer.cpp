@@ -10,6 +10,7 @@ namespace app {
 
 namespace {
 double shortestFloat(double v) {
+    if (v == 0) return 0.0; // -0 reads as 0: "-0.0" in an event only surprises its readers
     const float f = static_cast<float>(v);
     if (static_cast<double>(f) != v || !std::isfinite(f)) return v; // not a float's value: keep it
     char buffer[32];

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace app {
 
@@ -28,6 +29,9 @@ nlohmann::json vec(host::Vector3 v) {
 SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options)
     : host_(host), events_(events), options_(std::move(options)) {
     host_.platform().app.onQuit([this] { quit_ = true; });
+    // A script's frames last what it says: no cap on frame times unless the script sets one (a recording
+    // of the desktop does, so that its stalls replay as they ran).
+    host_.world().time().setMaximumDeltaTime(std::numeric_limits<double>::infinity());
 }
 
 int SessionRunner::run(const std::vector<SessionCommand>& commands) {
@@ -81,6 +85,10 @@ void SessionRunner::execute(const SessionCommand& c) {
     // Stage-setting commands act before the first scene loads; everything else needs the scene.
     if (c.name == "dt") {
         options_.frameSeconds = number[0];
+        return;
+    }
+    if (c.name == "maxdt") {
+        world.time().setMaximumDeltaTime(number[0]);
         return;
     }
     if (c.name == "ads") {
@@ -162,9 +170,9 @@ void SessionRunner::execute(const SessionCommand& c) {
     } else if (c.name == "world") {
         host::SceneObject* selected = world.input().selection();
         events_.emit({{"kind", "world"},
-                      {"timeScale", world.time().timeScale()},
+                      {"timeScale", tidyNumbers(nlohmann::json(world.time().timeScale()))},
                       {"gravity", tidyNumbers(vec(world.physics().gravity()))},
-                      {"volume", world.audio().volume()},
+                      {"volume", tidyNumbers(nlohmann::json(world.audio().volume()))},
                       {"scene", world.scenes().activeName()},
                       {"selection", selected ? nlohmann::json(selected->path()) : nlohmann::json(nullptr)}});
     } else if (c.name == "load") {
@@ -204,25 +212,61 @@ void SessionRunner::dump(const host::SceneObject& o) {
 void SessionRunner::call(const SessionCommand& c) {
     host::SceneObject& target = object(c.args[0]);
     const std::string& typeOp = c.args[1];
-    const std::size_t dot = typeOp.find('.');
-    const std::string typeName = typeOp.substr(0, dot), opName = typeOp.substr(dot + 1);
     host::Binding binding;
-    binding.target = host::Ref<host::SceneObject>(&target);
-    binding.call = typeOp;
-    host::ArgKind kind = host::ArgKind::None;
-    if (typeName == "SceneObject") {
-        if (!host::isSceneObjectOperation(opName, kind)) throw Fault{"unknown operation '" + typeOp + "'"};
-    } else {
-        binding.type = host::ClassRegistry::instance().find(typeName);
-        if (!binding.type) throw Fault{"unknown type '" + typeName + "'"};
-        if (!target.findComponent(*binding.type)) throw Fault{"'" + c.args[0] + "' has no " + typeName};
-        binding.op = binding.type->findOperation(opName);
-        if (!binding.op) throw Fault{"unknown operation '" + typeOp + "'"};
-        kind = binding.op->arg;
+    switch (host::resolveCall(typeOp, binding)) {
+    case host::BindingFault::UnknownType:
+        throw Fault{"unknown type '" + std::string(host::typeNameOf(typeOp)) + "'"};
+    case host::BindingFault::UnknownOperation:
+        throw Fault{"unknown operation '" + typeOp + "'"};
+    default:
+        break;
     }
-    if (!host::convertArg(c.arg, kind, binding.arg))
-        throw Fault{typeOp + " takes " + host::argKindName(kind)};
+    if (host::aim(binding, target) == host::BindingFault::NoComponent)
+        throw Fault{"'" + c.args[0] + "' has no " + binding.type->name};
+    const host::ArgKind kinds[host::kMaxArgs] = {binding.op->arg, binding.op->arg2};
+    callArgs(c, kinds, binding.arg, binding.arg2);
     binding.invoke(host_.world());
+}
+
+void SessionRunner::callArgs(const SessionCommand& c, const host::ArgKind (&kinds)[host::kMaxArgs],
+                             host::Arg& first, host::Arg& second) const {
+    // The words after PATH and Type.Operation, taken parameter by parameter: an object is a path (or
+    // null), a vector three numbers; a string that is the last parameter takes the rest of the line.
+    const std::string& typeOp = c.args[1];
+    const auto takes = [&] {
+        std::string s;
+        for (host::ArgKind k : kinds)
+            if (k != host::ArgKind::None) s += (s.empty() ? "" : " and ") + std::string(host::argKindName(k));
+        return Fault{typeOp + " takes " + (s.empty() ? std::string("no argument") : s)};
+    };
+    std::size_t next = 2;
+    host::Arg* out[host::kMaxArgs] = {&first, &second};
+    for (int i = 0; i < host::kMaxArgs && kinds[i] != host::ArgKind::None; ++i) {
+        const bool last = i + 1 == host::kMaxArgs || kinds[i + 1] == host::ArgKind::None;
+        if (kinds[i] == host::ArgKind::Vector) {
+            double v[3];
+            for (double& d : v)
+                if (next >= c.args.size() || !parseNumber(c.args[next++], d) ||
+                    std::abs(d) > std::numeric_limits<float>::max())
+                    throw takes();
+            *out[i] = host::Vector3{float(v[0]), float(v[1]), float(v[2])};
+        } else if (kinds[i] == host::ArgKind::Object) {
+            if (next >= c.args.size()) throw takes();
+            const std::string& path = c.args[next++];
+            *out[i] =
+                path == "null" ? host::Ref<host::SceneObject>() : host::Ref<host::SceneObject>(&object(path));
+        } else {
+            const std::string text = last                   ? afterWords(c.rest, int(next))
+                                     : next < c.args.size() ? c.args[next]
+                                                            : "";
+            host::Arg raw;
+            if (!parseCallArgument(text, raw)) throw Fault{"'" + text + "' is beyond the range of a float"};
+            next = last ? c.args.size() : next + 1;
+            if (!host::convertArg(raw, kinds[i], *out[i])) throw takes();
+        }
+    }
+    if (next < c.args.size()) throw takes();
+    if (kinds[0] == host::ArgKind::None) first = std::monostate{};
 }
 
 void SessionRunner::set(const SessionCommand& c) {
@@ -235,7 +279,9 @@ void SessionRunner::set(const SessionCommand& c) {
     host::Component* component = target.findComponent(*type);
     if (!component) throw Fault{"'" + c.args[0] + "' has no " + typeName};
     const host::FieldInfo* field = type->findField(fieldName);
-    if (!field || !field->isPublic) throw Fault{"unknown field '" + typeField + "'"};
+    if (!field) throw Fault{"unknown field '" + typeField + "'"};
+    if (!field->isPublic)
+        throw Fault{"'" + typeField + "' is private state: scene data and set write public fields only"};
     std::string error;
     host::SceneLoader loader(host_.world());
     if (!loader.setField(*component, *field, afterWords(c.rest, 2), error))

@@ -44,6 +44,25 @@ std::string afterWords(const std::string& rest, int words) {
     return at == std::string::npos ? std::string() : rest.substr(at);
 }
 
+bool parseCallArgument(const std::string& text, host::Arg& arg) {
+    long long i;
+    double d;
+    if (text.empty())
+        arg = std::monostate{};
+    else if (text == "true" || text == "false")
+        arg = text == "true";
+    else if (parseInteger(text, i) && i >= INT32_MIN && i <= INT32_MAX)
+        arg = int(i);
+    else if (parseNumber(text, d)) {
+        if (std::abs(d) > std::numeric_limits<float>::max()) return false;
+        arg = float(d);
+    } else if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        arg = text.substr(1, text.size() - 2);
+    else
+        arg = text;
+    return true;
+}
+
 bool validFrameSeconds(double seconds) {
     return std::isfinite(seconds) && seconds > 0 && seconds <= kMaxFrameSeconds;
 }
@@ -87,7 +106,7 @@ constexpr Shape kShapes[] = {
     {"place", 4, 4},     {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
     {"ads", 1, 2},       {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
     {"load", 1, 1},      {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
-    {"timescale", 1, 1},
+    {"timescale", 1, 1}, {"maxdt", 1, 1},
 };
 
 bool isPath(const std::string& s) {
@@ -114,6 +133,12 @@ class LineChecker {
             frameSeconds_ = c.numbers[0];
             return "";
         }
+        if (n == "maxdt") {
+            if (!number(c, 0) || !validFrameSeconds(c.numbers[0]))
+                return "maxdt takes a positive number of seconds, at most " +
+                       std::to_string(int(kMaxFrameSeconds));
+            return "";
+        }
         if (n == "frames") {
             long long count;
             if (!parseInteger(a[0], count) || count < 0) return "frames takes a whole number of frames";
@@ -128,7 +153,9 @@ class LineChecker {
             return n == "tap" ? run(c, 2, "tap") : "";
         }
         if (n == "timescale")
-            return floats(c, 0, 1) && c.numbers[0] >= 0 ? "" : "timescale takes a number that is not below 0";
+            return number(c, 0) && c.numbers[0] >= 0 && c.numbers[0] <= kMaxTimeScale
+                       ? ""
+                       : "timescale takes a number from 0 to " + std::to_string(int(kMaxTimeScale));
         if (n == "place")
             return isPath(a[0]) && floats(c, 1, 3) ? "" : "place takes a path and three numbers";
         if (n == "click" || n == "activate" || n == "deactivate" || n == "count" || n == "set" || n == "call")
@@ -140,7 +167,6 @@ class LineChecker {
                 if (!isPath(path)) return "'" + path + "' is not an absolute path";
         if ((n == "set" || n == "call") && a[1].find('.') == std::string::npos)
             return n + " takes Type." + (n == "set" ? "field" : "Operation");
-        if (n == "call") return callArg(c);
         if (n == "app")
             return a[0] == "background" || a[0] == "foreground" ? "" : "app takes background or foreground";
         if (n == "ads") {
@@ -190,29 +216,6 @@ class LineChecker {
             return what + " would run the script past " + std::to_string(kMaxScriptFrames) + " frames";
         c.frames = static_cast<long long>(frames);
         total_ += c.frames;
-        return "";
-    }
-
-    // A `call` argument: true/false, an integer, a number, else a string (quotes are taken off).
-    static std::string callArg(SessionCommand& c) {
-        const std::string text = afterWords(c.rest, 2);
-        long long i;
-        double d;
-        if (text.empty()) {
-            c.arg = std::monostate{};
-        } else if (text == "true" || text == "false") {
-            c.arg = text == "true";
-        } else if (parseInteger(text, i) && i >= INT32_MIN && i <= INT32_MAX) {
-            c.arg = int(i);
-        } else if (parseNumber(text, d)) {
-            if (std::abs(d) > std::numeric_limits<float>::max())
-                return "'" + text + "' is beyond the range of a float";
-            c.arg = float(d);
-        } else if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-            c.arg = text.substr(1, text.size() - 2);
-        } else {
-            c.arg = text;
-        }
         return "";
     }
 

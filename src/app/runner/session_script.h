@@ -11,8 +11,10 @@ namespace app {
 /// A script runs at most this many frames in all, so that the frame counter and the clocks stay in range
 /// and no line asks for a run that would never end (10^8 frames: about 19 days at 1/60 s).
 inline constexpr long long kMaxScriptFrames = 100'000'000;
-/// The longest unscaled frame time, for `dt` and `--dt`.
+/// The longest unscaled frame time, for `dt`, `maxdt` and `--dt`.
 inline constexpr double kMaxFrameSeconds = 60;
+/// The fastest time scale a script may set: a frame's scaled time, and its physics steps, stay bounded.
+inline constexpr double kMaxTimeScale = 100;
 
 /// One line of a session script: the command, its words, and the raw text after the command word
 /// (`set` takes JSON). Numbers are parsed once, when the script is read.
@@ -23,7 +25,6 @@ struct SessionCommand {
     std::string rest;
     std::vector<double> numbers; // the line's numeric arguments, in order
     long long frames = 0;        // the frames a `frames` or `seconds` line runs
-    host::Arg arg;               // the argument of a `call`
 };
 
 /// A syntax fault in a script: the line and what is wrong with it.
@@ -46,6 +47,9 @@ struct ScriptError {
 [[nodiscard]] bool parseInteger(const std::string& word, long long& value);
 /// The text of `rest` after its first `words` words ("call /X T.Op some text" gives "some text").
 [[nodiscard]] std::string afterWords(const std::string& rest, int words);
+/// A `call` argument: true/false, an integer, a number, else a string (quotes are taken off); false for a
+/// number beyond the range of a float, which the operation could only receive as infinity.
+[[nodiscard]] bool parseCallArgument(const std::string& text, host::Arg& arg);
 /// A frame time that the runner accepts: positive and at most kMaxFrameSeconds.
 [[nodiscard]] bool validFrameSeconds(double seconds);
 

@@ -39,6 +39,10 @@ void AdService::update(double now) {
     if (network_) network_->update(now);
 }
 
+void AdService::beforeFrame() {
+    update(world_.time().unscaledTime());
+}
+
 void AdService::reportAppState(bool foreground) {
     if (network_) network_->reportAppState(foreground ? AppState::Foreground : AppState::Background);
 }

@@ -2,6 +2,7 @@
 
 #include "host/ads/ad_network.h"
 #include "host/ads/ad_settings.h"
+#include "host/scene/frame_system.h"
 
 #include <memory>
 #include <optional>
@@ -14,10 +15,10 @@ class World;
 /// The world's advertising: the network (the stand-in unless the platform installs its own) and the
 /// game's ad settings. Both are made at first use, so a world without advertising starts no thread and
 /// reads no file.
-class AdService {
+class AdService final : public FrameSystem {
   public:
     explicit AdService(World& world);
-    ~AdService();
+    ~AdService() override;
     AdService(const AdService&) = delete;
     AdService& operator=(const AdService&) = delete;
 
@@ -35,6 +36,8 @@ class AdService {
     // The frame's side.
     void update(double now);
     void reportAppState(bool foreground);
+    void beforeFrame() override;
+    void appStateReported(bool foreground) override { reportAppState(foreground); }
 
   private:
     World& world_;

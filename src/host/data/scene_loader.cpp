@@ -4,11 +4,12 @@
 #include "host/audio/audio_system.h"
 #include "host/data/json_path.h"
 #include "host/data/json_syntax.h"
-#include "host/data/settings_table.h"
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/meta/field_reader.h"
 #include "host/meta/settings_record.h"
+#include "host/meta/settings_table.h"
+#include "host/scene/scene_builder.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
@@ -35,7 +36,7 @@ struct PendingComponent {
 /// One load: the objects built so far (detached until the whole file has passed), and the first error.
 class Load final : public FieldReader {
   public:
-    Load(World& world, std::string file) : world_(world), file_(std::move(file)) {}
+    Load(World& world, std::string file) : world_(world), builder_(world), file_(std::move(file)) {}
 
     /// Reads one value into a live component's field (the runner's `set`).
     bool writeLive(Component& component, const FieldInfo& field, element e) {
@@ -79,15 +80,15 @@ class Load final : public FieldReader {
         world_.setObjectBudget(objectBudget_);
         world_.settings().add(settings_);
         for (SceneObject* t : templates_)
-            world_.attachTemplate(*t);
-        world_.attachAll(roots_);
+            builder_.attachTemplate(*t);
+        builder_.attachAll(roots_);
     }
 
     void discard() {
         for (SceneObject* o : roots_)
-            world_.discardDetached(*o);
+            builder_.discardDetached(*o);
         for (SceneObject* o : templates_)
-            world_.discardDetached(*o);
+            builder_.discardDetached(*o);
         roots_.clear();
         templates_.clear();
     }
@@ -183,56 +184,122 @@ class Load final : public FieldReader {
         object o;
         if (value_.get_object().get(o) != simdjson::SUCCESS)
             return fail("a binding {\"target\", \"call\", \"arg\"}");
-        if (!checkKeys(o, {"target", "call", "arg"})) return false;
+        if (!checkKeys(o, {"target", "call", "arg", "args"})) return false;
+        return readBindingKeys(o, binding, nullptr);
+    }
+
+    bool readAnimationEvent(Binding& binding, float& time) override {
+        object o;
+        if (value_.get_object().get(o) != simdjson::SUCCESS)
+            return fail("an event {\"time\", \"call\", \"target\", \"arg\"}");
+        if (!checkKeys(o, {"time", "target", "call", "arg", "args"})) return false;
+        if (!key(o, "time", true, [&](element e) {
+                double d;
+                std::int64_t i;
+                if (e.get_double().get(d) == simdjson::SUCCESS)
+                    time = float(d);
+                else if (e.get_int64().get(i) == simdjson::SUCCESS)
+                    time = float(i);
+                else
+                    return fail("a number of seconds");
+                if (!(time >= 0)) return fail("a number of seconds, 0 or more");
+                return true;
+            }))
+            return false;
+        return readBindingKeys(o, binding, holder_);
+    }
+
+  private:
+    /// The keys of a binding; without "target" it calls `defaultTarget` (when one is given).
+    bool readBindingKeys(object o, Binding& binding, SceneObject* defaultTarget) {
         std::string_view call;
         if (!key(o, "call", true, [&](element e) {
                 if (e.get_string().get(call) != simdjson::SUCCESS) return fail("\"Type.Operation\"");
                 return true;
             }))
             return false;
-        const std::size_t dot = call.find('.');
-        ArgKind argKind = ArgKind::None;
-        const std::string_view typeName = call.substr(0, dot),
-                               opName = dot == std::string_view::npos ? "" : call.substr(dot + 1);
-        if (typeName == "SceneObject") {
-            if (!isSceneObjectOperation(opName, argKind))
-                return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
-        } else {
-            binding.type = ClassRegistry::instance().find(typeName);
-            if (!binding.type) return keyError(o, "call", "unknown type \"" + std::string(typeName) + "\"");
-            binding.op = binding.type->findOperation(opName);
-            if (!binding.op) return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
-            argKind = binding.op->arg;
+        switch (resolveCall(call, binding)) {
+        case BindingFault::UnknownType:
+            return keyError(o, "call", "unknown type \"" + std::string(typeNameOf(call)) + "\"");
+        case BindingFault::UnknownOperation:
+            return keyError(o, "call", "unknown operation \"" + std::string(call) + "\"");
+        default:
+            break;
         }
-        binding.call.assign(call);
-        SceneObject* target = nullptr;
-        if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); }))
+        const ArgKind kinds[kMaxArgs] = {binding.op->arg, binding.op->arg2};
+        SceneObject* target = defaultTarget;
+        if (!key(o, "target", defaultTarget == nullptr,
+                 [&](element e) { return resolveTarget(e, nullptr, target); }))
             return false;
-        if (binding.type && !target->findComponent(*binding.type))
-            return keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
-        binding.target = Ref<SceneObject>(target);
-        return key(o, "arg", false, [&](element e) {
-            Arg raw;
-            bool b;
-            std::int64_t i;
-            float f = 0;
-            std::string_view s;
-            if (e.get_bool().get(b) == simdjson::SUCCESS)
-                raw = b;
-            else if (e.get_int64().get(i) == simdjson::SUCCESS && i >= INT32_MIN && i <= INT32_MAX)
-                raw = int(i);
-            else if (e.is_number() && !detail::readNumber(*this, e, f))
-                return false;
-            else if (e.is_number())
-                raw = f;
-            else if (e.get_string().get(s) == simdjson::SUCCESS)
-                raw = std::string(s);
-            if (!convertArg(raw, argKind, binding.arg)) return fail(argKindName(argKind));
+        if (aim(binding, *target) == BindingFault::NoComponent)
+            return target == defaultTarget
+                       ? error("'" + target->path() + "' has no " + binding.type->name + " for \"" +
+                               std::string(call) + "\"")
+                       : keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
+        element unused;
+        const bool hasArg = o["arg"].get(unused) == simdjson::SUCCESS,
+                   hasArgs = o["args"].get(unused) == simdjson::SUCCESS;
+        if (hasArg && hasArgs) return keyError(o, "args", "\"arg\" and \"args\" together");
+        const int arity = kinds[1] != ArgKind::None ? 2 : kinds[0] != ArgKind::None ? 1 : 0;
+        if (arity == 2 && !hasArgs)
+            return error("\"" + std::string(call) + "\" takes two arguments: \"args\": [" +
+                         argKindName(kinds[0]) + ", " + argKindName(kinds[1]) + "]");
+        if (hasArg) return key(o, "arg", false, [&](element e) { return readArg(e, kinds[0], binding.arg); });
+        return key(o, "args", false, [&](element e) {
+            array list;
+            if (e.get_array().get(list) != simdjson::SUCCESS || list.size() != std::size_t(arity))
+                return fail("an array of " + std::to_string(arity) +
+                            (arity == 1 ? " argument" : " arguments"));
+            Arg* out[kMaxArgs] = {&binding.arg, &binding.arg2};
+            std::size_t i = 0;
+            for (element item : list) {
+                const std::size_t k = i++;
+                if (!readItem(k, item, [&] { return readArg(item, kinds[k], *out[k]); })) return false;
+            }
             return true;
         });
     }
 
-  private:
+    /// One argument of the kind the parameter takes: a JSON number, bool or string, a reference to an
+    /// object (null for none) or a vector.
+    bool readArg(element e, ArgKind kind, Arg& out) {
+        if (kind == ArgKind::Object) {
+            if (e.is_null()) {
+                out = Ref<SceneObject>();
+                return true;
+            }
+            SceneObject* target = nullptr;
+            if (!resolveTarget(e, nullptr, target)) return false;
+            out = Ref<SceneObject>(target);
+            return true;
+        }
+        if (kind == ArgKind::Vector) {
+            array a;
+            if (e.get_array().get(a) != simdjson::SUCCESS || a.size() != 3) return fail("a vector [x, y, z]");
+            Vector3 v;
+            if (!FieldType<Vector3>::read(*this, v)) return false; // e is the value being read
+            out = v;
+            return true;
+        }
+        Arg raw;
+        bool b;
+        std::int64_t i;
+        float f = 0;
+        std::string_view s;
+        if (e.get_bool().get(b) == simdjson::SUCCESS)
+            raw = b;
+        else if (e.get_int64().get(i) == simdjson::SUCCESS && i >= INT32_MIN && i <= INT32_MAX)
+            raw = int(i);
+        else if (e.is_number() && !detail::readNumber(*this, e, f))
+            return false;
+        else if (e.is_number())
+            raw = f;
+        else if (e.get_string().get(s) == simdjson::SUCCESS)
+            raw = std::string(s);
+        if (!convertArg(raw, kind, out)) return fail(argKindName(kind));
+        return true;
+    }
+
     /// Keys and names come from the file and may hold any character; the error stays one line.
     static std::string oneLine(const std::string& text) {
         std::string out;
@@ -363,7 +430,7 @@ class Load final : public FieldReader {
                 return true;
             }))
             return nullptr;
-        SceneObject& made = world_.createDetached(std::string(name), parent, isTemplate);
+        SceneObject& made = builder_.createDetached(std::string(name), parent, isTemplate);
         bool ok = key(o, "tag", false, [&](element v) {
             std::string_view tag;
             if (v.get_string().get(tag) != simdjson::SUCCESS) return fail("a string");
@@ -406,7 +473,7 @@ class Load final : public FieldReader {
                  return true;
              });
         if (!ok) {
-            if (!parent) world_.discardDetached(made);
+            if (!parent) builder_.discardDetached(made);
             return nullptr;
         }
         return &made;
@@ -524,6 +591,7 @@ class Load final : public FieldReader {
     }
 
     World& world_;
+    SceneBuilder builder_;
     std::string file_;
     std::string error_;
     JsonPath path_;

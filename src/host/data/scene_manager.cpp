@@ -43,8 +43,11 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
             describeMalformedJson(std::string_view(text.data(), text.size()), simdjson::error_message(code));
         return false;
     }
+    // {"scenes": [NAME, ...]}, or the list itself.
     simdjson::dom::array scenes;
-    if (root["scenes"].get_array().get(scenes) != simdjson::SUCCESS) {
+    const bool bare = root.get_array().get(scenes) == simdjson::SUCCESS;
+    const std::string listPath = bare ? "$" : "$.scenes";
+    if (!bare && root["scenes"].get_array().get(scenes) != simdjson::SUCCESS) {
         error = file.string() + ": $.scenes: expected an array of scene names";
         return false;
     }
@@ -53,7 +56,7 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     for (simdjson::dom::element e : scenes) {
         std::string_view name;
         if (e.get_string().get(name) != simdjson::SUCCESS || !validSceneName(name)) {
-            error = file.string() + ": $.scenes[" + std::to_string(i) + "]: expected a scene name";
+            error = file.string() + ": " + listPath + "[" + std::to_string(i) + "]: expected a scene name";
             return false;
         }
         buildList_.emplace_back(name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/scene/frame_system.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,7 +15,7 @@ class World;
 
 /// The scenes of the data folder: the build list (data/scenes/build.json), the active scene, and loads by
 /// name or build index, which take place at the end of the frame. Objects kept across loads carry over.
-class SceneManager {
+class SceneManager final : public FrameSystem {
   public:
     using Listener = std::function<void(const std::string& name, int buildIndex)>;
 
@@ -41,6 +43,7 @@ class SceneManager {
 
     /// End of frame: performs a requested load, if any.
     void performPendingLoad();
+    void afterFrame() override { performPendingLoad(); }
 
   private:
     [[nodiscard]] std::filesystem::path fileOf(std::string_view name) const;

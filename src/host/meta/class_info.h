@@ -15,6 +15,7 @@ class Component;
 class FieldReader;
 class Routine;
 struct RefRemap;
+class SceneObject;
 
 /// Writes a member's value as dumps show it. Called as `dump(member)`, it returns the value (where
 /// nlohmann/json.hpp is included).
@@ -40,14 +41,23 @@ struct FieldInfo {
     void (*afterWrite)(Component&) = nullptr;
 };
 
-/// A public operation with zero or one argument, callable by name. Operations that return a Routine start
+/// A public operation with up to two arguments, callable by name. Operations that return a Routine start
 /// it on the component when called by name.
 struct OperationInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
+    ArgKind arg = ArgKind::None;  // the first parameter
+    ArgKind arg2 = ArgKind::None; // the second
+    /// An object parameter that takes "no object" (a pointer or a Ref); by reference it needs one.
+    bool optionalObject[kMaxArgs] = {false, false};
     bool isRoutine = false;
-    void (*invoke)(Component&, const Arg&) = nullptr;
-    Routine (*make)(Component&, const Arg&) = nullptr;
+    void (*invoke)(Component&, const Args&) = nullptr;
+    Routine (*make)(Component&, const Args&) = nullptr;
+    /// Set instead of the above for the scene object's own operations ("SceneObject.SetActive").
+    void (*invokeOnObject)(SceneObject&, const Args&) = nullptr;
+
+    /// How many arguments it takes.
+    [[nodiscard]] int arity() const { return arg == ArgKind::None ? 0 : arg2 == ArgKind::None ? 1 : 2; }
+    [[nodiscard]] ArgKind param(int i) const { return i == 0 ? arg : arg2; }
 };
 
 /// The description of one component class, declared once beside the class.
@@ -60,6 +70,7 @@ struct ClassInfo {
     bool (*isInstance)(const Component&) = nullptr;
     bool hasFrame = false;       // overrides onFrame
     bool hasPhysicsStep = false; // overrides onPhysicsStep
+    bool isSceneObject = false;  // the scene object's own operations, not a component class
 
     [[nodiscard]] const FieldInfo* findField(std::string_view fieldName) const;
     [[nodiscard]] const OperationInfo* findOperation(std::string_view operationName) const;

@@ -12,6 +12,11 @@ const ClassInfo* ClassRegistry::find(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second.get();
 }
 
+const ClassInfo* ClassRegistry::findCallable(std::string_view name) const {
+    if (sceneObject_ && name == sceneObject_->name) return sceneObject_.get();
+    return find(name);
+}
+
 const ClassInfo* ClassRegistry::find(std::type_index type) const {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;

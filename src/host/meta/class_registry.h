@@ -2,10 +2,12 @@
 
 #include "host/meta/class_builder.h"
 #include "host/meta/class_info.h"
+#include "host/platform/assert.h"
 
 #include <map>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -17,7 +19,11 @@ class ClassRegistry {
   public:
     static ClassRegistry& instance();
 
+    /// The component class of that name, or null.
     [[nodiscard]] const ClassInfo* find(std::string_view name) const;
+    /// A class whose operations bindings may call: a component class, or "SceneObject" for the target
+    /// object's own operations.
+    [[nodiscard]] const ClassInfo* findCallable(std::string_view name) const;
     template <class T> [[nodiscard]] const ClassInfo* find() const {
         return find(std::type_index(typeid(T)));
     }
@@ -32,6 +38,10 @@ class ClassRegistry {
         ClassBuilder builder(*info);
         builder.setClass<T>();
         T::describe(builder);
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            sceneObject_ = std::move(info); // not a component: found by findCallable only
+            return true;
+        }
         byType_[std::type_index(typeid(T))] = info.get();
         byName_[info->name] = std::move(info);
         return true;
@@ -40,11 +50,15 @@ class ClassRegistry {
   private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
     std::unordered_map<std::type_index, const ClassInfo*> byType_;
+    std::unique_ptr<ClassInfo> sceneObject_;
 };
 
 /// The registered description of T; asserts that T was registered.
 template <class T> const ClassInfo& classOf() {
     static const ClassInfo* info = ClassRegistry::instance().find<T>();
+    HOST_ASSERT(info, "component class " + detail::typeName(typeid(T)) +
+                          " is not registered: add HOST_COMPONENT(" + detail::typeName(typeid(T)) +
+                          ") to its .cpp file, in a folder that the executable links");
     return *info;
 }
 

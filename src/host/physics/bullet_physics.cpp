@@ -70,6 +70,14 @@ bool samePose(const btTransform& a, const btTransform& b) {
     return std::abs(d) >= btScalar(1 - 1e-6);
 }
 
+// Whether a kinematic body's new pose is farther from its last one than the body is large.
+bool isJump(const btRigidBody& rb, const btTransform& pose) {
+    btVector3 lo, hi;
+    rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btScalar size = (hi - lo).length();
+    return pose.getOrigin().distance(rb.getWorldTransform().getOrigin()) > std::max(size, btScalar(0.1));
+}
+
 bool sameScale(Vector3 a, Vector3 b) {
     return std::abs(a.x - b.x) <= 1e-6f && std::abs(a.y - b.y) <= 1e-6f && std::abs(a.z - b.z) <= 1e-6f;
 }
@@ -375,8 +383,12 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     o.setUserPointer(&c);
     o.setUserIndex(kColliderOwner);
     o.setUserIndex2(int(c.id));
-    o.setActivationState(ISLAND_SLEEPING);
-    const int group = c.trigger ? (kStaticTrigger | (c.rayTarget ? kRayTarget : 0)) : kStatic;
+    // A collider that code moves is a moving one: awake, so that the narrow phase looks at its pairs, and
+    // in a group that meets static triggers (and, for a trigger, static solids).
+    o.setActivationState(c.moved ? ACTIVE_TAG : ISLAND_SLEEPING);
+    const int group = c.trigger
+                          ? ((c.moved ? kMovingTrigger : kStaticTrigger) | (c.rayTarget ? kRayTarget : 0))
+                          : (c.moved ? kKinematic : kStatic);
     dynamics_->addCollisionObject(&o, group, maskFor(group));
     c.staticSlot = statics_.size();
     statics_.push_back(&c);
@@ -582,6 +594,22 @@ void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
     }
 }
 
+void BulletPhysics::moveStatic(ColliderRecord& c, const btTransform& frame) {
+    wakeAround(*c.own);
+    c.own->setWorldTransform(frame);
+    if (!c.moved) {
+        // Into its moving group (see makeStatic), in place: statics_ keeps its order while it is walked.
+        c.moved = true;
+        dynamics_->removeCollisionObject(c.own.get());
+        c.own->setActivationState(ACTIVE_TAG);
+        const int group = c.trigger ? kMovingTrigger | (c.rayTarget ? kRayTarget : 0) : kKinematic;
+        dynamics_->addCollisionObject(c.own.get(), group, maskFor(group));
+    } else {
+        dynamics_->updateSingleAabb(c.own.get());
+    }
+    wakeAround(*c.own);
+}
+
 void BulletPhysics::syncScene(bool stepping) {
     moved_.clear();
     for (std::size_t i = 0; i < bodies_.size();) {
@@ -607,6 +635,10 @@ void BulletPhysics::syncScene(bool stepping) {
             if (b.mobility != Mobility::Kinematic && !samePose(pose, b.rb->getWorldTransform())) {
                 teleport(b, pose);
                 moved = true;
+            } else if (b.mobility == Mobility::Kinematic && isJump(*b.rb, pose)) {
+                // Farther than its own size in one step: put there, not swept there at a speed that
+                // would fling whatever it lands beside.
+                teleport(b, pose);
             }
         }
         for (ColliderRecord* p : b.parts) {
@@ -665,10 +697,7 @@ void BulletPhysics::syncScene(bool stepping) {
             markPending(c); // re-parented under a body, or rescaled
         } else if (const btTransform frame = frameOf(collider);
                    !samePose(frame, c.own->getWorldTransform())) {
-            wakeAround(*c.own);
-            c.own->setWorldTransform(frame);
-            dynamics_->updateSingleAabb(c.own.get());
-            wakeAround(*c.own);
+            moveStatic(c, frame);
         }
     }
     // Cleared only now: several colliders and bodies may follow one transform.

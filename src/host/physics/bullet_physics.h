@@ -10,8 +10,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +19,6 @@
 namespace host {
 
 class Transform;
-struct MeshData;
 
 /// Base of the backend's records (PhysicsLink points at one).
 struct PhysicsRecord {};
@@ -48,6 +47,7 @@ struct ColliderRecord : PhysicsRecord {
     bool pending = false;          // waits to be (re)placed by the next flush
     bool trigger = false;          // as last built
     bool rayTarget = false;        // as last built
+    bool moved = false;            // a static collider that code has moved: it meets static triggers
     BodyRecord* body = nullptr;    // the body it is part of, or null when static
     std::unique_ptr<btCollisionShape> shape;
     /// Its own collision object: a static collider, or a trigger riding on a body that has solid parts.
@@ -181,6 +181,8 @@ class BulletPhysics final : public PhysicsWorld {
     void attachRiders(BodyRecord& b, const btTransform& pose);
     void removeFromWorld(BodyRecord& b);
     void teleport(BodyRecord& b, const btTransform& pose);
+    /// Follows a static collider's moved object; the first move makes it one that meets static triggers.
+    void moveStatic(ColliderRecord& c, const btTransform& frame);
     /// Wakes, before the next step, the sleeping bodies whose bounds meet the object's bounds of now.
     void wakeAround(const btCollisionObject& object);
     /// Wakes what the queued bounds meet, each distinct bounds once.
@@ -191,7 +193,7 @@ class BulletPhysics final : public PhysicsWorld {
 
     // Shapes (bullet_shapes.cpp).
     [[nodiscard]] std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vector3 scale, bool onBody);
-    [[nodiscard]] bullet::MeshEntry& meshEntry(const std::string& name, const MeshData& data);
+    [[nodiscard]] bullet::MeshEntry& meshEntry(MeshKind kind);
 
     // Events (bullet_events.cpp).
     void collectContacts();
@@ -208,7 +210,7 @@ class BulletPhysics final : public PhysicsWorld {
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
-    std::map<std::string, std::unique_ptr<bullet::MeshEntry>, std::less<>> meshes_;
+    std::array<std::unique_ptr<bullet::MeshEntry>, kMeshKinds.size()> meshes_; // built on first use
 
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;

@@ -1,5 +1,5 @@
+#include "host/mesh/primitive_meshes.h"
 #include "host/physics/bullet_physics.h"
-#include "host/physics/primitive_meshes.h"
 
 #include "host/platform/log.h"
 #include "host/scene/scene_object.h"
@@ -50,7 +50,7 @@ std::unique_ptr<btCollisionShape> capsule(float radius, float cylinder, Axis axi
 
 std::unique_ptr<btCollisionShape> hull(const MeshData& mesh, Vector3 scale) {
     auto shape = std::make_unique<btConvexHullShape>();
-    for (const Vector3& v : mesh.vertices)
+    for (const Vector3& v : mesh.points)
         shape->addPoint(btVector3(v.x, v.y, v.z), false);
     shape->setLocalScaling(
         btVector3(std::max(scale.x, kSmallest), std::max(scale.y, kSmallest), std::max(scale.z, kSmallest)));
@@ -62,16 +62,20 @@ std::unique_ptr<btCollisionShape> hull(const MeshData& mesh, Vector3 scale) {
 
 } // namespace
 
-bullet::MeshEntry& BulletPhysics::meshEntry(const std::string& name, const MeshData& data) {
-    auto it = meshes_.find(name);
-    if (it != meshes_.end()) return *it->second;
-    auto entry = std::make_unique<bullet::MeshEntry>();
+bullet::MeshEntry& BulletPhysics::meshEntry(MeshKind kind) {
+    std::unique_ptr<bullet::MeshEntry>& entry = meshes_[std::size_t(kind)];
+    if (entry) return *entry;
+    const MeshData& data = primitiveMesh(kind);
+    entry = std::make_unique<bullet::MeshEntry>();
     // Bullet reads the arrays in place and never writes them; the primitives live as long as the program.
+    // The indices are read as int, which has the size of std::uint32_t.
+    static_assert(sizeof(int) == sizeof(std::uint32_t));
     entry->triangles = std::make_unique<btTriangleIndexVertexArray>(
-        int(data.indices.size() / 3), const_cast<int*>(data.indices.data()), int(3 * sizeof(int)),
-        int(data.vertices.size()), const_cast<btScalar*>(&data.vertices.front().x), int(sizeof(Vector3)));
+        int(data.indices.size() / 3), const_cast<int*>(reinterpret_cast<const int*>(data.indices.data())),
+        int(3 * sizeof(int)), int(data.vertices.size()),
+        const_cast<btScalar*>(&data.vertices.front().position.x), int(sizeof(MeshVertex)));
     entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->triangles.get(), true);
-    return *meshes_.emplace(name, std::move(entry)).first->second;
+    return *entry;
 }
 
 std::unique_ptr<btCollisionShape> BulletPhysics::makeShape(const Collider& c, Vector3 lossyScale,
@@ -98,29 +102,38 @@ std::unique_ptr<btCollisionShape> BulletPhysics::makeShape(const Collider& c, Ve
         break;
     }
 
-    const MeshData* mesh = primitiveMesh(s.mesh);
-    if (!mesh) {
-        world_.log().write("MeshCollider on '" + c.object().name() + "': no mesh '" + s.mesh + "'");
+    const std::optional<MeshKind> kind = s.mesh.kind();
+    if (!kind) {
+        world_.log().write("MeshCollider on '" + c.object().name() + "': no mesh '" + s.mesh.name() + "'");
         return nullptr;
     }
     if (!onBody) {
-        bullet::MeshEntry& entry = meshEntry(s.mesh, *mesh);
+        bullet::MeshEntry& entry = meshEntry(*kind);
         return std::make_unique<btScaledBvhTriangleMeshShape>(
             entry.shape.get(),
             btVector3(std::max(a.x, kSmallest), std::max(a.y, kSmallest), std::max(a.z, kSmallest)));
     }
     // On a body: the convex hull, exact where a primitive shape is the hull. A flat mesh gets a thin slab
     // instead, which contact generation handles far better than a hull without volume.
-    if (s.mesh == "box") return box(a * 0.5f);
-    if (s.mesh == "plane") return box({5 * a.x, kSlab * std::max(a.x, a.z), 5 * a.z});
-    if (s.mesh == "quad") return box({0.5f * a.x, 0.5f * a.y, kSlab * std::max(a.x, a.y)});
-    if (s.mesh == "cylinder")
+    switch (*kind) {
+    case MeshKind::Box:
+        return box(a * 0.5f);
+    case MeshKind::Plane:
+        return box({5 * a.x, kSlab * std::max(a.x, a.z), 5 * a.z});
+    case MeshKind::Quad:
+        return box({0.5f * a.x, 0.5f * a.y, kSlab * std::max(a.x, a.y)});
+    case MeshKind::Cylinder:
         return std::make_unique<btCylinderShape>(btVector3(
             std::max(0.5f * a.x, kSmallest), std::max(a.y, kSmallest), std::max(0.5f * a.z, kSmallest)));
-    if (s.mesh == "sphere" && nearlyEqual(a.x, a.y) && nearlyEqual(a.y, a.z))
-        return std::make_unique<btSphereShape>(std::max(0.5f * a.x, kSmallest));
-    if (s.mesh == "capsule" && nearlyEqual(a.x, a.z)) return capsule(0.5f * a.x, 2 * a.y - a.x, Axis::Y);
-    return hull(*mesh, a);
+    case MeshKind::Sphere:
+        if (nearlyEqual(a.x, a.y) && nearlyEqual(a.y, a.z))
+            return std::make_unique<btSphereShape>(std::max(0.5f * a.x, kSmallest));
+        break;
+    case MeshKind::Capsule:
+        if (nearlyEqual(a.x, a.z)) return capsule(0.5f * a.x, 2 * a.y - a.x, Axis::Y);
+        break;
+    }
+    return hull(primitiveMesh(*kind), a);
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/math/vector3.h"
+#include "host/mesh/primitive_meshes.h"
 #include "host/meta/field_types.h"
 #include "host/physics/physics_world.h"
 #include "host/scene/component.h"
@@ -26,7 +27,7 @@ struct ColliderShape {
     float radius = 0;         // sphere, capsule
     float height = 0;         // capsule: end to end, caps included
     Axis direction = Axis::Y; // capsule
-    std::string mesh;         // mesh: a primitive ("box", "sphere", "cylinder", "capsule", "plane", "quad")
+    MeshName mesh;            // mesh: a primitive ("box", "sphere", "cylinder", "capsule", "plane", "quad")
 };
 
 /// A shape for the simulation. Without a RigidBody on its object or an ancestor it is static; otherwise it
@@ -118,13 +119,13 @@ class CapsuleCollider : public Collider {
 /// A primitive mesh as a collider: its convex hull on a rigid body, its triangles when static.
 class MeshCollider : public Collider {
   public:
-    [[nodiscard]] const std::string& mesh() const { return mesh_; }
+    [[nodiscard]] const std::string& mesh() const { return mesh_.name(); }
     void setMesh(std::string mesh);
     [[nodiscard]] ColliderShape shape() const override;
     static void describe(ClassBuilder& c);
 
   private:
-    std::string mesh_ = "box";
+    MeshName mesh_ = "box";
 };
 
 } // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/math/vector3.h"
+#include "host/scene/frame_system.h"
 #include "host/scene/ref.h"
 
 #include <limits>
@@ -48,9 +49,9 @@ class PhysicsLink {
 };
 
 /// The simulation behind the fixed steps. World gravity is one vector that any component may set; the
-/// last writer wins. This base simulates nothing (bodies keep their poses, rays hit nothing); every World
+/// last writer wins. This base simulates nothing (bodies keep their poses, rays hit nothing); a scene host
 /// starts with the Bullet backend from makeDefaultPhysics.
-class PhysicsWorld {
+class PhysicsWorld : public FrameSystem {
   public:
     static constexpr int kDefaultDebrisBudget = 800;
 
@@ -61,7 +62,7 @@ class PhysicsWorld {
 
     /// One fixed step: bodies follow moved transforms, the simulation advances, poses are written back,
     /// then trigger and contact events are dispatched.
-    virtual void fixedStep(double seconds) { (void)seconds; }
+    void fixedStep(double seconds) override { (void)seconds; }
 
     /// The closest solid collider along the ray (triggers only when they are ray targets), up to
     /// maxDistance (no limit by default). `direction` need not be of unit length. Bodies are where the

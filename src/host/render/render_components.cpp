@@ -15,7 +15,6 @@ namespace host {
 HOST_COMPONENT(Renderer)
 HOST_COMPONENT(MeshRenderer)
 HOST_COMPONENT(Light)
-HOST_COMPONENT(Animator)
 HOST_COMPONENT(ParticleSystem)
 HOST_COMPONENT(TrailRenderer)
 HOST_COMPONENT(Camera)
@@ -52,11 +51,6 @@ void Light::describe(ClassBuilder& c) {
     c.field<&Light::range>("range");
     c.field<&Light::spotAngle>("spotAngle");
     c.field<&Light::color>("color");
-}
-
-void Animator::describe(ClassBuilder& c) {
-    c.field<&Animator::speed>("speed");
-    c.field<&Animator::state>("state");
 }
 
 void ParticleSystem::describe(ClassBuilder& c) {
@@ -151,12 +145,8 @@ Ray Camera::screenPointToRay(Vector2 pixel) const {
 }
 
 Camera* Camera::main(const World& world) {
-    Camera* found = nullptr;
-    world.forEachObject([&found](SceneObject& o) {
-        if (found || !o.activeInHierarchy()) return;
-        if (auto* camera = o.findComponent<Camera>(); camera && camera->isActiveAndEnabled()) found = camera;
-    });
-    return found;
+    const auto cameras = world.active<Camera>().inSceneOrder();
+    return cameras.empty() ? nullptr : static_cast<Camera*>(cameras.front());
 }
 
 void CameraShake::describe(ClassBuilder& c) {
@@ -180,13 +170,8 @@ Vector3 CameraShake::offset() const {
 }
 
 CameraShake* CameraShake::shared(const World& world) {
-    CameraShake* found = nullptr;
-    world.forEachObject([&found](SceneObject& o) {
-        if (!found)
-            if (auto* shake = o.findComponent<CameraShake>(); shake && shake->isActiveAndEnabled())
-                found = shake;
-    });
-    return found;
+    const auto shakes = world.active<CameraShake>().inSceneOrder();
+    return shakes.empty() ? nullptr : static_cast<CameraShake*>(shakes.front());
 }
 
 } // namespace host

@@ -3,6 +3,7 @@
 #include "host/math/color.h"
 #include "host/math/vector2.h"
 #include "host/math/vector3.h"
+#include "host/mesh/primitive_meshes.h"
 #include "host/render/curves.h"
 #include "host/scene/component.h"
 
@@ -24,7 +25,7 @@ template <> struct FieldType<Material> {
 /// Draws a mesh: a primitive ("box", "sphere", "cylinder", "capsule", "plane", "quad") or a file.
 class Renderer : public Component {
   public:
-    std::string mesh = "box";
+    MeshName mesh = "box";
     Material material;
     Color color{0.8f, 0.8f, 0.8f, 1};
     bool castShadows = true;
@@ -49,14 +50,6 @@ class Light : public Component {
     float range = 10;
     float spotAngle = 30;
     Color color{1, 1, 1, 1};
-    static void describe(ClassBuilder& c);
-};
-
-/// Plays an object's animation while enabled.
-class Animator : public Component {
-  public:
-    float speed = 1;
-    std::string state;
     static void describe(ClassBuilder& c);
 };
 

@@ -81,6 +81,7 @@ class Component {
     friend class World;
     friend class Scheduler;
     friend class ClassBuilder;
+    friend class ActiveComponents;
 
     SceneObject* object_ = nullptr;
     const ClassInfo* class_ = nullptr;
@@ -91,7 +92,8 @@ class Component {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
-    bool destroyHandled_ = false; // onDestroy has run (or was never due)
+    bool destroyHandled_ = false;   // onDestroy has run (or was never due)
+    std::uint32_t activations_ = 0; // times it became active; tells a system's list a stale entry
     std::uint32_t firstRoutine_ = UINT32_MAX;
     std::uint32_t firstCall_ = UINT32_MAX;
 };

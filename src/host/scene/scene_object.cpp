@@ -1,9 +1,18 @@
 #include "host/scene/scene_object.h"
 
 #include "host/meta/class_info.h"
+#include "host/meta/class_registry.h"
 #include "host/scene/world.h"
 
 namespace host {
+
+namespace {
+[[maybe_unused]] const bool registered = ClassRegistry::instance().add<SceneObject>("SceneObject");
+} // namespace
+
+void SceneObject::describe(ClassBuilder& c) {
+    c.operation<&SceneObject::setActive>("SetActive");
+}
 
 SceneObject::SceneObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), transform_(*this) {

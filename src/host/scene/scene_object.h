@@ -5,6 +5,7 @@
 #include "host/scene/ref.h"
 #include "host/scene/transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 namespace host {
 
+class ClassBuilder;
 struct ClassInfo;
 class World;
 
@@ -34,6 +36,8 @@ class SceneObject {
     [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Runs the activation or deactivation handlers of every component whose state changes.
     void setActive(bool active);
+    /// The object's own operations for bindings and the runner's `call` ("SceneObject.SetActive").
+    static void describe(ClassBuilder& c);
 
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
@@ -76,6 +80,7 @@ class SceneObject {
   private:
     friend class World;
     friend class Transform;
+    friend class ActiveComponents;
 
     World* world_;
     std::string name_;
@@ -90,6 +95,7 @@ class SceneObject {
     bool isTemplate_ = false;
     bool attached_ = false; // part of the live scene (or the template set), not still being built
     std::size_t storageIndex_ = 0;
+    std::uint64_t sceneOrder_ = 0; // rank in scene order, numbered by the world
 };
 
 template <class T> Ref<T>::Ref(T* target) {

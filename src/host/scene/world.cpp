@@ -1,15 +1,11 @@
 #include "host/scene/world.h"
 
-#include "host/ads/ad_service.h"
-#include "host/audio/audio_system.h"
-#include "host/data/scene_manager.h"
-#include "host/data/settings_table.h"
 #include "host/input/input.h"
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
-#include "host/physics/physics_world.h"
+#include "host/meta/settings_table.h"
 #include "host/platform/platform.h"
-#include "host/ui/ui_system.h"
+#include "host/scene/frame_system.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,29 +15,36 @@ namespace host {
 
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
-      ui_(std::make_unique<UiSystem>(*this)), scenes_(std::make_unique<SceneManager>(*this)),
-      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()),
-      physics_(makeDefaultPhysics(*this)), ads_(std::make_unique<AdService>(*this)) {}
+      settings_(std::make_unique<SettingsTable>()), mainLoop_(std::make_unique<MainLoopQueue>()) {}
 
 World::~World() {
-    // The advertising network's worker stops first, so that nothing it holds can reach the world.
-    ads_.reset();
-    // Objects go first, while every service they may reach in their destructors is still here; no
-    // handler runs at teardown.
+    freeAllObjects();
+}
+
+void World::attachSystems(Systems systems) {
+    systems_ = std::move(systems);
+}
+
+void World::freeAllObjects() {
+    // No handler runs at teardown.
     for (auto& object : objects_)
         for (auto& c : object->components_)
             scheduler_.cancelAll(*c);
     objects_.clear();
+    roots_.clear();
+    templateRoots_.clear();
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    startQueue_.clear();
+    frameList_.clear();
+    physicsList_.clear();
+    timedDestroys_.clear();
+    for (const auto& list : activeLists_)
+        list->clear();
 }
 
 Log& World::log() const {
     return platform_.log;
-}
-
-void World::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
-    Vector3 gravity = physics_->gravity();
-    physics_ = std::move(physics);
-    physics_->setGravity(gravity);
 }
 
 int World::screenWidth() const {
@@ -110,6 +113,7 @@ void World::link(SceneObject& root, SceneObject* parent) {
         root.transform_.parent_ = parent;
         parent->transform_.children_.push_back(&root);
         frameOrderDirty_ = true;
+        sceneOrderDirty_ = true;
     } else {
         roots_.push_back(&root);
     }
@@ -120,6 +124,7 @@ void World::link(SceneObject& root, SceneObject* parent) {
         stack.pop_back();
         o->attached_ = true;
         o->isTemplate_ = false;
+        if (!parent) o->sceneOrder_ = nextSceneOrder_++;
         for (auto& c : o->components_)
             addToFrameLists(*c);
         for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
@@ -262,6 +267,7 @@ void World::setParent(SceneObject& object, SceneObject* parent) {
     else
         (object.isTemplate_ ? templateRoots_ : roots_).push_back(&object);
     frameOrderDirty_ = true;
+    sceneOrderDirty_ = true;
     if (object.attached_ && !object.isTemplate_) refreshHierarchy(object);
 }
 
@@ -302,7 +308,7 @@ void World::refreshComponent(Component& c) {
     }
     const bool active = c.enabled_ && object.activeInHierarchy_ && !c.destroyed_;
     if (active == c.active_) return;
-    c.active_ = active;
+    setComponentActive(c, active);
     if (active) {
         runAs(c, [&c] { c.onActivate(); });
         if (c.active_ && !c.started_ && !c.startQueued_) {
@@ -320,6 +326,9 @@ void World::markDestroyed(SceneObject& object) {
     object.destroyed_ = true;
     handles_.release(object.handle_);
     for (auto& c : object.components_) {
+        if (c->active_)
+            for (ActiveComponents* list : listsOf(*c))
+                list->stale_ = true;
         c->destroyed_ = true;
         handles_.release(c->handle_);
         scheduler_.cancelAll(*c);
@@ -336,6 +345,9 @@ void World::destroy(SceneObject& object) {
 
 void World::destroy(Component& component) {
     if (component.destroyed_) return;
+    if (component.active_)
+        for (ActiveComponents* list : listsOf(component))
+            list->stale_ = true;
     component.destroyed_ = true;
     handles_.release(component.handle_);
     scheduler_.cancelAll(component);
@@ -357,7 +369,7 @@ void World::flushDestroyed() {
         components.swap(componentDestroyQueue_);
         for (Component* c : components) {
             if (c->active_) {
-                c->active_ = false;
+                setComponentActive(*c, false);
                 runAs(*c, [c] { c->onDeactivate(); });
             }
             runDestroyHandler(*c);
@@ -382,7 +394,7 @@ void World::flushDestroyed() {
                 for (std::size_t i = 0; i < o->components_.size(); ++i) {
                     Component* c = o->components_[i].get();
                     if (!c->active_) continue;
-                    c->active_ = false;
+                    setComponentActive(*c, false);
                     runAs(*c, [c] { c->onDeactivate(); });
                 }
             }
@@ -541,8 +553,65 @@ void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
     }
 }
 
+// ---- the systems' lists ---------------------------------------------------------------------------------
+
+void World::setComponentActive(Component& c, bool active) {
+    c.active_ = active;
+    if (active) ++c.activations_;
+    for (ActiveComponents* list : listsOf(c))
+        if (active)
+            list->add(c);
+        else
+            list->stale_ = true;
+}
+
+const std::vector<ActiveComponents*>& World::listsOf(const Component& c) const {
+    auto it = listsOfClass_.find(c.class_);
+    if (it != listsOfClass_.end()) return it->second;
+    std::vector<ActiveComponents*> lists;
+    for (const auto& list : activeLists_)
+        if (list->type_->isInstance(c)) lists.push_back(list.get());
+    return listsOfClass_.emplace(c.class_, std::move(lists)).first->second;
+}
+
+ActiveComponents& World::active(const ClassInfo& type) const {
+    for (const auto& list : activeLists_)
+        if (list->type_ == &type) return *list;
+    auto list = std::make_unique<ActiveComponents>(type);
+    list->world_ = const_cast<World*>(this);
+    for (const auto& object : objects_)
+        for (const auto& c : object->components_)
+            if (c->active_ && type.isInstance(*c)) list->add(*c);
+    activeLists_.push_back(std::move(list));
+    listsOfClass_.clear(); // classes seen before may belong to the new list too
+    return *activeLists_.back();
+}
+
+std::uint64_t World::sceneOrderEpoch() const {
+    if (sceneOrderDirty_) {
+        nextSceneOrder_ = 0;
+        for (SceneObject* root : roots_)
+            numberInSceneOrder(*root);
+        ++sceneOrderEpoch_;
+        sceneOrderDirty_ = false;
+    }
+    return sceneOrderEpoch_;
+}
+
+void World::numberInSceneOrder(SceneObject& root) const {
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->sceneOrder_ = nextSceneOrder_++;
+        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
 void World::reportAppState(bool foreground) {
-    ads_->reportAppState(foreground);
+    for (FrameSystem* system : systems_.frame)
+        system->appStateReported(foreground);
     mainLoop_->post([this, foreground] {
         if (foreground_ == foreground) return;
         foreground_ = foreground;
@@ -560,8 +629,8 @@ void World::reportAppState(bool foreground) {
 void World::runFrame(double unscaledSeconds) {
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
-    ui_->processInput();
-    ads_->update(time_.unscaledTime());
+    for (FrameSystem* system : systems_.frame)
+        system->beforeFrame();
     mainLoop_->drain();
     runStarts();
     runPhysicsSteps();
@@ -569,7 +638,8 @@ void World::runFrame(double unscaledSeconds) {
     scheduler_.runDue();
     runTimedDestroys();
     flushDestroyed();
-    scenes_->performPendingLoad();
+    for (FrameSystem* system : systems_.frame)
+        system->afterFrame();
     input_->endFrame();
     time_.endFrame();
     inFrame_ = false;
@@ -596,7 +666,8 @@ void World::runPhysicsSteps() {
             Component* c = physicsList_[i];
             if (c->active_ && c->started_ && !c->destroyed_) runAs(*c, [c] { c->onPhysicsStep(); });
         }
-        physics_->fixedStep(Time::kFixedStep);
+        for (FrameSystem* system : systems_.frame)
+            system->fixedStep(Time::kFixedStep);
         time_.setInPhysicsStep(false);
     }
 }
@@ -635,14 +706,18 @@ void World::runTimedDestroys() {
 
 // ---- calls and faults ----------------------------------------------------------------------------------
 
-void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+void World::invoke(Component& component, const OperationInfo& op, const Args& args) {
     if (op.isRoutine) {
         Routine routine;
-        runAs(component, [&] { routine = op.make(component, arg); });
+        runAs(component, [&] { routine = op.make(component, args); });
         component.startRoutine(std::move(routine));
     } else {
-        runAs(component, [&] { op.invoke(component, arg); });
+        runAs(component, [&] { op.invoke(component, args); });
     }
+}
+
+void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+    invoke(component, op, Args{arg, {}});
 }
 
 void World::reportError(Component& component, const std::exception_ptr& error) {

@@ -3,6 +3,7 @@
 #include "host/loop/scheduler.h"
 #include "host/loop/time.h"
 #include "host/meta/class_registry.h"
+#include "host/scene/active_components.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/scene_object.h"
@@ -12,12 +13,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
 
 class AdService;
 class AudioSystem;
+class FrameSystem;
 class Input;
 class Log;
 class MainLoopQueue;
@@ -34,14 +37,29 @@ struct ObjectBudgetExceeded : std::exception {
     [[nodiscard]] const char* what() const noexcept override { return "object budget exceeded"; }
 };
 
-/// The running scene host: the scene objects and templates, the frame loop and the services that
-/// components reach through world(). One thread runs everything in it.
+/// The running scene: the scene objects and templates, the frame loop and the services that components
+/// reach through world(). One thread runs everything in it. The systems behind ui(), scenes() and
+/// physics() belong to the scene host (src/host/scene_host.h), which attaches them; the scene loader's
+/// internals are in SceneBuilder.
 class World {
   public:
     World(Platform& platform, Preferences& prefs, AudioSystem& audio);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
     ~World();
+
+    /// The systems a scene host attaches, before the first frame (again when it replaces one).
+    struct Systems {
+        UiSystem* ui = nullptr;
+        SceneManager* scenes = nullptr;
+        PhysicsWorld* physics = nullptr;
+        AdService* ads = nullptr;
+        /// What the frame drives, in this order at each point (before the frame, each fixed step, after).
+        std::vector<FrameSystem*> frame;
+    };
+    void attachSystems(Systems systems);
+    /// Frees every object without running a handler (teardown, while the systems are still there).
+    void freeAllObjects();
 
     // Services.
     [[nodiscard]] Time& time() { return time_; }
@@ -52,16 +70,16 @@ class World {
     [[nodiscard]] Preferences& prefs() const { return prefs_; }
     [[nodiscard]] AudioSystem& audio() const { return audio_; }
     [[nodiscard]] Input& input() const { return *input_; }
-    [[nodiscard]] UiSystem& ui() const { return *ui_; }
-    [[nodiscard]] SceneManager& scenes() const { return *scenes_; }
+    [[nodiscard]] UiSystem& ui() const { return *system(systems_.ui, "UiSystem"); }
+    [[nodiscard]] SceneManager& scenes() const { return *system(systems_.scenes, "SceneManager"); }
     /// The settings records the current scene declared, by name.
     [[nodiscard]] SettingsTable& settings() const { return *settings_; }
     [[nodiscard]] MainLoopQueue& mainLoop() const { return *mainLoop_; }
-    [[nodiscard]] PhysicsWorld& physics() const { return *physics_; }
+    [[nodiscard]] PhysicsWorld& physics() const { return *system(systems_.physics, "PhysicsWorld"); }
     /// The advertising network and the game's ad settings.
-    [[nodiscard]] AdService& ads() const { return *ads_; }
-    void setPhysics(std::unique_ptr<PhysicsWorld> physics);
+    [[nodiscard]] AdService& ads() const { return *system(systems_.ads, "AdService"); }
     [[nodiscard]] HandleTable& handles() { return handles_; }
+    [[nodiscard]] const HandleTable& handles() const { return handles_; }
 
     [[nodiscard]] int screenWidth() const;
     [[nodiscard]] int screenHeight() const;
@@ -106,6 +124,12 @@ class World {
     [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
     /// Calls f on every live object, parents before children, in scene order.
     void forEachObject(const std::function<void(SceneObject&)>& f) const;
+    /// The active components of T (and of its subclasses), kept up to date as they activate and deactivate,
+    /// so that a system visits them instead of walking the scene.
+    template <class T> [[nodiscard]] ActiveComponents& active() const { return active(classOf<T>()); }
+    [[nodiscard]] ActiveComponents& active(const ClassInfo& type) const;
+    /// Changes whenever objects are renumbered in scene order (lists sorted by it re-sort then).
+    [[nodiscard]] std::uint64_t sceneOrderEpoch() const;
 
     /// Reports the application leaving or returning to the foreground; the components hear of it in the
     /// next frame's main-loop step, the advertising network at its next update (every report, even one
@@ -132,32 +156,41 @@ class World {
         current_ = saved;
     }
     /// Calls an operation as a binding or a deferred call would; a routine operation starts as a routine.
+    void invoke(Component& component, const OperationInfo& op, const Args& args);
     void invoke(Component& component, const OperationInfo& op, const Arg& arg);
-    void reportError(Component& component, const std::exception_ptr& error);
 
-    // Used by SceneObject, Component and the scene loader.
-    Component& addComponent(SceneObject& object, const ClassInfo& type);
-    void setActive(SceneObject& object, bool active);
-    void setEnabled(Component& component, bool enabled);
-    void setParent(SceneObject& object, SceneObject* parent);
-    /// A detached object that belongs to nothing yet (the loader and copies build hierarchies with it).
-    SceneObject& createDetached(std::string name, SceneObject* parent, bool isTemplate = false);
-    /// Puts a detached hierarchy into the live scene as a root (or under `parent`) and activates it.
-    void attach(SceneObject& root, SceneObject* parent = nullptr);
-    /// Puts detached roots into the live scene together: all are in place before any handler runs.
-    void attachAll(const std::vector<SceneObject*>& roots);
-    /// Makes a detached hierarchy a template: never live, only copied.
-    void attachTemplate(SceneObject& root);
-    /// Frees a detached hierarchy without running any handler (a refused scene file).
-    void discardDetached(SceneObject& root);
-    /// Destroys every live object that is not kept across loads, and every template, at once. Objects
-    /// that handlers make while the scene goes (a copy left behind on deactivation) go with it.
+    /// Destroys every live object that is not kept across loads, and every template, at once (the scene
+    /// manager, before a new scene goes live). Objects that handlers make while the scene goes (a copy
+    /// left behind on deactivation) go with it.
     void clearScene();
     /// True while clearScene takes the scene down: deactivation handlers that leave something behind or
     /// restore other objects have nothing to do then.
     [[nodiscard]] bool clearingScene() const { return clearingScene_; }
 
   private:
+    // The object model's own steps, reached through SceneObject, Component and Transform.
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+    friend class Scheduler;    // reportError
+    friend class SceneBuilder; // the loader's detached hierarchies
+    friend class ActiveComponents;
+    Component& addComponent(SceneObject& object, const ClassInfo& type);
+    void setActive(SceneObject& object, bool active);
+    void setEnabled(Component& component, bool enabled);
+    void setParent(SceneObject& object, SceneObject* parent);
+    SceneObject& createDetached(std::string name, SceneObject* parent, bool isTemplate = false);
+    void attach(SceneObject& root, SceneObject* parent = nullptr);
+    void attachAll(const std::vector<SceneObject*>& roots);
+    void attachTemplate(SceneObject& root);
+    void discardDetached(SceneObject& root);
+    void reportError(Component& component, const std::exception_ptr& error);
+    template <class S> static S* system(S* s, [[maybe_unused]] const char* name) {
+        HOST_ASSERT(s, std::string("this World has no ") + name +
+                           ": build it with a SceneHost, which attaches the systems");
+        return s;
+    }
+
     Component& copyComponentOwner(const Component& component, Vector3 position, Quaternion rotation);
     void link(SceneObject& root, SceneObject* parent);
     void refreshHierarchy(SceneObject& object);
@@ -173,6 +206,10 @@ class World {
     void freeObject(SceneObject& object);
     void reportMissing(Component& component, const void* ref, const char* kind);
     void runTimedDestroys();
+    void setComponentActive(Component& c, bool active);
+    /// The systems' lists that hold components of c's class.
+    const std::vector<ActiveComponents*>& listsOf(const Component& c) const;
+    void numberInSceneOrder(SceneObject& root) const;
 
     struct TimedDestroy {
         double deadline;
@@ -186,12 +223,9 @@ class World {
     Time time_;
     Scheduler scheduler_;
     std::unique_ptr<Input> input_;
-    std::unique_ptr<UiSystem> ui_;
-    std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<SettingsTable> settings_;
     std::unique_ptr<MainLoopQueue> mainLoop_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<AdService> ads_;
+    Systems systems_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_; // every object the world owns
     std::vector<SceneObject*> roots_;
@@ -204,6 +238,11 @@ class World {
     std::size_t objectBudget_ = kDefaultObjectBudget;
     int budgetReportedFrame_ = -1; // the budget's refusals are logged once a frame
     bool frameOrderDirty_ = false;
+    mutable std::vector<std::unique_ptr<ActiveComponents>> activeLists_;
+    mutable std::unordered_map<const ClassInfo*, std::vector<ActiveComponents*>> listsOfClass_;
+    mutable bool sceneOrderDirty_ = false;
+    mutable std::uint64_t sceneOrderEpoch_ = 1;
+    mutable std::uint64_t nextSceneOrder_ = 0;
     bool foreground_ = true;
     bool inFrame_ = false;
     bool clearingScene_ = false;

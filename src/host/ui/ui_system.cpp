@@ -37,12 +37,12 @@ float UiSystem::scale() const {
 SceneObject* UiSystem::widgetAt(Vector2 point) const {
     // Later widgets draw over earlier ones, so the last hit in scene order is the one on top.
     SceneObject* hit = nullptr;
-    world_.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
+    for (Component* c : world_.active<RectTransform>().inSceneOrder()) {
+        SceneObject& o = c->object();
         const auto* rect = o.findComponent<RectTransform>();
-        if (!rect || !catchesRays(o) || blocked(o)) return;
+        if (rect != c || !catchesRays(o) || blocked(o)) continue;
         if (rect->screenRect().contains(point)) hit = &o;
-    });
+    }
     for (SceneObject* o = hit; o; o = o->transform().parent())
         if (takesPointer(*o)) return o;
     return nullptr;

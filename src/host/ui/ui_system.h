@@ -2,6 +2,7 @@
 
 #include "host/math/vector2.h"
 #include "host/scene/contact.h"
+#include "host/scene/frame_system.h"
 #include "host/scene/ref.h"
 
 #include <vector>
@@ -13,7 +14,7 @@ class World;
 /// Turns the pointer into widget events at the start of each frame: press, drag, release and click go
 /// to the components of the widget under the pointer (or the nearest ancestor that takes pointer events),
 /// and the current selection follows the last pressed widget; a press on no widget clears it.
-class UiSystem {
+class UiSystem final : public FrameSystem {
   public:
     /// Interface units are laid out for a 1280x720 screen; other sizes scale by the geometric mean of the
     /// two ratios, so portrait and landscape phones read alike.
@@ -29,6 +30,7 @@ class UiSystem {
 
     /// Step 1 of the frame.
     void processInput();
+    void beforeFrame() override { processInput(); }
 
   private:
     void send(SceneObject& target, void (*event)(Component&, const PointerEvent&), const PointerEvent& e);

@@ -1,7 +1,7 @@
 #include "host/audio/sdl/sdl_audio_backend.h"
 
 #include "host/audio/builtin_sounds.h"
-#include "host/audio/sdl/synth.h"
+#include "host/audio/synth.h"
 #include "host/platform/log.h"
 
 #include <SDL.h>
@@ -74,8 +74,8 @@ bool SdlAudioBackend::open(Log& log, ClipFiles clipFiles) {
     sampleRate_ = have.freq;
     cache_.clear(); // anything cached was for another rate
     // Built-in sounds are made now (a tenth of a second in all), not in the frame of their first use.
-    for (std::string_view name : kBuiltinSounds)
-        (void)samples(AudioClip{std::string(name)});
+    for (const BuiltinSound& sound : builtinSounds())
+        (void)samples(AudioClip{std::string(sound.name)});
     SDL_PauseAudioDevice(device_, mixer_.paused() ? 1 : 0);
     return true;
 }
@@ -101,8 +101,8 @@ SampleData SdlAudioBackend::loadWav(const std::filesystem::path& file) {
     }
     SDL_AudioCVT cvt;
     std::vector<Uint8> work;
-    bool ok =
-        SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, 1, sampleRate_) >= 0;
+    bool ok = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, 1,
+                                sampleRate_) >= 0;
     if (ok) {
         work.resize(std::size_t(length) * std::size_t(cvt.len_mult) + 16);
         std::memcpy(work.data(), raw, length);

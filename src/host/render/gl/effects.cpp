@@ -47,43 +47,42 @@ void ParticleEffects::update(const World& world, float dt) {
     for (auto& [key, e] : emitters_)
         e.seen = false;
     const double now = world.time().time();
-    world.forEachObject([&](SceneObject& o) {
-        for (const auto& c : o.components()) {
-            auto* s = dynamic_cast<ParticleSystem*>(c.get());
-            if (!s || s->destroyed()) continue;
-            Emitter& e = emitters_[keyOf(*s)];
-            const bool fresh = !e.system.isSet();
-            e.system = Ref<ParticleSystem>(s);
-            e.seen = true;
-            e.size = s->size;
-            e.gravity = s->gravity;
-            e.sizeOverLife = s->sizeOverLife;
-            e.colorOverLife = s->colorOverLife;
-            e.startColor = s->startColor;
-            if (!s->isActiveAndEnabled()) {
-                e.particles.clear();
-                e.wasPlaying = false;
-                continue;
-            }
-            const bool restarted = fresh || s->startedAt() != e.startedAt;
-            // Clear() moves the start far enough back that everything it emitted has expired.
-            if (restarted && now - s->startedAt() >= double(s->lifetime) + double(s->duration) - 1e-6) {
-                e.particles.clear();
-            } else if (s->isPlaying() && (restarted || !e.wasPlaying)) {
-                e.carry = 0;
-                emit(e, *s, s->burst);
-            }
-            e.startedAt = s->startedAt();
-            e.wasPlaying = s->isPlaying();
-            if (s->isPlaying() && s->rate > 0) {
-                // The scene's rate may be anything: no frame emits more than a system may hold.
-                e.carry = std::min(e.carry + s->rate * dt, float(kMaxPerSystem));
-                const int n = int(e.carry);
-                e.carry -= float(n);
-                emit(e, *s, n);
-            }
+    for (Component* c : world.active<ParticleSystem>().all()) {
+        auto* s = static_cast<ParticleSystem*>(c);
+        Emitter& e = emitters_[keyOf(*s)];
+        const bool fresh = !e.system.isSet();
+        e.system = Ref<ParticleSystem>(s);
+        e.seen = true;
+        e.size = s->size;
+        e.gravity = s->gravity;
+        e.sizeOverLife = s->sizeOverLife;
+        e.colorOverLife = s->colorOverLife;
+        e.startColor = s->startColor;
+        const bool restarted = fresh || s->startedAt() != e.startedAt;
+        // Clear() moves the start far enough back that everything it emitted has expired.
+        if (restarted && now - s->startedAt() >= double(s->lifetime) + double(s->duration) - 1e-6) {
+            e.particles.clear();
+        } else if (s->isPlaying() && (restarted || !e.wasPlaying)) {
+            e.carry = 0;
+            emit(e, *s, s->burst);
         }
-    });
+        e.startedAt = s->startedAt();
+        e.wasPlaying = s->isPlaying();
+        if (s->isPlaying() && s->rate > 0) {
+            // The scene's rate may be anything: no frame emits more than a system may hold.
+            e.carry = std::min(e.carry + s->rate * dt, float(kMaxPerSystem));
+            const int n = int(e.carry);
+            e.carry -= float(n);
+            emit(e, *s, n);
+        }
+    }
+    // A system that is switched off, not gone, takes its particles with it.
+    for (auto& [key, e] : emitters_)
+        if (!e.seen && e.system.get()) {
+            e.seen = true;
+            e.particles.clear();
+            e.wasPlaying = false;
+        }
     for (auto it = emitters_.begin(); it != emitters_.end();) {
         Emitter& e = it->second;
         for (Particle& p : e.particles) {
@@ -130,37 +129,42 @@ void TrailEffects::update(const World& world, double now) {
     now_ = now;
     for (auto& [key, t] : trails_)
         t.seen = false;
-    world.forEachObject([&](SceneObject& o) {
-        for (const auto& c : o.components()) {
-            auto* r = dynamic_cast<TrailRenderer*>(c.get());
-            if (!r || r->destroyed()) continue;
-            Trail& t = trails_[keyOf(*r)];
-            t.renderer = Ref<TrailRenderer>(r);
-            t.seen = true;
-            t.time = std::max(r->time, 1e-3f);
-            t.width = r->widthCurve;
-            t.colors = r->colorGradient;
-            if (r->takeClearRequest() || !r->isActiveAndEnabled()) {
-                t.points.clear();
-                t.live = false;
-                continue;
-            }
-            const Vector3 at = o.transform().position();
-            if (!r->emitting) {
-                t.live = false;
-            } else if (t.points.empty() || !t.live) {
-                // The head, and the first point it leaves behind.
-                t.points.push_front({at, now});
-                t.points.push_front({at, now});
-                t.live = true;
-            } else {
-                // points[0] is the head; where it is far enough from the last fixed point, it leaves one.
-                t.points[0] = {at, now};
-                if (t.points.size() < 2 || distance(t.points[1].position, at) >= r->minVertexDistance)
-                    t.points.push_front({at, now});
-            }
+    for (Component* c : world.active<TrailRenderer>().all()) {
+        auto* r = static_cast<TrailRenderer*>(c);
+        Trail& t = trails_[keyOf(*r)];
+        t.renderer = Ref<TrailRenderer>(r);
+        t.seen = true;
+        t.time = std::max(r->time, 1e-3f);
+        t.width = r->widthCurve;
+        t.colors = r->colorGradient;
+        if (r->takeClearRequest()) {
+            t.points.clear();
+            t.live = false;
+            continue;
         }
-    });
+        const Vector3 at = r->transform().position();
+        if (!r->emitting) {
+            t.live = false;
+        } else if (t.points.empty() || !t.live) {
+            // The head, and the first point it leaves behind.
+            t.points.push_front({at, now});
+            t.points.push_front({at, now});
+            t.live = true;
+        } else {
+            // points[0] is the head; where it is far enough from the last fixed point, it leaves one.
+            t.points[0] = {at, now};
+            if (t.points.size() < 2 || distance(t.points[1].position, at) >= r->minVertexDistance)
+                t.points.push_front({at, now});
+        }
+    }
+    // A renderer that is switched off, not gone, drops its trail at once.
+    for (auto& [key, t] : trails_)
+        if (TrailRenderer* r = t.seen ? nullptr : t.renderer.get()) {
+            (void)r->takeClearRequest();
+            t.seen = true;
+            t.points.clear();
+            t.live = false;
+        }
     for (auto it = trails_.begin(); it != trails_.end();) {
         Trail& t = it->second;
         if (!t.seen) t.live = false;

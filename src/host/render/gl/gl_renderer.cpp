@@ -279,7 +279,7 @@ GlRenderer::GlRenderer() {
     trailProgram_ = link(kTrailVertex, kTrailFragment);
 
     for (MeshKind kind : kMeshKinds) {
-        const MeshData data = buildMesh(kind);
+        const MeshData& data = primitiveMesh(kind);
         Mesh& m = meshes_[std::size_t(kind)];
         m.indexCount = int(data.indices.size());
         m.twoSided = data.twoSided;
@@ -387,6 +387,8 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
                             Vector3 eye) {
     for (auto& list : instances_)
         list.clear();
+    for (auto& list : translucent_)
+        list.clear();
     casters_.fill(0);
     struct PointLight {
         Vector3 position;
@@ -398,46 +400,49 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
     Vector3 toLight[kMaxDirectionalLights], directionalColor[kMaxDirectionalLights];
     int directional = 0;
 
-    world.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (const auto* r = dynamic_cast<const Renderer*>(c.get())) {
-                std::optional<MeshKind> kind = meshKindOf(r->mesh);
-                if (!kind) {
-                    // Mesh files are not drawn yet; their objects show as boxes.
-                    if (unknownMeshes_.insert(r->mesh).second)
-                        world.log().write("render: mesh '" + r->mesh + "' is drawn as a box");
-                    kind = MeshKind::Box;
-                }
-                const Transform& tr = o.transform();
-                Instance instance;
-                const Matrix4 model = Matrix4::trs(tr.position(), tr.rotation(), tr.lossyScale());
-                std::memcpy(instance.model, model.m, sizeof instance.model);
-                const Color color = r->color;
-                instance.color[0] = color.r;
-                instance.color[1] = color.g;
-                instance.color[2] = color.b;
-                instance.color[3] = color.a;
-                instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
-                instances_[std::size_t(*kind)].push_back(instance);
-            } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
-                const Transform& tr = o.transform();
-                if (light->kind == LightKind::Directional) {
-                    if (directional < kMaxDirectionalLights) {
-                        toLight[directional] = -(tr.rotation() * Vector3::forward());
-                        directionalColor[directional] = rgb(light->color, light->intensity);
-                        ++directional;
-                    }
-                } else if (light->range > 0 && light->intensity > 0) {
-                    const Vector3 p = tr.position();
-                    // The lights that matter most to the view: bright, wide and near the camera.
-                    const float weight = light->intensity * light->range / (1 + distance(p, eye));
-                    points.push_back({p, light->range, rgb(light->color, light->intensity), weight});
-                }
-            }
+    for (const Component* c : world.active<Renderer>().all()) {
+        const auto* r = static_cast<const Renderer*>(c);
+        std::optional<MeshKind> kind = r->mesh.kind();
+        if (!kind) {
+            // Mesh files are not drawn yet; their objects show as boxes.
+            if (unknownMeshes_.insert(r->mesh.name()).second)
+                world.log().write("render: mesh '" + r->mesh.name() + "' is drawn as a box");
+            kind = MeshKind::Box;
         }
-    });
+        const Transform& tr = r->transform();
+        Instance instance;
+        const Matrix4 model = Matrix4::trs(tr.position(), tr.rotation(), tr.lossyScale());
+        std::memcpy(instance.model, model.m, sizeof instance.model);
+        const Color color = r->color;
+        instance.color[0] = color.r;
+        instance.color[1] = color.g;
+        instance.color[2] = color.b;
+        instance.color[3] = color.a;
+        instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
+        if (color.a < 1) {
+            instance.castsShadow = 0;
+            translucent_[std::size_t(*kind)].push_back(instance);
+        } else {
+            instances_[std::size_t(*kind)].push_back(instance);
+        }
+    }
+    // Lights in scene order: the first directional light casts the shadows.
+    for (const Component* c : world.active<Light>().inSceneOrder()) {
+        const auto* light = static_cast<const Light*>(c);
+        const Transform& tr = light->transform();
+        if (light->kind == LightKind::Directional) {
+            if (directional < kMaxDirectionalLights) {
+                toLight[directional] = -(tr.rotation() * Vector3::forward());
+                directionalColor[directional] = rgb(light->color, light->intensity);
+                ++directional;
+            }
+        } else if (light->range > 0 && light->intensity > 0) {
+            const Vector3 p = tr.position();
+            // The lights that matter most to the view: bright, wide and near the camera.
+            const float weight = light->intensity * light->range / (1 + distance(p, eye));
+            points.push_back({p, light->range, rgb(light->color, light->intensity), weight});
+        }
+    }
     if (points.size() > std::size_t(kMaxPointLights)) {
         std::partial_sort(points.begin(), points.begin() + kMaxPointLights, points.end(),
                           [](const PointLight& a, const PointLight& b) { return a.weight > b.weight; });
@@ -520,6 +525,33 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
         ++stats_.drawCalls;
         stats_.meshInstances += list.size();
     }
+    drawTranslucent(eye);
+}
+
+void GlRenderer::drawTranslucent(Vector3 eye) {
+    // After every opaque mesh, with the lit program still bound: blended over what is behind, without
+    // writing depth, far to near within each kind, so that panes behind panes still show.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (MeshKind kind : kMeshKinds) {
+        auto& list = translucent_[std::size_t(kind)];
+        if (list.empty()) continue;
+        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
+            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
+                pb{b.model[12], b.model[13], b.model[14]};
+            return (pa - eye).sqrMagnitude() > (pb - eye).sqrMagnitude();
+        });
+        const Mesh& m = meshes_[std::size_t(kind)];
+        upload(GL_ARRAY_BUFFER, m.instanceBuffer, list.data(), list.size() * sizeof(Instance));
+        glDisable(GL_CULL_FACE); // both faces of a pane
+        glBindVertexArray(m.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        ++stats_.drawCalls;
+        stats_.meshInstances += list.size();
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {

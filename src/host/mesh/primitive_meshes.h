@@ -1,0 +1,67 @@
+#pragma once
+
+#include "host/math/vector3.h"
+#include "host/meta/field_types.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+/// The primitive meshes, which the renderer draws and the physics builds colliders from.
+enum class MeshKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Plane, Quad };
+inline constexpr std::array<MeshKind, 6> kMeshKinds = {
+    MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Plane, MeshKind::Quad};
+
+[[nodiscard]] std::optional<MeshKind> meshKindOf(std::string_view name);
+[[nodiscard]] const char* meshName(MeshKind kind);
+
+struct MeshVertex {
+    Vector3 position;
+    Vector3 normal;
+};
+
+/// Triangles with outward normals; each triangle (a, b, c) has cross(b - a, c - a) along its normal.
+/// Sizes follow the usual unit primitives: box, sphere (diameter 1) and cylinder (diameter 1, height 2)
+/// about the origin, capsule of height 2, plane 10 x 10 facing +y, quad 1 x 1 facing -z.
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    bool twoSided = false;       // plane and quad are seen from both sides
+    std::vector<Vector3> points; // the distinct vertex positions (a convex hull's points)
+};
+
+/// The primitive of that kind, built on first use and kept for the life of the program.
+[[nodiscard]] const MeshData& primitiveMesh(MeshKind kind);
+
+/// A mesh as scene data names it ("box", "sphere", ... or a file), resolved to its primitive once, when
+/// the name is set.
+class MeshName {
+  public:
+    MeshName() : MeshName("box") {}
+    MeshName(std::string name) : name_(std::move(name)), kind_(meshKindOf(name_)) {}
+    MeshName(const char* name) : MeshName(std::string(name)) {}
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    /// The primitive it names; empty for a name that is none (a mesh file).
+    [[nodiscard]] std::optional<MeshKind> kind() const { return kind_; }
+
+    friend bool operator==(const MeshName& a, const MeshName& b) { return a.name_ == b.name_; }
+    friend bool operator==(const MeshName& a, std::string_view b) { return a.name_ == b; }
+
+  private:
+    std::string name_;
+    std::optional<MeshKind> kind_;
+};
+
+/// Mesh fields are written by name: "mesh": "sphere".
+template <> struct FieldType<MeshName> {
+    static bool read(FieldReader& r, MeshName& mesh);
+    static void dump(const MeshName& mesh, nlohmann::json& out);
+};
+
+} // namespace host

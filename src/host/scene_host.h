@@ -1,0 +1,41 @@
+#pragma once
+
+#include "host/scene/world.h"
+
+#include <memory>
+
+namespace host {
+
+class AudioSystem;
+class Platform;
+class Preferences;
+
+/// The scene host put together: a World and the systems it drives, which this owns: the widget events
+/// (UiSystem), the advertising network (AdService), the scene manager and the simulation (the Bullet
+/// backend). The executables, the tests and
+/// the benchmarks build their world through it.
+class SceneHost {
+  public:
+    SceneHost(Platform& platform, Preferences& prefs, AudioSystem& audio);
+    SceneHost(const SceneHost&) = delete;
+    SceneHost& operator=(const SceneHost&) = delete;
+    ~SceneHost();
+
+    [[nodiscard]] World& world() { return world_; }
+    [[nodiscard]] const World& world() const { return world_; }
+    /// Replaces the simulation (a benchmark wraps it to time its steps); world gravity carries over.
+    /// Before any body or collider exists.
+    void setPhysics(std::unique_ptr<PhysicsWorld> physics);
+
+  private:
+    void attachSystems();
+
+    // The world outlives its systems, which keep a reference to it; its objects go before them.
+    World world_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AdService> ads_;
+};
+
+} // namespace host
