@@ -1,5 +1,9 @@
 #include "app/session_recorder.h"
 
+#include "app/session_limits.h"
+
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -29,6 +33,9 @@ bool SessionRecorder::open(const std::filesystem::path& file, const Start& start
 
 void SessionRecorder::frame(double dt) {
     if (!file_) return;
+    // A stall longer than a script's longest frame (the game was stopped in a debugger) replays as that
+    // frame: the cap on frame times (maxdt) makes the scaled time the same.
+    dt = std::min(dt, kMaxFrameSeconds);
     if (dt != dt_ || !pending_.empty()) {
         flushFrames();
         if (dt != dt_) std::fprintf(file_, "dt %.17g\n", dt);

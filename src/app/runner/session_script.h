@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/session_limits.h"
+
 #include "host/meta/arg.h"
 
 #include <filesystem>
@@ -7,14 +9,6 @@
 #include <vector>
 
 namespace app {
-
-/// A script runs at most this many frames in all, so that the frame counter and the clocks stay in range
-/// and no line asks for a run that would never end (10^8 frames: about 19 days at 1/60 s).
-inline constexpr long long kMaxScriptFrames = 100'000'000;
-/// The longest unscaled frame time, for `dt`, `maxdt` and `--dt`.
-inline constexpr double kMaxFrameSeconds = 60;
-/// The fastest time scale a script may set: a frame's scaled time, and its physics steps, stay bounded.
-inline constexpr double kMaxTimeScale = 100;
 
 /// One line of a session script: the command, its words, and the raw text after the command word
 /// (`set` takes JSON). Numbers are parsed once, when the script is read.
