@@ -316,8 +316,8 @@ template <class Pile> void pileD(const Options& o) {
         pile.sleeping());
 }
 
-// E: the pile of A with a few listeners. What they hear is printed so that runs can be compared.
-void pileE(const Options& o) {
+// G: the pile of A with a few listeners. What they hear is printed so that runs can be compared.
+void pileG(const Options& o) {
     constexpr int kListenEvery = 40; // 50 of 2,000
     HostPile pile(o.n, kListenEvery);
     const double cpuStart = cpuMicroseconds();
@@ -329,7 +329,7 @@ void pileE(const Options& o) {
     long long contacts = 0;
     for (const BenchContactCounter* c : pile.contactCounters_)
         contacts += c->contacts;
-    std::printf("RESULT bench=E n=%d listeners=%zu frames=%d step_us=%.1f step_total_us=%.0f "
+    std::printf("RESULT bench=G n=%d listeners=%zu frames=%d step_us=%.1f step_total_us=%.0f "
                 "step_cpu_us=%.0f contacts=%lld "
                 "trigger_entries=%lld trigger_exits=%lld sleeping=%d mean_height=%.4f\n",
                 o.n, pile.contactCounters_.size(), kFrames, total / kFrames, total, cpu, contacts,
@@ -339,13 +339,13 @@ void pileE(const Options& o) {
 
 } // namespace
 
-int runWorkloadE(const std::vector<std::string>& args) {
+int runWorkloadG(const std::vector<std::string>& args) {
     Options o;
-    if (!parse(args, 2000, o, "E") || o.raw) {
-        if (o.raw) std::fprintf(stderr, "workload E: no --raw form\n");
+    if (!parse(args, 2000, o, "G") || o.raw) {
+        if (o.raw) std::fprintf(stderr, "workload G: no --raw form\n");
         return 2;
     }
-    pileE(o);
+    pileG(o);
     return 0;
 }
 

@@ -16,9 +16,9 @@ int runWorkloadA(const std::vector<std::string>& args);
 /// line (ns_per_ray_median over the frames, box_hits over all rays); returns 0, or 2 for bad arguments.
 int runWorkloadD(const std::vector<std::string>& args);
 
-/// Workload E: the pile of A with N = 2000 (or the given N), where every 40th box carries a component that
+/// Workload G: the pile of A with N = 2000 (or the given N), where every 40th box carries a component that
 /// counts its contacts and a 4 m trigger volume in the pile's middle counts entries and exits. Prints one
-/// `RESULT bench=E ...` line (step_total_us and what the listeners heard); returns 0, or 2 for bad arguments.
-int runWorkloadE(const std::vector<std::string>& args);
+/// `RESULT bench=G ...` line (step_total_us and what the listeners heard); returns 0, or 2 for bad arguments.
+int runWorkloadG(const std::vector<std::string>& args);
 
 } // namespace bench

@@ -10,6 +10,7 @@
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"
+#include "timed_physics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,56 +25,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 using Clock = std::chrono::steady_clock;
-
-/// Forwards everything to the Bullet backend and adds up the time its fixed steps take.
-class TimedPhysics final : public host::PhysicsWorld {
-  public:
-    explicit TimedPhysics(host::World& world) : inner_(host::makeDefaultPhysics(world)) {
-        gravity_ = inner_->gravity();
-    }
-    double takeStepSeconds() {
-        const double s = stepSeconds_;
-        stepSeconds_ = 0;
-        return s;
-    }
-
-    void setGravity(host::Vector3 g) override {
-        gravity_ = g;
-        inner_->setGravity(g);
-    }
-    void fixedStep(double seconds) override {
-        const auto start = Clock::now();
-        inner_->fixedStep(seconds);
-        stepSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    bool raycast(host::Vector3 o, host::Vector3 d, host::RaycastHit& hit, float max) override {
-        return inner_->raycast(o, d, hit, max);
-    }
-    void syncTransforms() override { inner_->syncTransforms(); }
-    void attach(host::RigidBody& b) override { inner_->attach(b); }
-    void detach(host::RigidBody& b) override { inner_->detach(b); }
-    void refresh(host::RigidBody& b) override { inner_->refresh(b); }
-    void attach(host::Collider& c) override { inner_->attach(c); }
-    void detach(host::Collider& c) override { inner_->detach(c); }
-    void refresh(host::Collider& c) override { inner_->refresh(c); }
-    host::Vector3 velocity(const host::RigidBody& b) const override { return inner_->velocity(b); }
-    host::Vector3 angularVelocity(const host::RigidBody& b) const override {
-        return inner_->angularVelocity(b);
-    }
-    void setVelocity(host::RigidBody& b, host::Vector3 v) override { inner_->setVelocity(b, v); }
-    void setAngularVelocity(host::RigidBody& b, host::Vector3 v) override {
-        inner_->setAngularVelocity(b, v);
-    }
-    void addForce(host::RigidBody& b, host::Vector3 f, host::ForceMode m) override {
-        inner_->addForce(b, f, m);
-    }
-    bool isSleeping(const host::RigidBody& b) const override { return inner_->isSleeping(b); }
-    void setSleeping(host::RigidBody& b, bool s) override { inner_->setSleeping(b, s); }
-
-  private:
-    std::unique_ptr<host::PhysicsWorld> inner_;
-    double stepSeconds_ = 0;
-};
 
 class ScratchFolder {
   public:
@@ -108,8 +59,8 @@ void BM_StreamsFrame(benchmark::State& state) {
     ScratchFolder folder;
     host::RecordingAudioBackend audio;
     app::AppHost host(audio, folder.path() / "prefs.json");
-    auto physics = std::make_unique<TimedPhysics>(host.world());
-    TimedPhysics& timed = *physics;
+    auto physics = std::make_unique<bench::TimedPhysics>(host.world());
+    bench::TimedPhysics& timed = *physics;
     host.scene().setPhysics(std::move(physics));
     std::string error;
     if (!host.openData(std::filesystem::path(SANDBOX_SOURCE_DIR) / "bench/data", error) ||

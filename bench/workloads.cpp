@@ -11,12 +11,17 @@ namespace {
 constexpr std::array kWorkloads{
     Workload{"B", "10,000 objects move toward their targets for 300 frames", runFollowTargets},
     Workload{"C", "100,000 routines started in one frame wait up to 2 s of game time", runTimedRoutines},
+    Workload{"F", "10,000 static colliders in one spot and spread out: first step, moving and destroying all",
+             runCoincidentColliders},
     Workload{"A", "A N [--raw]: a pile of N boxes falls on the ground for 200 physics steps", nullptr,
              runWorkloadA},
     Workload{"D", "D [--raw]: 20 frames of 1,000 ray casts into a settled pile of 2,000 boxes", nullptr,
              runWorkloadD},
-    Workload{"E", "E [N]: the pile of A (2,000 boxes) with 50 contact listeners and a trigger volume",
+    Workload{"E",
+             "E [jail|classroom|spacestation]: the Gameplay scene, every structure broken at once, 5 s timed",
              nullptr, runWorkloadE},
+    Workload{"G", "G [N]: the pile of A (2,000 boxes) with 50 contact listeners and a trigger volume",
+             nullptr, runWorkloadG},
 };
 } // namespace
 

@@ -41,5 +41,8 @@ struct Workload {
 // The workloads (one file each under workloads/).
 [[nodiscard]] Result runFollowTargets(); // B
 [[nodiscard]] Result runTimedRoutines(); // C
+/// E: arguments as the table says; prints its own RESULT line.
+int runWorkloadE(const std::vector<std::string>& args);
+[[nodiscard]] Result runCoincidentColliders(); // F
 
 } // namespace bench

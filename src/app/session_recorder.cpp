@@ -1,5 +1,9 @@
 #include "app/session_recorder.h"
 
+#include "app/session_limits.h"
+
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -21,6 +25,7 @@ bool SessionRecorder::open(const std::filesystem::path& file, const Start& start
         "# A recorded session; replay it with\n#   sandbox-run --data DATA%s%s --screen %dx%d --session %s\n",
         start.scene.empty() ? "" : " --scene ", start.scene.c_str(), start.width, start.height,
         file.filename().c_str());
+    if (start.maximumFrameTime > 0) std::fprintf(file_, "maxdt %.17g\n", start.maximumFrameTime);
     for (const auto& [key, value] : start.prefs)
         std::fprintf(file_, "prefs %s %d\n", key.c_str(), value);
     return true;
@@ -28,6 +33,9 @@ bool SessionRecorder::open(const std::filesystem::path& file, const Start& start
 
 void SessionRecorder::frame(double dt) {
     if (!file_) return;
+    // A stall longer than a script's longest frame (the game was stopped in a debugger) replays as that
+    // frame: the cap on frame times (maxdt) makes the scaled time the same.
+    dt = std::min(dt, kMaxFrameSeconds);
     if (dt != dt_ || !pending_.empty()) {
         flushFrames();
         if (dt != dt_) std::fprintf(file_, "dt %.17g\n", dt);

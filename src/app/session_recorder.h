@@ -19,6 +19,7 @@ class SessionRecorder : public host::InputListener {
         std::string scene; // empty: the first of the build list
         int width = 0, height = 0;
         std::map<std::string, int> prefs;
+        double maximumFrameTime = 0; // the cap on frame times of the recorded world; 0: none
     };
 
     /// False with `error` set when the file cannot be written.

@@ -139,6 +139,7 @@ void MousePosition::describe(host::ClassBuilder& c) {
     c.operation<&M::PointerUpCalled>("PointerUpCalled");
     c.operation<&M::Attack7Started>("Attack7Started");
     c.operation<&M::Attack9Started>("Attack9Started");
+    c.routine<&M::CallInvokeFunctionNewEffect>("CallInvokeFunctionNewEffect");
     c.routine<&M::CallInvokeFunction1>("CallInvokeFunction1");
     c.routine<&M::CallInvokeFunction2>("CallInvokeFunction2");
 }

@@ -7,7 +7,7 @@
 namespace host {
 
 class AudioSystem;
-class Platform;
+struct Platform;
 class Preferences;
 
 /// The scene host put together: a World and the systems it drives, which this owns: the widget events

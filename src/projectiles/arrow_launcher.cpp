@@ -52,6 +52,7 @@ void ArrowLauncher::describe(host::ClassBuilder& c) {
     c.field<&A::h>("h");
     c.field<&A::gravity>("gravity");
     c.operation<&A::Launch>("Launch");
+    c.operation<&A::SetTargetAndLaunch>("SetTargetAndLaunch");
     c.routine<&A::CallInvokeFunction>("CallInvokeFunction");
 }
 
@@ -81,7 +82,7 @@ void ArrowLauncher::Launch() {
         return;
     }
     const host::Vector3 velocity = CalculateLaunchVelocity();
-    world().physics().setGravity(host::Vector3::up() * gravity);
+    world().physics().setGravity(host::Vector3{0, gravity, 0});
     body.setUseGravity(true);
     body.setVelocity(velocity);
 }

@@ -35,7 +35,13 @@ void ObjLerp::describe(host::ClassBuilder& c) {
     c.field<&O::lerpSpeed>("lerpSpeed");
     c.field<&O::hasDownDestionation>("hasDownDestionation");
     c.field<&O::hasRbCall>("hasRbCall");
+    c.operation<&O::SetDestinationToExactPointPositionOnly>("SetDestinationToExactPointPositionOnly");
+    c.operation<&O::SetDestinationToPointMy>("SetDestinationToPointMy");
+    c.operation<&O::SetDestinationToPoint>("SetDestinationToPoint");
     c.operation<&O::SetDestinationDown>("SetDestinationDown");
+    c.operation<&O::SetDestinationToPointAttack4>("SetDestinationToPointAttack4");
+    c.operation<&O::SetDestinationToPointAttack4Two>("SetDestinationToPointAttack4Two");
+    c.operation<&O::SetDestinationToPointAttack42>("SetDestinationToPointAttack42");
     c.routine<&O::CallInvokeFunction>("CallInvokeFunction");
 }
 

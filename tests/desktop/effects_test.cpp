@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +68,45 @@ TEST_F(Effects, ABurstAtPlayThenRateWhilePlayingAndNothingOutlivesItsLifetime) {
     ps.Stop();
     run(60);
     EXPECT_EQ(fx_.particleCount(), 0u);
+}
+
+TEST_F(Effects, AHugeRateFillsTheSystemAndNoMore) {
+    auto& ps = particles();
+    ps.loop = true;
+    ps.burst = 0;
+    ps.rate = 3e38f; // its frame's count is far beyond any integer
+    ps.Play();
+    run(3);
+    EXPECT_EQ(fx_.particleCount(), host::ParticleEffects::kMaxPerSystem);
+
+    // Flung beyond any far plane in their first frame, where their distance would overflow: gone at once.
+    ps.speed = 3e38f;
+    run(60);
+    EXPECT_EQ(fx_.particleCount(), 0u);
+}
+
+TEST(CameraLens, FieldOfViewAndClipPlanesAreHeldToWhatCanBeDrawn) {
+    struct Case {
+        float fieldOfView, near, far;
+        host::Camera::Lens lens;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {60, 0.3f, 1000, {60, 0.3f, 1000}},   {0, 1, 1, {1, 1, 1.001f}},
+        {180, -5, 0.5f, {179, 0.001f, 0.5f}}, {nan, nan, nan, {60, 0.3f, 1000}},
+        {inf, inf, inf, {179, 1e6f, 1e7f}},   {-inf, 2000, 10, {1, 2000, 2002}},
+    };
+    for (const Case& c : cases) {
+        host::Camera camera;
+        camera.fieldOfView = c.fieldOfView;
+        camera.near = c.near;
+        camera.far = c.far;
+        const host::Camera::Lens l = camera.lens();
+        EXPECT_FLOAT_EQ(l.fieldOfView, c.lens.fieldOfView) << c.fieldOfView;
+        EXPECT_FLOAT_EQ(l.near, c.lens.near) << c.near;
+        EXPECT_FLOAT_EQ(l.far, c.lens.far) << c.far;
+        EXPECT_GT(l.far, l.near);
+    }
 }
 
 TEST_F(Effects, GravityPullsDownAndNegativeGravityLifts) {

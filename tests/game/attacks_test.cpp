@@ -546,6 +546,8 @@ TEST(LobbedCharge, LandsOnTheTappedPointUnderTheGravityItSet) {
     const RunResult run = s.play(script);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.world()["gravity"], json::array({0, -18, 0})) << "set by the throw over gravity mode 0";
+    EXPECT_FALSE(std::signbit(run.world()["gravity"][0].get<double>())) << "(0, g, 0), not (-0, g, -0)";
+    EXPECT_FALSE(std::signbit(run.world()["gravity"][2].get<double>()));
 
     const auto p = position(run, "/Targeting");
     const auto lobs = dumps(run, "/Lob3");
@@ -588,6 +590,26 @@ TEST(LobbedCharge, ALauncherThatRemovesItselfLeavesTheBodyFlying) {
     EXPECT_EQ(types(lobs[0]), (std::vector<std::string>{"RigidBody", "SphereCollider", "ArrowLauncher"}));
     EXPECT_EQ(types(lobs[1]), (std::vector<std::string>{"RigidBody", "SphereCollider"}));
     EXPECT_NE(vec(lobs[2]["position"]), vec(lobs[1]["position"])) << "the body keeps flying";
+}
+
+TEST(ByName, TheLaunchersRetargetingAndTheImpactEffectRoutineTakeTheirArgumentsFromACall) {
+    Session s(kScenario);
+    // A thrown charge thrown again at the tower, and an impact effect asked for at a point of our own.
+    const RunResult run = s.play("frames 1\n" + kGm + "Category1Attack3\ntap " + pixel(kOpenGround) +
+                                 "\nframes 3\ncall /Lob3 ArrowLauncher.SetTargetAndLaunch 0 0 0 /Tower\n"
+                                 "dump /Lob3\n"
+                                 "call /Targeting MousePosition.CallInvokeFunctionNewEffect 3 1 -4\n"
+                                 "frames 1\ncount /ImpactEffect\nframes 2\ndump /ImpactEffect\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto lob = run.dump("/Lob3");
+    EXPECT_EQ(fieldOf(lob, "ArrowLauncher", "targetOld"), "/Tower");
+    const auto at = vec(lob["position"]);
+    const host::Vector3 v0 =
+        projectiles::ballisticLaunchVelocity({at[0], at[1], at[2]}, {15, 2, 10}, 22, -18);
+    const auto v = vec(fieldOf(lob, "RigidBody", "velocity"));
+    EXPECT_VEC_NEAR(v, v0.x, v0.y, v0.z, 1e-4);
+    EXPECT_EQ(run.count("/ImpactEffect"), 0) << "0.03 s of game time have not passed yet";
+    EXPECT_VEC_NEAR(position(run, "/ImpactEffect"), 3, 1, -4, 0);
 }
 
 // ---- guided shots -----------------------------------------------------------------------------------------

@@ -132,7 +132,10 @@ TEST(GameplayReactions, TheBlackHolePullsHardAndClosesByItself) {
     EXPECT_EQ(pull(d[0], "hasNotTimer"), true);
     EXPECT_EQ(run.count("/BlackHole"), 0);
     EXPECT_EQ(run.count("/Collapse"), 1) << "it collapses with a warp";
-    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"blackHole", "ufoWarp"}));
+    // The props it flings may break a structure on their way, with that structure's cue.
+    std::vector<std::string> cues = withoutClicks(run.clips("oneshot"));
+    std::erase_if(cues, [](const std::string& c) { return c.starts_with("buildingSmash"); });
+    EXPECT_EQ(cues, (std::vector<std::string>{"blackHole", "ufoWarp"}));
     EXPECT_EQ(pull(d[1], "canLerp"), false);
     const auto notice = run.dumps(kBottom + "/BlackHolePlaced");
     ASSERT_EQ(notice.size(), 2u);

@@ -299,12 +299,14 @@ TEST(GameplayScene, TheTankDrivesAndFiresWithItsTwoSticksInItsOwnView) {
 
 TEST(GameplayScene, TheLaserShowsWhileItsHandleIsHeldAndTheViewStickTurnsTheCamera) {
     Session s(Session::ProjectData{});
-    // The laser handle takes the fire widget's place at (1145, 410); the view stick is at (95, 175).
-    const RunResult run = s.play(playAndArm("Specials", "Laser") +
-                                 "dump /LaserRig/Beam\ndown 1145 410\n"
-                                 "frames 3\ndump /LaserRig/Beam\nup\nframes 1\ndump /LaserRig/Beam\n"
-                                 "down 95 175\nframes 1\nmove 155 175\nframes 60\nup\nframes 1\n"
-                                 "dump /MainCamera\n");
+    // The laser handle takes the fire widget's place at (1145, 410); the view stick is at (205, 155). The
+    // stick shows for a second when play starts and hides; arming an attack brings it back for good.
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\nframes 70\n" + arm("Specials", "Laser") +
+               "dump /LaserRig/Beam\ndown 1145 410\n"
+               "frames 3\ndump /LaserRig/Beam\nup\nframes 1\ndump /LaserRig/Beam\n"
+               "down 205 155\nframes 1\nmove 265 155\nframes 60\nup\nframes 1\n"
+               "dump /MainCamera\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<bool> beam;
     for (const auto& e : run.ofKind("dump"))

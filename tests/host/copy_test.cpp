@@ -145,5 +145,38 @@ TEST_F(CopyTest, DestroyingACopyLeavesTheTemplate) {
     EXPECT_EQ(again.findComponent<Linker>()->inside.get(), &again.transform().child(0));
 }
 
+// Copies its `source` every frame: pointed at its own object, every copy copies itself in turn.
+class SelfCopier : public Component {
+  public:
+    Ref<SceneObject> source;
+    void onFrame() override { world().copy(*source, {}, Quaternion::identity()); }
+    static void describe(ClassBuilder& c) { c.field<&SelfCopier::source>("source"); }
+};
+HOST_COMPONENT(SelfCopier)
+
+class ObjectBudgetTest : public HostFixture {};
+
+TEST_F(ObjectBudgetTest, ACopierThatCopiesItselfStopsAtTheBudgetWithOneLineAFrame) {
+    ASSERT_TRUE(load(R"({"name": "S", "objectBudget": 100, "objects": [
+        {"name": "Copier", "components": [{"type": "SelfCopier", "source": {"ref": "."}}],
+         "children": [{"name": "Part"}]}]})"));
+    EXPECT_EQ(world.objectBudget(), 100u);
+    runFrames(12); // doubling: 4,096 copies by now without the budget
+    EXPECT_LE(world.objectCount(), 100u);
+    EXPECT_GE(world.objectCount(), 99u) << "copies go on up to the budget";
+    const auto& lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "object budget 100 reached: copies refused this frame, the first by SelfCopier on "
+                        "'Copier'");
+    const std::size_t perFrame = lines.size();
+    runFrames(3);
+    EXPECT_EQ(logLines().size(), perFrame + 3) << "one line a frame";
+
+    // A scene without "objectBudget" has the default again.
+    ASSERT_TRUE(load(R"({"name": "T", "objects": []})"));
+    EXPECT_EQ(world.objectBudget(), World::kDefaultObjectBudget);
+}
+
 } // namespace
 } // namespace host::testing

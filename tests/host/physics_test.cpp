@@ -689,6 +689,39 @@ TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
     EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom", "contact:Ground"}));
 }
 
+TEST_F(PhysicsTest, SleeperWakesWhenTheManyCollidersItRestsOnLeaveOrMoveTogether) {
+    // Two thousand static colliders in one spot: each that leaves or moves must not look at all the others.
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "moved away");
+        SceneObject& g = ground();
+        std::vector<SceneObject*> pile;
+        for (int i = 0; i < 2000; ++i) {
+            pile.push_back(&object("Pile", {0, 0.5f, 0}));
+            box(*pile.back());
+        }
+        SceneObject& top = object("Top", {0, 1.5f, 0});
+        box(top);
+        RigidBody& topBody = body(top);
+        run(3);
+        ASSERT_TRUE(topBody.isSleeping());
+        for (SceneObject* o : pile) {
+            if (destroy)
+                world_.destroy(*o);
+            else
+                o->transform().setPosition({50, 0.5f, 50});
+        }
+        run(1);
+        EXPECT_NEAR(top.transform().position().y, 0.5f, 0.01f);
+        std::vector<Ref<SceneObject>> all{Ref<SceneObject>(&g), Ref<SceneObject>(&top)};
+        if (!destroy)
+            for (SceneObject* o : pile)
+                all.emplace_back(o);
+        for (const Ref<SceneObject>& r : all)
+            if (SceneObject* o = r.get()) world_.destroy(*o);
+        world_.runFrame(0);
+    }
+}
+
 // ---- rays -------------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, CameraRayThroughTheScreenCentreHitsWhatIsStraightAhead) {
@@ -849,6 +882,74 @@ TEST_F(PhysicsTest, EveryFieldIsSetByNameFromSceneData) {
         R"({"name": "Bad", "objects": [{"name": "C", "components": [{"type": "CapsuleCollider", "direction": "w"}]}]})",
         "bad.scene.json", error));
     EXPECT_NE(error.find("direction"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace host
+
+namespace host {
+namespace {
+
+// An object moved by setting its pose (the runner's `place`, or game code) enters and leaves triggers
+// where it lands, as if it had moved there, whatever carries its collider.
+TEST_F(PhysicsTest, TeleportedObjectsEnterAndLeaveTriggersWhereTheyLand) {
+    enum class Carrier { Dynamic, Sleeping, Kinematic, Static };
+    const std::vector<std::pair<const char*, Carrier>> cases = {{"dynamic body", Carrier::Dynamic},
+                                                                {"sleeping body", Carrier::Sleeping},
+                                                                {"kinematic body", Carrier::Kinematic},
+                                                                {"static collider", Carrier::Static}};
+    for (const auto& [name, carrier] : cases) {
+        SCOPED_TRACE(name);
+        SceneObject& zone = object("Zone", {0, 0, 0});
+        box(zone, {2, 2, 2}).setIsTrigger(true);
+        auto& zoneEvents = zone.addComponent<PhysicsEventRecorder>();
+        SceneObject& crate = object("Crate", {50, 0, 0});
+        box(crate);
+        if (carrier == Carrier::Dynamic || carrier == Carrier::Sleeping) body(crate, false);
+        if (carrier == Carrier::Kinematic) body(crate).setIsKinematic(true);
+        if (carrier == Carrier::Sleeping) {
+            world_.runFrame(0.02);
+            crate.findComponent<RigidBody>()->Sleep();
+        }
+        run(0.1);
+        ASSERT_TRUE(zoneEvents.entries.empty());
+
+        crate.transform().setPosition({0.5f, 0, 0});
+        world_.runFrame(0.02);
+        EXPECT_EQ(zoneEvents.kinds(), std::vector<std::string>{"entry:Crate"}) << "in the first step after";
+        crate.transform().setPosition({0.5f, 0, 0.3f}); // moved within the zone: still inside
+        world_.runFrame(0.02);
+        crate.transform().setPosition({-50, 0, 0});
+        world_.runFrame(0.02);
+        EXPECT_EQ(zoneEvents.kinds(), (std::vector<std::string>{"entry:Crate", "exit:Crate"}));
+        run(0.2);
+        EXPECT_EQ(zoneEvents.entries.size(), 2u);
+
+        // The zone moved onto the object, and away again.
+        zone.transform().setPosition({-50, 0, 0.5f});
+        world_.runFrame(0.02);
+        zone.transform().setPosition({0, 0, 0});
+        world_.runFrame(0.02);
+        EXPECT_EQ(zoneEvents.kinds(),
+                  (std::vector<std::string>{"entry:Crate", "exit:Crate", "entry:Crate", "exit:Crate"}));
+        clear({&zone, &crate});
+    }
+}
+
+TEST_F(PhysicsTest, AKinematicBodyTeleportedBesideAPileDoesNotFlingIt) {
+    ground();
+    SceneObject& box1 = object("Box", {0, 0.5f, 0});
+    box(box1);
+    body(box1);
+    run(1);
+    SceneObject& pusher = object("Pusher", {40, 0.5f, 0});
+    box(pusher);
+    body(pusher).setIsKinematic(true);
+    run(0.1);
+    pusher.transform().setPosition({0.9f, 0.5f, 0}); // overlapping the box a little
+    run(0.5);
+    EXPECT_LT(box1.findComponent<RigidBody>()->velocity().magnitude(), 5)
+        << "a teleport is not a motion at 2,000 units a second";
 }
 
 } // namespace

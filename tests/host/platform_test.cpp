@@ -194,6 +194,16 @@ TEST(LocalClock, AdvanceOffsetsTheSystemTime) {
     EXPECT_NEAR(static_cast<double>(clock.nowEpochSeconds() - system()), 3600 * 24 * 400.0, 2.0);
 }
 
+TEST(LocalClock, MovedFarAwayStaysDefined) {
+    // The session runner moves the clock by up to 1e10 s a line; many lines add up.
+    LocalClock clock;
+    clock.setFixed(0);
+    for (int i = 0; i < 40; ++i)
+        clock.advance(1e300);
+    EXPECT_EQ(clock.nowEpochSeconds(), std::int64_t(1e12));
+    (void)clock.now(); // a date too far for the calendar is the fallback, not a fault
+}
+
 TEST(Application, QuitListenersRunOnceOnTheFirstQuit) {
     Application app;
     int calls = 0;

@@ -17,6 +17,8 @@
 #include <thread>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +162,58 @@ TEST_F(PreferencesTest, WriteFailureIsLoggedAndTheValueKept) {
     prefs.setInt("level", 12);
     EXPECT_EQ(log_.lines().size(), 1u);
     EXPECT_EQ(Preferences(file, log_).getInt("level"), 12);
+}
+
+TEST_F(PreferencesTest, WhatIsNotARegularFileIsNeitherReadNorMovedNorReplaced) {
+    const fs::path fifo = dir_ / "fifo", folder = dir_ / "folder", device = dir_ / "null";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(folder);
+    std::vector<fs::path> paths = {fifo, folder};
+    // A device node of our own (like /dev/null) where the system lets us make one.
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) paths.push_back(device);
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path.filename().string());
+        const auto type = fs::symlink_status(path).type();
+        ASSERT_TRUE(Preferences::unusable(path));
+        log_.clear();
+        Preferences prefs(path, log_); // a FIFO would block a reader that opened it plainly
+        prefs.setInt("level", 3);
+        EXPECT_EQ(prefs.getInt("level"), 3) << "kept in memory";
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_NE(log_.lines()[0].find("not"), std::string::npos) << log_.lines()[0];
+        EXPECT_EQ(fs::symlink_status(path).type(), type);
+        fs::path aside = path;
+        aside += ".damaged";
+        EXPECT_FALSE(fs::exists(aside));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), long(paths.size()))
+        << "no temporary file left behind";
+}
+
+TEST_F(PreferencesTest, SymbolicLinkIsWrittenThroughAndStaysALink) {
+    const fs::path target = dir_ / "real" / "prefs.json", link = dir_ / "link.json";
+    fs::create_directories(target.parent_path());
+    for (const bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        fs::remove(target);
+        fs::remove(link);
+        if (!dangling) writeFile(target, R"({"kept": 1})");
+        fs::create_symlink(fs::path("real") / "prefs.json", link); // relative to the link's folder
+        EXPECT_FALSE(Preferences::unusable(link));
+        {
+            Preferences prefs(link, log_);
+            EXPECT_EQ(prefs.getInt("kept"), dangling ? 0 : 1);
+            prefs.setInt("level", 4);
+            EXPECT_EQ(prefs.file(), target);
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(nlohmann::json::parse(readFile(target))["level"], 4);
+        EXPECT_TRUE(log_.lines().empty()) << log_.lines().front();
+    }
+    const fs::path toFifo = dir_ / "to-fifo";
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", toFifo);
+    EXPECT_TRUE(Preferences::unusable(toFifo));
 }
 
 TEST(PreferencesDefaultPath, FollowsXdgDataHomeElseHome) {

@@ -27,6 +27,7 @@ class Probe : public Component {
     std::vector<Ref<SceneObject>> targets;
 
     void SetCount(int n) { count = n; }
+    void SetSpeed(float s) { speed = s; }
     void Poke() {}
     void onCreate() override { note("created " + object().name()); }
     [[nodiscard]] int secretValue() const { return secret; }
@@ -44,6 +45,7 @@ class Probe : public Component {
         c.field<&Probe::targets>("targets");
         c.privateField<&Probe::secret>("secret");
         c.operation<&Probe::SetCount>("SetCount");
+        c.operation<&Probe::SetSpeed>("SetSpeed");
         c.operation<&Probe::Poke>("Poke");
     }
 
@@ -192,11 +194,22 @@ std::vector<FaultCase> faultCases() {
     };
 
     add("MalformedJson", R"({"name": "Bad", "objects": [{"name": "A",]})",
-        "test.scene.json: $: malformed JSON...");
+        "test.scene.json: line 1, column 42: malformed JSON (syntax error while parsing object key - "
+        "unexpected ']'; expected string literal)");
+    add("MalformedJsonOnALaterLine",
+        "{\"name\": \"Bad\",\n  \"objects\": [\n    {\"name\": \"A\" \"tag\": 1}]}",
+        "test.scene.json: line 3, column 22: malformed JSON (syntax error while parsing object - unexpected "
+        "string literal; expected '}')");
+    add("MalformedJsonAtTheEnd", R"({"name": "Bad", "objects": [)",
+        "test.scene.json: line 1, column 29: malformed JSON...");
+    add("ObjectBudgetNotPositive", R"({"name": "Bad", "objectBudget": 0, "objects": []})",
+        "test.scene.json: $.objectBudget: expected a number of objects from 1 to 10000000");
     add("NotAnObject", "[1, 2]", "test.scene.json: $: expected an object...");
     add("UnknownType", sceneWith(R"({"type": "Nope"})"), kProbeAt + ".type: unknown type \"Nope\"");
     add("UnknownObjectKey", R"({"name": "Bad", "objects": [{"name": "A", "colour": [1, 0, 0]}]})",
         "test.scene.json: $.objects[0].colour: unknown key \"colour\"");
+    add("UnknownKeyWithANewline", R"({"name": "Bad", "objects": [{"name": "A", "compon\nts": []}]})",
+        "test.scene.json: $.objects[0].compon\\nts: unknown key \"compon\\nts\"");
     add("MissingName", R"({"name": "Bad", "objects": [{"components": []}]})",
         "test.scene.json: $.objects[0]: missing \"name\"");
     add("BadPosition", R"({"name": "Bad", "objects": [{"name": "A", "position": [1, 2]}]})",
@@ -210,6 +223,32 @@ std::vector<FaultCase> faultCases() {
     probe("StringGivenNumber", R"("label": 7)", ".label: expected a string");
     probe("VectorTooShort", R"("offset": [1, 2])", ".offset: expected an array of 3 numbers");
     probe("VectorItem", R"("offset": [1, "x", 3])", ".offset[1]: expected a number");
+    add("PositionItem", R"({"name": "Bad", "objects": [{"name": "A", "position": [1, "x", 3]}]})",
+        "test.scene.json: $.objects[0].position[1]: expected a number");
+    auto trail = [&](const char* name, const std::string& fields, const std::string& error) {
+        add(name, sceneWith(R"({"type": "TrailRenderer", )" + fields + "}"), kProbeAt + error);
+    };
+    trail("CurvePoint", R"("widthCurve": {"curve": [[0, 1], [1, "x"]]})",
+          ".widthCurve.curve[1][1]: expected a number");
+    trail("CurveRowTooShort", R"("widthCurve": {"curve": [[0, 1], [1]]})",
+          ".widthCurve.curve[1]: expected {\"curve\": [[t, v], ...]}");
+    trail("CurveKeysNotAnArray", R"("widthCurve": {"curve": 3})",
+          ".widthCurve.curve: expected an array of keys");
+    trail("GradientPoint", R"("colorGradient": {"gradient": [[0, 1, 1, 1], [1, 0, true, 0, 1]]})",
+          ".colorGradient.gradient[1][2]: expected a number");
+    // Numbers beyond what a 32-bit float holds would become infinite.
+    probe("FloatBeyondRange", R"("speed": 1e39)", ".speed: expected a number within the range of a float");
+    probe("VectorItemBeyondRange", R"("offset": [0, -1e39, 0])",
+          ".offset[1]: expected a number within the range of a float");
+    add("ScaleBeyondRange", R"({"name": "Bad", "objects": [{"name": "A", "scale": [1, 1, 1e39]}]})",
+        "test.scene.json: $.objects[0].scale[2]: expected a number within the range of a float");
+    add("RotationBeyondRange", R"({"name": "Bad", "objects": [{"name": "A", "rotation": [1e300, 0, 0]}]})",
+        "test.scene.json: $.objects[0].rotation[0]: expected a number within the range of a float");
+    trail("CurvePointBeyondRange", R"("widthCurve": {"curve": [[0, 1e39]]})",
+          ".widthCurve.curve[0][1]: expected a number within the range of a float");
+    add("NumberBeyondDoubleRange",
+        R"({"name": "Bad", "objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+        "test.scene.json: line 1, column 60: malformed JSON (number overflow parsing '1e400')");
     probe("ListItem", R"("numbers": [1, true])", ".numbers[1]: expected an integer");
     probe("ListGivenNumber", R"("numbers": 1)", ".numbers: expected an array");
     probe("ReferenceGivenNumber", R"("target": 5)",
@@ -222,6 +261,10 @@ std::vector<FaultCase> faultCases() {
           ".target.ref: the reference \"Child/Nope\" resolves to nothing");
     probe("ReferenceToTheOldScene", R"("target": {"ref": "/Standing"})",
           ".target.ref: the reference \"/Standing\" resolves to nothing");
+    probe("EmptyReferencePath", R"("target": {"ref": ""})",
+          ".target.ref: an empty reference path (\".\" is the object itself)");
+    button("BindingToAnEmptyTarget", R"({"target": "", "call": "Probe.Poke"})",
+           ".target: an empty reference path (\".\" is the object itself)");
     probe("ListReferenceToNothing", R"("targets": [{"ref": "/Plain"}, {"ref": "/Nope"}])",
           ".targets[1].ref: the reference \"/Nope\" resolves to nothing");
     probe("UnknownTemplate", R"("prefab": {"template": "Nope", "component": "Probe"})",
@@ -258,6 +301,8 @@ std::vector<FaultCase> faultCases() {
            ".call: unknown type \"Nope\"");
     button("BindingToAnUnknownObjectOperation", R"({"target": "/Holder", "call": "SceneObject.Explode"})",
            ".call: unknown operation \"SceneObject.Explode\"");
+    button("BindingArgBeyondFloatRange", R"({"target": "/Holder", "call": "Probe.SetSpeed", "arg": 1e39})",
+           ".arg: expected a number within the range of a float");
     button("BindingArgOfTheWrongType", R"({"target": "/Holder", "call": "Probe.SetCount", "arg": "three"})",
            ".arg: expected an int");
     button("BindingArgForNoParameter", R"({"target": "/Holder", "call": "Probe.Poke", "arg": 1})",

@@ -175,6 +175,31 @@ TEST_F(SceneManagerTest, WhatHandlersLeaveBehindWhileTheSceneGoesGoesWithIt) {
     }
 }
 
+TEST_F(SceneManagerTest, TheBuildListIsAnObjectWithItsScenesOrTheListItself) {
+    const struct {
+        const char* text;
+        bool accepted;
+        const char* error;
+    } cases[] = {
+        {R"({"scenes": ["Second", "First"]})", true, ""},
+        {R"(["Second", "First"])", true, ""},
+        {R"(["Second", 3])", false, ": $[1]: expected a scene name"},
+        {R"({"scenes": "Second"})", false, ": $.scenes: expected an array of scene names"},
+        {R"({"list": ["Second"]})", false, ": $.scenes: expected an array of scene names"},
+    };
+    for (const auto& c : cases) {
+        write("build.json", c.text);
+        std::string error;
+        EXPECT_EQ(world.scenes().setDataFolder(data(), error), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(world.scenes().buildList(), (std::vector<std::string>{"Second", "First"})) << c.text;
+            EXPECT_EQ(world.scenes().buildIndexOf("First"), 1) << c.text;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+        }
+    }
+}
+
 struct RefusalCase {
     const char* name;
     const char* scene;

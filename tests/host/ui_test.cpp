@@ -181,6 +181,17 @@ TEST_F(UiTest, TheSelectionFollowsThePressedWidgetAndAPressOnNoWidgetClearsIt) {
     EXPECT_EQ(selection(), nullptr);
 }
 
+TEST_F(UiTest, TheInterfaceScaleReadsAlikeOnPhonesAndFitsScreensLongerThanSixteenByNine) {
+    const struct {
+        int w, h;
+        float scale;
+    } cases[] = {{1280, 720, 1}, {720, 1280, 1}, {2560, 1440, 2}, {2400, 1080, 1.5f}, {1080, 2400, 1.5f}};
+    for (const auto& c : cases) {
+        world.input().setScreenSize(c.w, c.h);
+        EXPECT_FLOAT_EQ(world.ui().scale(), c.scale) << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(UiTest, AHiddenWidgetIsNoLongerSelected) {
     ASSERT_TRUE(
         load(uiScene("", R"({"target": "/Canvas/Play", "call": "SceneObject.SetActive", "arg": false})")));

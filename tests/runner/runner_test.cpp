@@ -1,66 +1,15 @@
 // Plays session scripts through the real sandbox-run binary and checks its output and exit codes.
 
+#include "play.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::vector<nlohmann::json> events;
-    std::string out, err;
-};
-
-std::filesystem::path scratch() {
-    auto dir = std::filesystem::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string slurp(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs sandbox-run on the project's data folder with the given script text, in the demo scene unless
-// `extra` names another.
-RunResult play(const std::string& script, const std::string& extra = "--scene Demo") {
-    const auto dir = scratch();
-    const auto session = dir / "session.txt", out = dir / "out.txt", err = dir / "err.txt";
-    std::ofstream(session) << script;
-    const std::string command = std::string(SANDBOX_RUN) + " --data " + SANDBOX_SOURCE_DIR +
-                                "/data --session " + session.string() + " " + extra + " >" + out.string() +
-                                " 2>" + err.string();
-    RunResult run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = slurp(out);
-    run.err = slurp(err);
-    std::filesystem::remove_all(dir);
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        run.events.push_back(nlohmann::json::parse(line));
-    return run;
-}
-
-std::vector<nlohmann::json> ofKind(const RunResult& run, const std::string& kind) {
-    std::vector<nlohmann::json> found;
-    for (const auto& e : run.events)
-        if (e["kind"] == kind) found.push_back(e);
-    return found;
-}
+using namespace runner_test;
 
 TEST(SessionRunner, DemoSessionWritesJsonLines) {
     const RunResult run = play(slurp(std::string(SANDBOX_SOURCE_DIR) + "/data/sessions/demo.session"));
@@ -103,6 +52,30 @@ TEST(SessionRunner, SetCallAndDumpGoThroughTheRegistry) {
     EXPECT_EQ(dumps[1]["active"], false);
 }
 
+TEST(SessionRunner, WorldNumbersAreTheFloatsInTheirShortestForm) {
+    // The game's slow motion is the float 0.15; written as a double it would read 0.15000000596046448.
+    const RunResult run = play("frames 1\nset /GameManager GameManager.normalTime true\n"
+                               "call /GameManager GameManager.TimerIcon\nworld\n",
+                               "--scene Gameplay");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto worlds = ofKind(run, "world");
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0]["timeScale"], 0.15);
+    EXPECT_NE(run.out.find("\"timeScale\":0.15,"), std::string::npos) << run.out;
+}
+
+TEST(SessionRunner, FramesLastWhatTheScriptSaysUnlessItCapsThem) {
+    // Half-second frames advance game time by half a second each; a cap, as recordings of the desktop
+    // carry, cuts them to it.
+    const RunResult plain = play("dt 0.5\nframes 2\nworld\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_DOUBLE_EQ(ofKind(plain, "world")[0]["gameTime"].get<double>(), 1.0);
+    const RunResult capped = play("maxdt 0.25\ndt 0.5\nframes 2\nworld\n");
+    ASSERT_EQ(capped.exitCode, 0) << capped.err;
+    EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["gameTime"].get<double>(), 0.5);
+    EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["time"].get<double>(), 1.0);
+}
+
 TEST(SessionRunner, PrefsBeforeTheSceneAndPrinted) {
     const RunResult run = play("prefs MyLevel 5\nprefs\nframes 1\nprefs Sound 0\nprefs\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -126,7 +99,14 @@ TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
         {"call /Carousel Spinner.SetSpeed yes\n", ":1: Spinner.SetSpeed takes a float"},
         {"set /Carousel Spinner.degreesPerSecond \"fast\"\n", ":1: Spinner.degreesPerSecond"},
         {"set /Carousel Nope.x 1\n", ":1: unknown type 'Nope'"},
+        {"set /Carousel Spinner.degreesPerSecond 1e39\n",
+         ":1: Spinner.degreesPerSecond: degreesPerSecond: $: expected a number within the range of a float"},
+        {"set /Carousel Spinner.degreesPerSecond [1,\n",
+         ":1: Spinner.degreesPerSecond: line 1, column 4: malformed"},
+        {"set /Carousel Spinner.nope 1\n", ":1: unknown field 'Spinner.nope'"},
+        {"set /Spawner BoxSpawner.spawned 3\n", ":1: 'BoxSpawner.spawned' is private state"},
         {"load ../etc\n", ":1: not a scene name"},
+        {"maxdt 0\n", ":1: maxdt takes a positive number of seconds"},
     };
     for (const Case& c : cases) {
         const RunResult run = play(c.script);

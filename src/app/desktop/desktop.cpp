@@ -413,7 +413,8 @@ int Desktop::run() {
 
     std::string error;
     if (!options_.record.empty()) {
-        SessionRecorder::Start start{options_.scene, width_, height_, {}};
+        SessionRecorder::Start start{
+            options_.scene, width_, height_, {}, host.world().time().maximumDeltaTime()};
         for (const auto& [key, value] : host.prefs().values())
             start.prefs[key] = value;
         if (!recorder_.open(options_.record, start, error)) {

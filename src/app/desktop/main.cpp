@@ -1,25 +1,23 @@
 // sandbox: the game in a desktop window (OpenGL, Dear ImGui, SDL2 audio and input).
 
 #include "app/desktop/desktop.h"
+#include "host/prefs/preferences.h"
 
 #include <CLI/CLI.hpp>
-
-#include <cstdio>
-#include <string>
-#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Blocks of 128 KiB and more (render targets, the software renderer's per-frame buffers, the physics'
-    // growing arrays) are mapped and unmapped on their own. By default the allocator raises that bound
-    // to the largest block freed so far, after which such blocks are cut from the heap and leave it
-    // fragmented: with a few thousand pieces of debris the heap then grew by a fifth.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+int run(int argc, char** argv) {
     CLI::App cli{"The destruction sandbox in a window."};
     app::DesktopOptions options;
     std::string windowed = "1280x720";
@@ -91,6 +89,12 @@ int main(int argc, char** argv) {
         }
         options.taps.push_back(t);
     }
+    const std::filesystem::path prefs =
+        options.prefs.empty() ? host::Preferences::defaultPath() : std::filesystem::path(options.prefs);
+    if (const auto problem = host::Preferences::unusable(prefs)) {
+        std::fprintf(stderr, "sandbox: preferences: %s\n", problem->c_str());
+        return app::kExitDataError;
+    }
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     // A benchmark measures drawing, not the display's refresh.
     if (options.benchBoxes > 0) options.reportFps = true;
@@ -98,4 +102,25 @@ int main(int argc, char** argv) {
     options.shadows = !noShadows;
     if (options.benchBoxes > 0 && options.frames == 0) options.frames = 300;
     return app::runDesktop(options);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KiB and more (render targets, the software renderer's per-frame buffers, the physics'
+    // growing arrays) are mapped and unmapped on their own. By default the allocator raises that bound
+    // to the largest block freed so far, after which such blocks are cut from the heap and leave it
+    // fragmented: with a few thousand pieces of debris the heap then grew by a fifth.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+    // Whatever goes wrong, the game ends with one line and an exit code, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sandbox: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "sandbox: unexpected error\n");
+    }
+    return 1;
 }

@@ -10,6 +10,7 @@ namespace app {
 
 namespace {
 double shortestFloat(double v) {
+    if (v == 0) return 0.0; // -0 reads as 0: "-0.0" in an event only surprises its readers
     const float f = static_cast<float>(v);
     if (static_cast<double>(f) != v || !std::isfinite(f)) return v; // not a float's value: keep it
     char buffer[32];
@@ -21,6 +22,12 @@ double shortestFloat(double v) {
 
 double roundMicro(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
+}
+
+// Paths, names and log lines may hold any bytes (a script line, a folder name); bytes that are not
+// UTF-8 become U+FFFD, so that every line stays valid JSON.
+std::string dumpJson(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 } // namespace
 
@@ -37,9 +44,11 @@ nlohmann::ordered_json tidyNumbers(const nlohmann::ordered_json& value) {
         return out;
     }
     if (value.is_object()) {
+        // Keys of a JSON object are unique: appended in order, without a lookup each.
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        auto& entries = out.get_ref<nlohmann::ordered_json::object_t&>();
         for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = tidyNumbers(it.value());
+            entries.emplace_back(it.key(), tidyNumbers(it.value()));
         return out;
     }
     return value;
@@ -52,7 +61,7 @@ void EventWriter::emit(const nlohmann::ordered_json& body) {
     event["gameTime"] = world_ ? roundMicro(world_->time().time()) : 0.0;
     for (auto it = body.begin(); it != body.end(); ++it)
         event[it.key()] = it.value();
-    const std::string line = form_ == Form::JsonLines ? event.dump() : readable(event);
+    const std::string line = form_ == Form::JsonLines ? dumpJson(event) : readable(event);
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);
     std::fflush(out_);
@@ -70,16 +79,16 @@ std::string EventWriter::readable(const nlohmann::ordered_json& e) const {
     if (kind == "audio")
         return line + "sound   " + text("event") + " '" + text("clip") + "' from " + text("source");
     if (kind == "scene")
-        return line + "scene   " + text("name") + " loaded (build index " + e["buildIndex"].dump() + ")";
+        return line + "scene   " + text("name") + " loaded (build index " + dumpJson(e["buildIndex"]) + ")";
     if (kind == "url") return line + "web     " + text("url");
     if (kind == "quit") return line + "quit";
     if (kind == "ad") return line + "advert  " + text("event") + " " + text("format") + " " + text("unit");
     if (kind == "dump") {
         line += "object  " + text("path") +
                 (e["activeInHierarchy"].get<bool>() ? " (active)" : " (inactive)") + " at " +
-                e["position"].dump();
+                dumpJson(e["position"]);
         for (const auto& c : e["components"])
-            line += "\n           " + c["type"].get<std::string>() + " " + c["fields"].dump();
+            line += "\n           " + c["type"].get<std::string>() + " " + dumpJson(c["fields"]);
         return line;
     }
     nlohmann::ordered_json rest = e;
@@ -87,7 +96,7 @@ std::string EventWriter::readable(const nlohmann::ordered_json& e) const {
     rest.erase("time");
     rest.erase("gameTime");
     rest.erase("kind");
-    return line + kind + std::string(kind.size() < 8 ? 8 - kind.size() : 1, ' ') + rest.dump();
+    return line + kind + std::string(kind.size() < 8 ? 8 - kind.size() : 1, ' ') + dumpJson(rest);
 }
 
 } // namespace app

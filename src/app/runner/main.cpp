@@ -11,48 +11,93 @@
 #include "host/audio/recording_backend.h"
 #include "host/data/scene_manager.h"
 #include "host/input/input.h"
+#include "host/prefs/preferences.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
 
-/// A fresh preferences file that is removed when the run ends.
-struct TemporaryPrefs {
-    std::filesystem::path dir;
-    TemporaryPrefs() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sandbox-run-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~TemporaryPrefs() {
+/// A fresh folder for the preferences file, removed when the run ends.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() = default;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() {
         std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
+
+    /// Makes the folder in the system's temporary folder ($TMPDIR, else /tmp); false with `error` set
+    /// when that is not a usable folder.
+    [[nodiscard]] bool create(std::string& error) {
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) {
+            const char* named = std::getenv("TMPDIR");
+            error = "no temporary folder for the preferences (" +
+                    (named ? "TMPDIR \"" + std::string(named) + "\": " : std::string()) + ec.message() +
+                    "); name a file with --prefs";
+            return false;
+        }
+        std::string pattern = (base / "sandbox-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = "cannot make a folder in " + base.string() + " for the preferences (" +
+                    std::error_code(errno, std::generic_category()).message() + "); name a file with --prefs";
+            return false;
+        }
+        dir_ = pattern;
+        return true;
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return dir_; }
+
+  private:
+    std::filesystem::path dir_;
 };
 
-} // namespace
+constexpr int kMaxScreen = 16384;
 
-int main(int argc, char** argv) {
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    long long w, h;
+    if (x == std::string::npos || !app::parseInteger(text.substr(0, x), w) ||
+        !app::parseInteger(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreen || h > kMaxScreen)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+int run(int argc, char** argv) {
     CLI::App cli{"Plays a session script against the scenes of a data folder, headless."};
-    std::string data = "data", scene, session, prefs, screen = "1280x720";
-    double dt = 1.0 / 60.0;
+    std::string data = "data", scene, session, prefs, screen = "1280x720", frameTime;
     bool readable = false;
     cli.add_option("--data", data, "the data folder (scenes/, sounds/)");
     cli.add_option("--scene", scene, "the scene to start with (default: the first of the build list)");
     cli.add_option("--session", session, "the session script")->required();
     cli.add_option("--prefs", prefs, "the preferences file (default: a fresh temporary one)");
-    cli.add_option("--dt", dt, "unscaled seconds per frame")->check(CLI::PositiveNumber);
+    cli.add_option("--dt", frameTime, "unscaled seconds per frame (default 1/60)");
     cli.add_option("--screen", screen, "screen size in pixels, WxH");
     cli.add_flag("--readable", readable, "write events as lines for people instead of JSON");
     CLI11_PARSE(cli, argc, argv);
 
+    double dt = 1.0 / 60.0;
+    if (!frameTime.empty() && (!app::parseNumber(frameTime, dt) || !app::validFrameSeconds(dt))) {
+        std::fprintf(stderr, "--dt takes a positive number of seconds, at most %g\n", app::kMaxFrameSeconds);
+        return 2;
+    }
     int width = 0, height = 0;
-    if (std::sscanf(screen.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
-        std::fprintf(stderr, "--screen takes WxH, e.g. 1280x720\n");
+    if (!parseScreenSize(screen, width, height)) {
+        std::fprintf(stderr, "--screen takes WxH, e.g. 1280x720 (at most %dx%d)\n", kMaxScreen, kMaxScreen);
         return 2;
     }
 
@@ -63,14 +108,23 @@ int main(int argc, char** argv) {
     }
     std::vector<app::SessionCommand> commands;
     app::ScriptError scriptError;
-    if (!app::parseSessionScript(text, commands, scriptError)) {
+    if (!app::parseSessionScript(text, dt, commands, scriptError)) {
         std::fprintf(stderr, "%s:%d: %s\n", session.c_str(), scriptError.line, scriptError.message.c_str());
         return 2;
     }
 
-    TemporaryPrefs temporary;
+    TemporaryFolder temporary;
+    std::string error;
+    if (prefs.empty() && !temporary.create(error)) {
+        std::fprintf(stderr, "sandbox-run: %s\n", error.c_str());
+        return 1;
+    }
     const std::filesystem::path prefsFile =
-        prefs.empty() ? temporary.dir / "prefs.json" : std::filesystem::path(prefs);
+        prefs.empty() ? temporary.path() / "prefs.json" : std::filesystem::path(prefs);
+    if (const auto problem = host::Preferences::unusable(prefsFile)) {
+        std::fprintf(stderr, "sandbox-run: --prefs: %s\n", problem->c_str());
+        return 1;
+    }
 
     app::EventWriter events(stdout,
                             readable ? app::EventWriter::Form::Readable : app::EventWriter::Form::JsonLines);
@@ -93,7 +147,6 @@ int main(int argc, char** argv) {
         events.emit({{"kind", "scene"}, {"name", name}, {"buildIndex", buildIndex}});
     });
 
-    std::string error;
     if (!host.openData(data, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -107,4 +160,18 @@ int main(int argc, char** argv) {
         });
     app::SessionRunner runner(host, events, {scene, session, dt});
     return runner.run(commands);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever goes wrong, the run ends with one line and an exit code, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sandbox-run: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "sandbox-run: unexpected error\n");
+    }
+    return 1;
 }

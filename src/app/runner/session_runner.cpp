@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace app {
 
@@ -23,34 +24,14 @@ nlohmann::json vec(host::Vector3 v) {
     return nlohmann::json::array({v.x, v.y, v.z});
 }
 
-// A `call` argument: true/false, an integer, a number, else a string (quotes are taken off).
-host::Arg parseArg(const std::string& text) {
-    if (text.empty()) return std::monostate{};
-    if (text == "true") return true;
-    if (text == "false") return false;
-    long long i;
-    if (parseInteger(text, i) && i >= INT32_MIN && i <= INT32_MAX) return int(i);
-    double d;
-    if (parseNumber(text, d)) return float(d);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-    return text;
-}
-
-std::string afterWords(const std::string& rest, int words) {
-    std::size_t at = 0;
-    for (int k = 0; k < words; ++k) {
-        at = rest.find_first_not_of(" \t", at);
-        at = rest.find_first_of(" \t", at);
-        if (at == std::string::npos) return {};
-    }
-    at = rest.find_first_not_of(" \t", at);
-    return at == std::string::npos ? std::string() : rest.substr(at);
-}
 } // namespace
 
 SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options)
     : host_(host), events_(events), options_(std::move(options)) {
     host_.platform().app.onQuit([this] { quit_ = true; });
+    // A script's frames last what it says: no cap on frame times unless the script sets one (a recording
+    // of the desktop does, so that its stalls replay as they ran).
+    host_.world().time().setMaximumDeltaTime(std::numeric_limits<double>::infinity());
 }
 
 int SessionRunner::run(const std::vector<SessionCommand>& commands) {
@@ -100,14 +81,14 @@ host::SceneObject& SessionRunner::object(const std::string& path) const {
 void SessionRunner::execute(const SessionCommand& c) {
     host::World& world = host_.world();
     const auto& a = c.args;
-    auto number = [&a](std::size_t k) {
-        double d = 0;
-        (void)parseNumber(a[k], d);
-        return d;
-    };
+    const auto& number = c.numbers;
     // Stage-setting commands act before the first scene loads; everything else needs the scene.
     if (c.name == "dt") {
-        options_.frameSeconds = number(0);
+        options_.frameSeconds = number[0];
+        return;
+    }
+    if (c.name == "maxdt") {
+        world.time().setMaximumDeltaTime(number[0]);
         return;
     }
     if (c.name == "ads") {
@@ -118,7 +99,7 @@ void SessionRunner::execute(const SessionCommand& c) {
         else if (a[0] == "nofill")
             ads->setFill(false);
         else if (a[0] == "latency")
-            ads->setLatency(number(1));
+            ads->setLatency(number[0]);
         else if (a[0] == "failshow")
             ads->failNextShow();
         else
@@ -126,35 +107,36 @@ void SessionRunner::execute(const SessionCommand& c) {
         return;
     }
     if (c.name == "clock") {
-        host_.platform().clock.advance(std::stod(a[0][0] == '+' ? a[0].substr(1) : a[0]));
+        host_.platform().clock.advance(number[0]);
         return;
     }
     if (c.name == "prefs") {
         if (a.size() == 2) {
-            host_.prefs().setInt(a[0], std::stoi(a[1]));
+            host_.prefs().setInt(a[0], int(number[0]));
         } else {
+            // The keys are unique and sorted already: appended, not looked up one by one.
             nlohmann::ordered_json values = nlohmann::ordered_json::object();
+            auto& entries = values.get_ref<nlohmann::ordered_json::object_t&>();
+            entries.reserve(host_.prefs().values().size());
             for (const auto& [key, value] : host_.prefs().values())
-                values[key] = value;
+                entries.emplace_back(key, value);
             events_.emit({{"kind", "prefs"}, {"values", values}});
         }
         return;
     }
 
     ensureScene();
-    if (c.name == "frames") {
-        runFrames(std::stoll(a[0]));
-    } else if (c.name == "seconds") {
-        runFrames(static_cast<long long>(std::ceil(number(0) / options_.frameSeconds - 1e-9)));
+    if (c.name == "frames" || c.name == "seconds") {
+        runFrames(c.frames);
     } else if (c.name == "tap") {
-        world.input().pressPointer({float(number(0)), float(number(1))});
+        world.input().pressPointer({float(number[0]), float(number[1])});
         runFrames(1);
         world.input().releasePointer();
         runFrames(1);
     } else if (c.name == "down") {
-        world.input().pressPointer({float(number(0)), float(number(1))});
+        world.input().pressPointer({float(number[0]), float(number[1])});
     } else if (c.name == "move") {
-        world.input().movePointer({float(number(0)), float(number(1))});
+        world.input().movePointer({float(number[0]), float(number[1])});
     } else if (c.name == "up") {
         world.input().releasePointer();
     } else if (c.name == "click") {
@@ -165,9 +147,9 @@ void SessionRunner::execute(const SessionCommand& c) {
     } else if (c.name == "set") {
         set(c);
     } else if (c.name == "timescale") {
-        world.time().setTimeScale(float(number(0)));
+        world.time().setTimeScale(float(number[0]));
     } else if (c.name == "place") {
-        object(a[0]).transform().setPosition({float(number(1)), float(number(2)), float(number(3))});
+        object(a[0]).transform().setPosition({float(number[0]), float(number[1]), float(number[2])});
     } else if (c.name == "activate" || c.name == "deactivate") {
         object(a[0]).setActive(c.name == "activate");
     } else if (c.name == "button") {
@@ -188,9 +170,9 @@ void SessionRunner::execute(const SessionCommand& c) {
     } else if (c.name == "world") {
         host::SceneObject* selected = world.input().selection();
         events_.emit({{"kind", "world"},
-                      {"timeScale", world.time().timeScale()},
+                      {"timeScale", tidyNumbers(nlohmann::json(world.time().timeScale()))},
                       {"gravity", tidyNumbers(vec(world.physics().gravity()))},
-                      {"volume", world.audio().volume()},
+                      {"volume", tidyNumbers(nlohmann::json(world.audio().volume()))},
                       {"scene", world.scenes().activeName()},
                       {"selection", selected ? nlohmann::json(selected->path()) : nlohmann::json(nullptr)}});
     } else if (c.name == "load") {
@@ -241,10 +223,50 @@ void SessionRunner::call(const SessionCommand& c) {
     }
     if (host::aim(binding, target) == host::BindingFault::NoComponent)
         throw Fault{"'" + c.args[0] + "' has no " + binding.type->name};
-    const host::ArgKind kind = binding.op->arg;
-    const host::Arg raw = parseArg(afterWords(c.rest, 2));
-    if (!host::convertArg(raw, kind, binding.arg)) throw Fault{typeOp + " takes " + host::argKindName(kind)};
+    const host::ArgKind kinds[host::kMaxArgs] = {binding.op->arg, binding.op->arg2};
+    callArgs(c, kinds, binding.arg, binding.arg2);
     binding.invoke(host_.world());
+}
+
+void SessionRunner::callArgs(const SessionCommand& c, const host::ArgKind (&kinds)[host::kMaxArgs],
+                             host::Arg& first, host::Arg& second) const {
+    // The words after PATH and Type.Operation, taken parameter by parameter: an object is a path (or
+    // null), a vector three numbers; a string that is the last parameter takes the rest of the line.
+    const std::string& typeOp = c.args[1];
+    const auto takes = [&] {
+        std::string s;
+        for (host::ArgKind k : kinds)
+            if (k != host::ArgKind::None) s += (s.empty() ? "" : " and ") + std::string(host::argKindName(k));
+        return Fault{typeOp + " takes " + (s.empty() ? std::string("no argument") : s)};
+    };
+    std::size_t next = 2;
+    host::Arg* out[host::kMaxArgs] = {&first, &second};
+    for (int i = 0; i < host::kMaxArgs && kinds[i] != host::ArgKind::None; ++i) {
+        const bool last = i + 1 == host::kMaxArgs || kinds[i + 1] == host::ArgKind::None;
+        if (kinds[i] == host::ArgKind::Vector) {
+            double v[3];
+            for (double& d : v)
+                if (next >= c.args.size() || !parseNumber(c.args[next++], d) ||
+                    std::abs(d) > std::numeric_limits<float>::max())
+                    throw takes();
+            *out[i] = host::Vector3{float(v[0]), float(v[1]), float(v[2])};
+        } else if (kinds[i] == host::ArgKind::Object) {
+            if (next >= c.args.size()) throw takes();
+            const std::string& path = c.args[next++];
+            *out[i] =
+                path == "null" ? host::Ref<host::SceneObject>() : host::Ref<host::SceneObject>(&object(path));
+        } else {
+            const std::string text = last                   ? afterWords(c.rest, int(next))
+                                     : next < c.args.size() ? c.args[next]
+                                                            : "";
+            host::Arg raw;
+            if (!parseCallArgument(text, raw)) throw Fault{"'" + text + "' is beyond the range of a float"};
+            next = last ? c.args.size() : next + 1;
+            if (!host::convertArg(raw, kinds[i], *out[i])) throw takes();
+        }
+    }
+    if (next < c.args.size()) throw takes();
+    if (kinds[0] == host::ArgKind::None) first = std::monostate{};
 }
 
 void SessionRunner::set(const SessionCommand& c) {
@@ -257,7 +279,9 @@ void SessionRunner::set(const SessionCommand& c) {
     host::Component* component = target.findComponent(*type);
     if (!component) throw Fault{"'" + c.args[0] + "' has no " + typeName};
     const host::FieldInfo* field = type->findField(fieldName);
-    if (!field || !field->isPublic) throw Fault{"unknown field '" + typeField + "'"};
+    if (!field) throw Fault{"unknown field '" + typeField + "'"};
+    if (!field->isPublic)
+        throw Fault{"'" + typeField + "' is private state: scene data and set write public fields only"};
     std::string error;
     host::SceneLoader loader(host_.world());
     if (!loader.setField(*component, *field, afterWords(c.rest, 2), error))

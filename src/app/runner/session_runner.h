@@ -4,6 +4,8 @@
 #include "app/runner/event_writer.h"
 #include "app/runner/session_script.h"
 
+#include "host/meta/arg.h"
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ class SessionRunner {
     [[nodiscard]] host::SceneObject& object(const std::string& path) const;
     void dump(const host::SceneObject& object);
     void call(const SessionCommand& c);
+    /// The arguments of a `call` line for parameters of these kinds.
+    void callArgs(const SessionCommand& c, const host::ArgKind (&kinds)[host::kMaxArgs], host::Arg& first,
+                  host::Arg& second) const;
     void set(const SessionCommand& c);
     void count(const std::string& path);
 

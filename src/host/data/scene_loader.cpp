@@ -3,6 +3,7 @@
 #include "host/audio/audio_clip.h"
 #include "host/audio/audio_system.h"
 #include "host/data/json_path.h"
+#include "host/data/json_syntax.h"
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/meta/field_reader.h"
@@ -23,6 +24,8 @@ namespace {
 using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
+
+constexpr std::int64_t kMaxObjectBudget = 10'000'000;
 
 struct PendingComponent {
     Component* component;
@@ -49,7 +52,15 @@ class Load final : public FieldReader {
         object top;
         if (root.get_object().get(top) != simdjson::SUCCESS)
             return fail("an object with \"name\" and \"objects\"");
-        if (!checkKeys(top, {"name", "settings", "objects", "templates"})) return false;
+        if (!checkKeys(top, {"name", "settings", "objects", "templates", "objectBudget"})) return false;
+        if (!key(top, "objectBudget", false, [&](element e) {
+                std::int64_t n;
+                if (e.get_int64().get(n) != simdjson::SUCCESS || n < 1 || n > kMaxObjectBudget)
+                    return fail("a number of objects from 1 to " + std::to_string(kMaxObjectBudget));
+                objectBudget_ = std::size_t(n);
+                return true;
+            }))
+            return false;
         std::string_view name;
         if (!key(top, "name", true, [&](element e) {
                 if (e.get_string().get(name) != simdjson::SUCCESS) return fail("a string");
@@ -66,6 +77,7 @@ class Load final : public FieldReader {
     }
 
     void commit() {
+        world_.setObjectBudget(objectBudget_);
         world_.settings().add(settings_);
         for (SceneObject* t : templates_)
             builder_.attachTemplate(*t);
@@ -90,7 +102,7 @@ class Load final : public FieldReader {
     bool fail(std::string_view expected) override { return error("expected " + std::string(expected)); }
 
     bool error(std::string_view message) override {
-        if (error_.empty()) error_ = file_ + ": " + path_.str() + ": " + std::string(message);
+        if (error_.empty()) error_ = oneLine(file_ + ": " + path_.str() + ": " + std::string(message));
         return false;
     }
 
@@ -172,7 +184,34 @@ class Load final : public FieldReader {
         object o;
         if (value_.get_object().get(o) != simdjson::SUCCESS)
             return fail("a binding {\"target\", \"call\", \"arg\"}");
-        if (!checkKeys(o, {"target", "call", "arg"})) return false;
+        if (!checkKeys(o, {"target", "call", "arg", "args"})) return false;
+        return readBindingKeys(o, binding, nullptr);
+    }
+
+    bool readAnimationEvent(Binding& binding, float& time) override {
+        object o;
+        if (value_.get_object().get(o) != simdjson::SUCCESS)
+            return fail("an event {\"time\", \"call\", \"target\", \"arg\"}");
+        if (!checkKeys(o, {"time", "target", "call", "arg", "args"})) return false;
+        if (!key(o, "time", true, [&](element e) {
+                double d;
+                std::int64_t i;
+                if (e.get_double().get(d) == simdjson::SUCCESS)
+                    time = float(d);
+                else if (e.get_int64().get(i) == simdjson::SUCCESS)
+                    time = float(i);
+                else
+                    return fail("a number of seconds");
+                if (!(time >= 0)) return fail("a number of seconds, 0 or more");
+                return true;
+            }))
+            return false;
+        return readBindingKeys(o, binding, holder_);
+    }
+
+  private:
+    /// The keys of a binding; without "target" it calls `defaultTarget` (when one is given).
+    bool readBindingKeys(object o, Binding& binding, SceneObject* defaultTarget) {
         std::string_view call;
         if (!key(o, "call", true, [&](element e) {
                 if (e.get_string().get(call) != simdjson::SUCCESS) return fail("\"Type.Operation\"");
@@ -187,32 +226,96 @@ class Load final : public FieldReader {
         default:
             break;
         }
-        const ArgKind argKind = binding.op->arg;
-        SceneObject* target = nullptr;
-        if (!key(o, "target", true, [&](element e) { return resolveTarget(e, nullptr, target); }))
+        const ArgKind kinds[kMaxArgs] = {binding.op->arg, binding.op->arg2};
+        SceneObject* target = defaultTarget;
+        if (!key(o, "target", defaultTarget == nullptr,
+                 [&](element e) { return resolveTarget(e, nullptr, target); }))
             return false;
         if (aim(binding, *target) == BindingFault::NoComponent)
-            return keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
-        return key(o, "arg", false, [&](element e) {
-            Arg raw;
-            bool b;
-            std::int64_t i;
-            double d;
-            std::string_view s;
-            if (e.get_bool().get(b) == simdjson::SUCCESS)
-                raw = b;
-            else if (e.get_int64().get(i) == simdjson::SUCCESS)
-                raw = int(i);
-            else if (e.get_double().get(d) == simdjson::SUCCESS)
-                raw = float(d);
-            else if (e.get_string().get(s) == simdjson::SUCCESS)
-                raw = std::string(s);
-            if (!convertArg(raw, argKind, binding.arg)) return fail(argKindName(argKind));
+            return target == defaultTarget
+                       ? error("'" + target->path() + "' has no " + binding.type->name + " for \"" +
+                               std::string(call) + "\"")
+                       : keyError(o, "target", "'" + target->path() + "' has no " + binding.type->name);
+        element unused;
+        const bool hasArg = o["arg"].get(unused) == simdjson::SUCCESS,
+                   hasArgs = o["args"].get(unused) == simdjson::SUCCESS;
+        if (hasArg && hasArgs) return keyError(o, "args", "\"arg\" and \"args\" together");
+        const int arity = kinds[1] != ArgKind::None ? 2 : kinds[0] != ArgKind::None ? 1 : 0;
+        if (arity == 2 && !hasArgs)
+            return error("\"" + std::string(call) + "\" takes two arguments: \"args\": [" +
+                         argKindName(kinds[0]) + ", " + argKindName(kinds[1]) + "]");
+        if (hasArg) return key(o, "arg", false, [&](element e) { return readArg(e, kinds[0], binding.arg); });
+        return key(o, "args", false, [&](element e) {
+            array list;
+            if (e.get_array().get(list) != simdjson::SUCCESS || list.size() != std::size_t(arity))
+                return fail("an array of " + std::to_string(arity) +
+                            (arity == 1 ? " argument" : " arguments"));
+            Arg* out[kMaxArgs] = {&binding.arg, &binding.arg2};
+            std::size_t i = 0;
+            for (element item : list) {
+                const std::size_t k = i++;
+                if (!readItem(k, item, [&] { return readArg(item, kinds[k], *out[k]); })) return false;
+            }
             return true;
         });
     }
 
-  private:
+    /// One argument of the kind the parameter takes: a JSON number, bool or string, a reference to an
+    /// object (null for none) or a vector.
+    bool readArg(element e, ArgKind kind, Arg& out) {
+        if (kind == ArgKind::Object) {
+            if (e.is_null()) {
+                out = Ref<SceneObject>();
+                return true;
+            }
+            SceneObject* target = nullptr;
+            if (!resolveTarget(e, nullptr, target)) return false;
+            out = Ref<SceneObject>(target);
+            return true;
+        }
+        if (kind == ArgKind::Vector) {
+            array a;
+            if (e.get_array().get(a) != simdjson::SUCCESS || a.size() != 3) return fail("a vector [x, y, z]");
+            Vector3 v;
+            if (!FieldType<Vector3>::read(*this, v)) return false; // e is the value being read
+            out = v;
+            return true;
+        }
+        Arg raw;
+        bool b;
+        std::int64_t i;
+        float f = 0;
+        std::string_view s;
+        if (e.get_bool().get(b) == simdjson::SUCCESS)
+            raw = b;
+        else if (e.get_int64().get(i) == simdjson::SUCCESS && i >= INT32_MIN && i <= INT32_MAX)
+            raw = int(i);
+        else if (e.is_number() && !detail::readNumber(*this, e, f))
+            return false;
+        else if (e.is_number())
+            raw = f;
+        else if (e.get_string().get(s) == simdjson::SUCCESS)
+            raw = std::string(s);
+        if (!convertArg(raw, kind, out)) return fail(argKindName(kind));
+        return true;
+    }
+
+    /// Keys and names come from the file and may hold any character; the error stays one line.
+    static std::string oneLine(const std::string& text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                out += "\\x" + std::string(1, "0123456789abcdef"[(c >> 4) & 15]) + "0123456789abcdef"[c & 15];
+            else
+                out += c;
+        }
+        return out;
+    }
+
     /// Runs f on obj[name] with the path extended; a missing required key is an error.
     template <class F> bool key(object obj, std::string_view name, bool required, F&& f) {
         element e;
@@ -308,23 +411,6 @@ class Load final : public FieldReader {
         return true;
     }
 
-    static bool readFloats(element e, std::size_t n, float* out) {
-        array a;
-        if (e.get_array().get(a) != simdjson::SUCCESS || a.size() != n) return false;
-        std::size_t i = 0;
-        for (element v : a) {
-            double d;
-            std::int64_t k;
-            if (v.get_double().get(d) == simdjson::SUCCESS)
-                out[i++] = float(d);
-            else if (v.get_int64().get(k) == simdjson::SUCCESS)
-                out[i++] = float(k);
-            else
-                return false;
-        }
-        return true;
-    }
-
     SceneObject* buildObject(element e, SceneObject* parent, bool isTemplate,
                              std::set<std::string, std::less<>>& siblingNames) {
         object o;
@@ -357,20 +443,20 @@ class Load final : public FieldReader {
                  made.setActive(active);
                  return true;
              });
-        float f[3];
-        ok = ok && key(o, "position", false, [&](element v) {
-                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
-                 made.transform().setLocalPosition({f[0], f[1], f[2]});
+        Vector3 v3;
+        ok = ok && key(o, "position", false, [&](element) {
+                 if (!FieldType<Vector3>::read(*this, v3)) return false;
+                 made.transform().setLocalPosition(v3);
                  return true;
              });
-        ok = ok && key(o, "rotation", false, [&](element v) {
-                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers (Euler degrees)");
-                 made.transform().setLocalRotation(Quaternion::fromEuler(f[0], f[1], f[2]));
+        ok = ok && key(o, "rotation", false, [&](element) {
+                 if (!FieldType<Vector3>::read(*this, v3)) return false;
+                 made.transform().setLocalRotation(Quaternion::fromEuler(v3.x, v3.y, v3.z));
                  return true;
              });
-        ok = ok && key(o, "scale", false, [&](element v) {
-                 if (!readFloats(v, 3, f)) return fail("an array of 3 numbers");
-                 made.transform().setLocalScale({f[0], f[1], f[2]});
+        ok = ok && key(o, "scale", false, [&](element) {
+                 if (!FieldType<Vector3>::read(*this, v3)) return false;
+                 made.transform().setLocalScale(v3);
                  return true;
              });
         ok = ok && key(o, "components", false, [&](element v) { return buildComponents(v, made); });
@@ -467,7 +553,8 @@ class Load final : public FieldReader {
     }
 
     bool resolvePath(std::string_view text, SceneObject*& out) {
-        if (!text.empty() && text.front() == '/' && live_) {
+        if (text.empty()) return error("an empty reference path (\".\" is the object itself)");
+        if (text.front() == '/' && live_) {
             out = world_.find(text);
         } else if (!text.empty() && text.front() == '/') {
             out = World::findPath(roots_, text);
@@ -513,6 +600,7 @@ class Load final : public FieldReader {
     bool live_ = false;
     std::vector<SceneObject*> roots_, templates_;
     std::vector<PendingComponent> pending_;
+    std::size_t objectBudget_ = World::kDefaultObjectBudget;
     SettingsTable::Records settings_;
 };
 
@@ -524,7 +612,7 @@ bool SceneLoader::loadText(std::string_view text, const std::string& file, std::
     simdjson::padded_string padded(text);
     element root;
     if (auto code = parser.parse(padded).get(root); code != simdjson::SUCCESS) {
-        error = file + ": $: malformed JSON (" + simdjson::error_message(code) + ")";
+        error = file + ": " + describeMalformedJson(text, simdjson::error_message(code));
         return false;
     }
     Load load(world_, file);
@@ -558,7 +646,7 @@ bool SceneLoader::setField(Component& component, const FieldInfo& field, std::st
     simdjson::padded_string padded(json);
     element value;
     if (auto code = parser.parse(padded).get(value); code != simdjson::SUCCESS) {
-        error = "malformed JSON (" + std::string(simdjson::error_message(code)) + ")";
+        error = describeMalformedJson(json, simdjson::error_message(code));
         return false;
     }
     Load load(world_, field.name);

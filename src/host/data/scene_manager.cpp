@@ -1,6 +1,7 @@
 #include "host/data/scene_manager.h"
 
 #include "host/audio/audio_system.h"
+#include "host/data/json_syntax.h"
 #include "host/data/scene_loader.h"
 #include "host/platform/log.h"
 #include "host/scene/world.h"
@@ -22,17 +23,31 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     folder_ = folder;
     world_.audio().setSoundFolder(folder / "sounds");
     const std::filesystem::path file = folder / "scenes" / "build.json";
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (auto code = parser.load(file.string()).get(root); code != simdjson::SUCCESS) {
-        error = file.string() + ": $: " +
-                (code == simdjson::IO_ERROR
-                     ? "cannot be read"
-                     : std::string("malformed JSON (") + simdjson::error_message(code) + ")");
+    // A FIFO or a device would block the read or never end it; scene files are checked the same way.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() +
+                ": $: " + (std::filesystem::exists(file, ec) ? "not a regular file" : "cannot be read");
         return false;
     }
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
+        error = file.string() + ": $: cannot be read";
+        return false;
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (auto code = parser.parse(text).get(root); code != simdjson::SUCCESS) {
+        error =
+            file.string() + ": " +
+            describeMalformedJson(std::string_view(text.data(), text.size()), simdjson::error_message(code));
+        return false;
+    }
+    // {"scenes": [NAME, ...]}, or the list itself.
     simdjson::dom::array scenes;
-    if (root["scenes"].get_array().get(scenes) != simdjson::SUCCESS) {
+    const bool bare = root.get_array().get(scenes) == simdjson::SUCCESS;
+    const std::string listPath = bare ? "$" : "$.scenes";
+    if (!bare && root["scenes"].get_array().get(scenes) != simdjson::SUCCESS) {
         error = file.string() + ": $.scenes: expected an array of scene names";
         return false;
     }
@@ -41,7 +56,7 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     for (simdjson::dom::element e : scenes) {
         std::string_view name;
         if (e.get_string().get(name) != simdjson::SUCCESS || !validSceneName(name)) {
-            error = file.string() + ": $.scenes[" + std::to_string(i) + "]: expected a scene name";
+            error = file.string() + ": " + listPath + "[" + std::to_string(i) + "]: expected a scene name";
             return false;
         }
         buildList_.emplace_back(name);

@@ -14,6 +14,10 @@ const char* argKindName(ArgKind kind) {
         return "a bool";
     case ArgKind::String:
         return "a string";
+    case ArgKind::Object:
+        return "an object";
+    case ArgKind::Vector:
+        return "a vector";
     }
     return "?";
 }
@@ -41,6 +45,14 @@ bool convertArg(const Arg& in, ArgKind kind, Arg& out) {
         return true;
     case ArgKind::String:
         if (!std::holds_alternative<std::string>(in)) return false;
+        out = in;
+        return true;
+    case ArgKind::Object:
+        if (!std::holds_alternative<Ref<SceneObject>>(in)) return false;
+        out = in;
+        return true;
+    case ArgKind::Vector:
+        if (!std::holds_alternative<Vector3>(in)) return false;
         out = in;
         return true;
     }

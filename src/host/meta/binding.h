@@ -12,17 +12,21 @@ struct ClassInfo;
 struct OperationInfo;
 class World;
 
-/// A widget event bound to an operation, resolved when the scene loads:
-/// {"target": "/GameManager", "call": "GameManager.SelectGravity", "arg": 1}.
+/// A widget event or an animation event bound to an operation, resolved when the scene loads:
+/// {"target": "/GameManager", "call": "GameManager.SelectGravity", "arg": 1}. An argument is a number, a
+/// bool, a string, an object ({"ref": PATH} or {"template": NAME}, for an object or transform parameter)
+/// or a vector ([x, y, z]); an operation of two parameters takes "args": [FIRST, SECOND].
 /// "SceneObject.SetActive" with a bool switches the target object itself.
 struct Binding {
     Ref<SceneObject> target;
     const ClassInfo* type = nullptr; // a component class, or the scene object's own operations
     const OperationInfo* op = nullptr;
     Arg arg;          // monostate: the widget's own value is passed, if the operation takes one
+    Arg arg2;         // the second argument of a two-parameter operation
     std::string call; // "Type.Operation", as written
 
     /// Runs the bound operation; `eventValue` is what the widget passes when the binding names no argument.
+    /// An object argument whose object is gone ends the call with a missing-reference line.
     void invoke(World& world, const Arg& eventValue = {}) const;
 };
 
@@ -41,8 +45,8 @@ enum class BindingFault { None, UnknownType, UnknownOperation, NoComponent };
 template <> struct FieldType<Binding> {
     static bool read(FieldReader& r, Binding& b) { return r.readBinding(b); }
     static void dump(const Binding& b, nlohmann::json& out);
-    static void remap(Binding& b, const RefRemap& m) { FieldType<Ref<SceneObject>>::remap(b.target, m); }
-    static bool locate(const Binding& b, const void* address, std::string&) { return &b.target == address; }
+    static void remap(Binding& b, const RefRemap& m);
+    static bool locate(const Binding& b, const void* address, std::string& where);
 };
 
 } // namespace host

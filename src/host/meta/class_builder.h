@@ -4,6 +4,7 @@
 #include "host/meta/class_info.h"
 #include "host/meta/field_types.h"
 #include "host/scene/component.h"
+#include "host/scene/scene_object.h"
 
 #include <memory>
 #include <string>
@@ -18,45 +19,108 @@ template <class C, class V> struct MemberOf<V C::*> {
     using Value = V;
 };
 
+/// An operation's class, result and declared parameters (void where there is none).
 template <class F> struct OperationOf;
 template <class C, class R> struct OperationOf<R (C::*)()> {
     using Class = C;
     using Result = R;
-    using Param = void;
-    using DeclaredParam = void;
+    using First = void;
+    using Second = void;
 };
 template <class C, class R, class P> struct OperationOf<R (C::*)(P)> {
     using Class = C;
     using Result = R;
-    using Param = std::remove_cvref_t<P>;
-    using DeclaredParam = P;
+    using First = P;
+    using Second = void;
+};
+template <class C, class R, class P, class Q> struct OperationOf<R (C::*)(P, Q)> {
+    using Class = C;
+    using Result = R;
+    using First = P;
+    using Second = Q;
 };
 
+template <class P>
+inline constexpr bool isObjectParam =
+    std::is_same_v<std::remove_cvref_t<P>, Transform> ||
+    std::is_same_v<std::remove_cvref_t<P>, SceneObject> ||
+    std::is_same_v<std::remove_cv_t<std::remove_pointer_t<P>>, Transform> ||
+    std::is_same_v<std::remove_cv_t<std::remove_pointer_t<P>>, SceneObject> ||
+    std::is_same_v<std::remove_cvref_t<P>, Ref<SceneObject>>;
+
+template <class P>
+inline constexpr bool isOptionalObjectParam = isObjectParam<P> &&
+                                              (std::is_pointer_v<P> ||
+                                               std::is_same_v<std::remove_cvref_t<P>, Ref<SceneObject>>);
+
+/// The kind of argument a declared parameter takes.
 template <class P> constexpr ArgKind argKindOf() {
+    using D = std::remove_cvref_t<P>;
     if constexpr (std::is_void_v<P>)
         return ArgKind::None;
-    else if constexpr (std::is_same_v<P, bool>)
+    else if constexpr (std::is_same_v<D, bool>)
         return ArgKind::Bool;
-    else if constexpr (std::is_same_v<P, int>)
+    else if constexpr (std::is_same_v<D, int>)
         return ArgKind::Int;
-    else if constexpr (std::is_same_v<P, float>)
+    else if constexpr (std::is_same_v<D, float>)
         return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, Vector3>)
+        return ArgKind::Vector;
+    else if constexpr (isObjectParam<P>)
+        return ArgKind::Object;
     else {
-        static_assert(std::is_same_v<P, std::string> || std::is_same_v<P, std::string_view>,
-                      "operations take no argument or one int, float, bool or string");
+        static_assert(std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>,
+                      "an operation's parameters are int, float, bool, string, Vector3, a scene object or a "
+                      "transform (by reference or pointer) or Ref<SceneObject>");
         return ArgKind::String;
     }
 }
 
+/// The value of an argument as the declared parameter P takes it. An object parameter taken by reference
+/// needs an object (an empty one ends the call as a missing reference); one taken by pointer may be null.
 template <class P> decltype(auto) argValue(const Arg& arg) {
-    if constexpr (std::is_same_v<P, std::string_view>)
+    using D = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<D, std::string_view>)
         return std::string_view(std::get<std::string>(arg));
-    else if constexpr (std::is_same_v<P, float>)
+    else if constexpr (std::is_same_v<D, float>)
         return std::holds_alternative<int>(arg) ? static_cast<float>(std::get<int>(arg))
                                                 : std::get<float>(arg);
+    else if constexpr (std::is_same_v<D, Ref<SceneObject>>)
+        return std::get<Ref<SceneObject>>(arg);
+    else if constexpr (std::is_same_v<D, Transform>)
+        return std::get<Ref<SceneObject>>(arg)->transform();
+    else if constexpr (std::is_same_v<D, SceneObject>)
+        return *std::get<Ref<SceneObject>>(arg);
+    else if constexpr (std::is_pointer_v<D> &&
+                       std::is_same_v<std::remove_cv_t<std::remove_pointer_t<D>>, Transform>) {
+        SceneObject* o = std::get<Ref<SceneObject>>(arg).get();
+        return static_cast<D>(o ? &o->transform() : nullptr);
+    } else if constexpr (std::is_pointer_v<D>)
+        return static_cast<D>(std::get<Ref<SceneObject>>(arg).get());
     else
-        return std::get<P>(arg);
+        return std::get<D>(arg);
 }
+
+/// Calls the operation on `c` (a component of its class, or the scene object for its own operations).
+template <auto Function, class Target> decltype(auto) callWith(Target& c, const Args& args) {
+    using Op = OperationOf<decltype(Function)>;
+    using C = typename Op::Class;
+    using P = typename Op::First;
+    using Q = typename Op::Second;
+    if constexpr (std::is_void_v<P>)
+        return (static_cast<C&>(c).*Function)();
+    else if constexpr (std::is_void_v<Q>)
+        return (static_cast<C&>(c).*Function)(argValue<P>(args.first));
+    else
+        return (static_cast<C&>(c).*Function)(argValue<P>(args.first), argValue<Q>(args.second));
+}
+
+// The arguments of a call by name live only as long as the call, while a routine's frame keeps its
+// parameters across waits.
+template <class P>
+inline constexpr bool routineParamOk = std::is_void_v<P> ||
+                                       (!std::is_reference_v<P> && !std::is_pointer_v<P> &&
+                                        !std::is_same_v<std::remove_cv_t<P>, std::string_view>);
 } // namespace detail
 
 /// Collects the description of one component class. Used inside `static void describe(ClassBuilder&)`,
@@ -79,42 +143,28 @@ class ClassBuilder {
         return *this;
     }
 
-    /// A public operation with zero or one argument; one that returns a Routine starts as a routine.
+    /// A public operation with up to two arguments; one that returns a Routine starts as a routine.
     template <auto Function> ClassBuilder& operation(std::string name) {
         using Op = detail::OperationOf<decltype(Function)>;
-        using C = typename Op::Class;
-        using P = typename Op::Param;
         OperationInfo op;
         op.name = std::move(name);
-        op.arg = detail::argKindOf<P>();
-        if constexpr (std::is_same_v<C, SceneObject>) {
-            op.invokeOnObject = [](SceneObject& o, const Arg& arg) {
-                if constexpr (std::is_void_v<P>)
-                    (o.*Function)();
-                else
-                    (o.*Function)(detail::argValue<P>(arg));
-            };
+        op.arg = detail::argKindOf<typename Op::First>();
+        op.arg2 = detail::argKindOf<typename Op::Second>();
+        op.optionalObject[0] = detail::isOptionalObjectParam<typename Op::First>;
+        op.optionalObject[1] = detail::isOptionalObjectParam<typename Op::Second>;
+        if constexpr (std::is_same_v<typename Op::Class, SceneObject>) {
+            op.invokeOnObject = [](SceneObject& o, const Args& args) { detail::callWith<Function>(o, args); };
         } else if constexpr (std::is_same_v<typename Op::Result, Routine>) {
-            // The argument of a call by name lives only as long as the call, while a routine's frame keeps
-            // its parameters across waits.
-            using Declared = typename Op::DeclaredParam;
-            static_assert(!std::is_reference_v<Declared> &&
-                              !std::is_same_v<std::remove_cv_t<Declared>, std::string_view>,
-                          "a routine takes its argument by value (std::string, not a reference or a view)");
+            static_assert(
+                detail::routineParamOk<typename Op::First> && detail::routineParamOk<typename Op::Second>,
+                "a routine takes its arguments by value (std::string, not a reference, pointer or view; "
+                "Ref<SceneObject> for an object)");
             op.isRoutine = true;
-            op.make = [](Component& c, const Arg& arg) -> Routine {
-                if constexpr (std::is_void_v<P>)
-                    return (static_cast<C&>(c).*Function)();
-                else
-                    return (static_cast<C&>(c).*Function)(detail::argValue<P>(arg));
+            op.make = [](Component& c, const Args& args) -> Routine {
+                return detail::callWith<Function>(c, args);
             };
         } else {
-            op.invoke = [](Component& c, const Arg& arg) {
-                if constexpr (std::is_void_v<P>)
-                    (static_cast<C&>(c).*Function)();
-                else
-                    (static_cast<C&>(c).*Function)(detail::argValue<P>(arg));
-            };
+            op.invoke = [](Component& c, const Args& args) { detail::callWith<Function>(c, args); };
         }
         for (OperationInfo& existing : info_.operations)
             if (existing.name == op.name) {

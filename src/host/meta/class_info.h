@@ -43,16 +43,23 @@ struct FieldInfo {
     void (*afterWrite)(Component&) = nullptr;
 };
 
-/// A public operation with zero or one argument, callable by name. Operations that return a Routine start
+/// A public operation with up to two arguments, callable by name. Operations that return a Routine start
 /// it on the component when called by name.
 struct OperationInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
+    ArgKind arg = ArgKind::None;  // the first parameter
+    ArgKind arg2 = ArgKind::None; // the second
+    /// An object parameter that takes "no object" (a pointer or a Ref); by reference it needs one.
+    bool optionalObject[kMaxArgs] = {false, false};
     bool isRoutine = false;
-    void (*invoke)(Component&, const Arg&) = nullptr;
-    Routine (*make)(Component&, const Arg&) = nullptr;
+    void (*invoke)(Component&, const Args&) = nullptr;
+    Routine (*make)(Component&, const Args&) = nullptr;
     /// Set instead of the above for the scene object's own operations ("SceneObject.SetActive").
-    void (*invokeOnObject)(SceneObject&, const Arg&) = nullptr;
+    void (*invokeOnObject)(SceneObject&, const Args&) = nullptr;
+
+    /// How many arguments it takes.
+    [[nodiscard]] int arity() const { return arg == ArgKind::None ? 0 : arg2 == ArgKind::None ? 1 : 2; }
+    [[nodiscard]] ArgKind param(int i) const { return i == 0 ? arg : arg2; }
 };
 
 /// What a class's own loop over its components (ClassInfo::frameLoop, physicsLoop) needs from the frame

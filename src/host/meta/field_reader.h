@@ -43,6 +43,9 @@ class FieldReader {
     virtual bool readComponentRef(const ClassInfo* type, HandleTable*& table, HandleId& id) = 0;
     virtual bool readClip(AudioClip& clip) = 0;
     virtual bool readBinding(Binding& binding) = 0;
+    /// An animation event: a binding with its "time"; without a "target" it calls the object that holds
+    /// the field.
+    virtual bool readAnimationEvent(Binding& binding, float& time) = 0;
 };
 
 /// Maps handles inside a copied hierarchy to their counterparts in the copy.

@@ -7,31 +7,13 @@
 #include <simdjson.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace host {
 
 namespace {
-
-bool readNumber(FieldReader& r, simdjson::dom::element e, float& out) {
-    double d;
-    if (e.get_double().get(d) == simdjson::SUCCESS) {
-        out = static_cast<float>(d);
-        return true;
-    }
-    std::int64_t i;
-    if (e.get_int64().get(i) == simdjson::SUCCESS) {
-        out = static_cast<float>(i);
-        return true;
-    }
-    std::uint64_t u;
-    if (e.get_uint64().get(u) == simdjson::SUCCESS) {
-        out = static_cast<float>(u);
-        return true;
-    }
-    return r.fail("a number");
-}
 
 template <std::size_t N>
 bool readNumbers(FieldReader& r, std::array<float, N>& out, std::size_t minCount = N) {
@@ -44,7 +26,7 @@ bool readNumbers(FieldReader& r, std::array<float, N>& out, std::size_t minCount
     if (n < minCount || n > N) return r.fail(expected);
     std::size_t i = 0;
     for (simdjson::dom::element e : array) {
-        bool ok = r.readItem(i, e, [&] { return readNumber(r, e, out[i]); });
+        bool ok = r.readItem(i, e, [&] { return detail::readNumber(r, e, out[i]); });
         if (!ok) return false;
         ++i;
     }
@@ -70,6 +52,27 @@ void dumpComponentRef(HandleTable* table, HandleId id, nlohmann::json& out) {
 }
 
 namespace detail {
+
+bool readNumber(FieldReader& r, simdjson::dom::element e, double& out) {
+    std::int64_t i = 0;
+    std::uint64_t u = 0;
+    if (e.get_int64().get(i) == simdjson::SUCCESS)
+        out = static_cast<double>(i);
+    else if (e.get_uint64().get(u) == simdjson::SUCCESS)
+        out = static_cast<double>(u);
+    else if (e.get_double().get(out) != simdjson::SUCCESS)
+        return r.fail("a number");
+    if (!std::isfinite(out)) return r.fail("a finite number");
+    return true;
+}
+
+bool readNumber(FieldReader& r, simdjson::dom::element e, float& out) {
+    double d = 0;
+    if (!readNumber(r, e, d)) return false;
+    if (std::abs(d) > std::numeric_limits<float>::max()) return r.fail("a number within the range of a float");
+    out = static_cast<float>(d);
+    return true;
+}
 
 bool readEnum(FieldReader& r, std::size_t count, const char* (*nameAt)(std::size_t), std::size_t& index) {
     std::string_view s;
@@ -141,18 +144,14 @@ void FieldType<int>::dump(const int& v, nlohmann::json& out) {
 }
 
 bool FieldType<float>::read(FieldReader& r, float& v) {
-    return readNumber(r, r.value(), v);
+    return detail::readNumber(r, r.value(), v);
 }
 void FieldType<float>::dump(const float& v, nlohmann::json& out) {
     out = v;
 }
 
 bool FieldType<double>::read(FieldReader& r, double& v) {
-    float f;
-    if (!readNumber(r, r.value(), f)) return false;
-    double d;
-    v = r.value().get_double().get(d) == simdjson::SUCCESS ? d : f;
-    return true;
+    return detail::readNumber(r, r.value(), v);
 }
 void FieldType<double>::dump(const double& v, nlohmann::json& out) {
     out = v;

@@ -35,6 +35,10 @@ void dumpObjectRef(HandleTable* table, HandleId id, nlohmann::json& out);
 void dumpComponentRef(HandleTable* table, HandleId id, nlohmann::json& out);
 
 namespace detail {
+/// The one reader of numbers in scene data: any JSON number, which must be finite.
+bool readNumber(FieldReader& r, simdjson::dom::element e, double& out);
+/// A number for a 32-bit float: beyond its range it would become infinite.
+bool readNumber(FieldReader& r, simdjson::dom::element e, float& out);
 /// The index of the current value among `count` names; fails with the list of names.
 bool readEnum(FieldReader& r, std::size_t count, const char* (*nameAt)(std::size_t), std::size_t& index);
 void dumpName(const char* name, nlohmann::json& out);

@@ -298,8 +298,9 @@ void BulletPhysics::deliver(const Event& e, bool toA) {
     // A snapshot, as handlers may add or remove components; each is checked again before its call (no
     // handler can start another dispatch, so the scratch list stays put).
     HandleTable& handles = world_.handles();
-    for (const auto& [c, id] : recipients_) {
-        if (handles.get(id) != c || !c->isActiveAndEnabled()) continue;
+    for (const auto& recipient : recipients_) {
+        Component* c = recipient.first; // a plain variable, which every compiler lets a lambda capture
+        if (handles.get(recipient.second) != c || !c->isActiveAndEnabled()) continue;
         switch (e.kind) {
         case Event::Kind::TriggerEntry:
             world_.runAs(*c, [c, &contact] { c->onTriggerEntry(contact); });

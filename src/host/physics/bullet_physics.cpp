@@ -70,6 +70,14 @@ bool samePose(const btTransform& a, const btTransform& b) {
     return std::abs(d) >= btScalar(1 - 1e-6);
 }
 
+// Whether a kinematic body's new pose is farther from its last one than the body is large.
+bool isJump(const btRigidBody& rb, const btTransform& pose) {
+    btVector3 lo, hi;
+    rb.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btScalar size = (hi - lo).length();
+    return pose.getOrigin().distance(rb.getWorldTransform().getOrigin()) > std::max(size, btScalar(0.1));
+}
+
 bool sameScale(Vector3 a, Vector3 b) {
     return std::abs(a.x - b.x) <= 1e-6f && std::abs(a.y - b.y) <= 1e-6f && std::abs(a.z - b.z) <= 1e-6f;
 }
@@ -394,8 +402,12 @@ void BulletPhysics::makeStatic(ColliderRecord& c) {
     if (c.firstStep < 0) c.firstStep = stepping_ ? step_ : step_ + 1;
     updateListening(c);
     publishListening(c);
-    o.setActivationState(ISLAND_SLEEPING);
-    const int group = c.trigger ? (kStaticTrigger | (c.rayTarget ? kRayTarget : 0)) : kStatic;
+    // A collider that code moves is a moving one: awake, so that the narrow phase looks at its pairs, and
+    // in a group that meets static triggers (and, for a trigger, static solids).
+    o.setActivationState(c.moved ? ACTIVE_TAG : ISLAND_SLEEPING);
+    const int group = c.trigger
+                          ? ((c.moved ? kMovingTrigger : kStaticTrigger) | (c.rayTarget ? kRayTarget : 0))
+                          : (c.moved ? kKinematic : kStatic);
     dynamics_->addCollisionObject(&o, group, maskFor(group));
     c.staticSlot = statics_.size();
     statics_.push_back(&c);
@@ -565,18 +577,31 @@ void BulletPhysics::wakeAround(const btCollisionObject& object) {
     // Bullet leaves bodies asleep when what they rest on goes away or moves; they would hang in the air.
     const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
     if (!proxy) return;
+    wakeQueue_.emplace_back(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+void BulletPhysics::wakeQueued() {
+    if (wakeQueue_.empty()) return;
+    const auto less = [](const std::pair<btVector3, btVector3>& a, const std::pair<btVector3, btVector3>& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (a.first[i] != b.first[i]) return a.first[i] < b.first[i];
+            if (a.second[i] != b.second[i]) return a.second[i] < b.second[i];
+        }
+        return false;
+    };
+    std::sort(wakeQueue_.begin(), wakeQueue_.end(), less);
+    wakeQueue_.erase(std::unique(wakeQueue_.begin(), wakeQueue_.end()), wakeQueue_.end());
     struct Wake final : btBroadphaseAabbCallback {
-        const btCollisionObject* self = nullptr;
         bool process(const btBroadphaseProxy* p) override {
             auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
-            if (other != self && !other->isStaticOrKinematicObject() &&
-                other->getActivationState() == ISLAND_SLEEPING)
+            if (!other->isStaticOrKinematicObject() && other->getActivationState() == ISLAND_SLEEPING)
                 other->activate(true);
             return true;
         }
     } wake;
-    wake.self = &object;
-    broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, wake);
+    for (const auto& [lo, hi] : wakeQueue_)
+        broadphase_->aabbTest(lo, hi, wake);
+    wakeQueue_.clear();
 }
 
 void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
@@ -589,6 +614,22 @@ void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
         dynamics_->updateSingleAabb(b.rb.get());
         wakeAround(*b.rb);
     }
+}
+
+void BulletPhysics::moveStatic(ColliderRecord& c, const btTransform& frame) {
+    wakeAround(*c.own);
+    c.own->setWorldTransform(frame);
+    if (!c.moved) {
+        // Into its moving group (see makeStatic), in place: statics_ keeps its order while it is walked.
+        c.moved = true;
+        dynamics_->removeCollisionObject(c.own.get());
+        c.own->setActivationState(ACTIVE_TAG);
+        const int group = c.trigger ? kMovingTrigger | (c.rayTarget ? kRayTarget : 0) : kKinematic;
+        dynamics_->addCollisionObject(c.own.get(), group, maskFor(group));
+    } else {
+        dynamics_->updateSingleAabb(c.own.get());
+    }
+    wakeAround(*c.own);
 }
 
 void BulletPhysics::syncScene(bool stepping) {
@@ -616,6 +657,10 @@ void BulletPhysics::syncScene(bool stepping) {
             if (b.mobility != Mobility::Kinematic && !samePose(pose, b.rb->getWorldTransform())) {
                 teleport(b, pose);
                 moved = true;
+            } else if (b.mobility == Mobility::Kinematic && isJump(*b.rb, pose)) {
+                // Farther than its own size in one step: put there, not swept there at a speed that
+                // would fling whatever it lands beside.
+                teleport(b, pose);
             }
         }
         for (ColliderRecord* p : b.parts) {
@@ -674,10 +719,7 @@ void BulletPhysics::syncScene(bool stepping) {
             markPending(c); // re-parented under a body, or rescaled
         } else if (const btTransform frame = frameOf(collider);
                    !samePose(frame, c.own->getWorldTransform())) {
-            wakeAround(*c.own);
-            c.own->setWorldTransform(frame);
-            dynamics_->updateSingleAabb(c.own.get());
-            wakeAround(*c.own);
+            moveStatic(c, frame);
         }
     }
     // Cleared only now: several colliders and bodies may follow one transform.
@@ -688,6 +730,7 @@ void BulletPhysics::syncScene(bool stepping) {
 void BulletPhysics::syncTransforms() {
     syncScene(false);
     flush();
+    wakeQueued();
 }
 
 // ---- the step ---------------------------------------------------------------------------------------------
@@ -702,6 +745,7 @@ void BulletPhysics::fixedStep(double seconds) {
     stepping_ = true;
     flush();
     stepping_ = false;
+    wakeQueued();
     dynamics_->stepSimulation(btScalar(seconds), 0);
     collectContacts();
     sweepPairs();

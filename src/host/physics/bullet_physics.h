@@ -54,6 +54,7 @@ struct ColliderRecord : PhysicsRecord {
     std::uint8_t listening = 0;    // kHearsContacts, kHearsTriggers: its object or its body's object listens
     bool seeding = false;          // started listening; its touching pairs are taken as already touching
     std::int64_t firstStep = -1;   // the first step whose contacts it took part in
+    bool moved = false;            // a static collider that code has moved: it meets static triggers
     BodyRecord* body = nullptr;    // the body it is part of, or null when static
     std::unique_ptr<btCollisionShape> shape;
     /// Its own collision object: a static collider, or a trigger riding on a body that has solid parts.
@@ -189,8 +190,12 @@ class BulletPhysics final : public PhysicsWorld {
     void attachRiders(BodyRecord& b, const btTransform& pose);
     void removeFromWorld(BodyRecord& b);
     void teleport(BodyRecord& b, const btTransform& pose);
-    /// Wakes the sleeping bodies whose bounds meet the object's.
+    /// Follows a static collider's moved object; the first move makes it one that meets static triggers.
+    void moveStatic(ColliderRecord& c, const btTransform& frame);
+    /// Wakes, before the next step, the sleeping bodies whose bounds meet the object's bounds of now.
     void wakeAround(const btCollisionObject& object);
+    /// Wakes what the queued bounds meet, each distinct bounds once.
+    void wakeQueued();
     void syncScene(bool stepping);
     void enforceDebrisBudget();
     void freeDead();
@@ -229,6 +234,10 @@ class BulletPhysics final : public PhysicsWorld {
     std::vector<ColliderRecord*> pending_;
     std::vector<BodyRecord*> dirty_;
     std::vector<Transform*> moved_; // scratch: transforms seen moved in one sync pass
+    // Bounds whose sleepers wake before the next step. Waking is put off until the scene's changes are
+    // in, so that many objects that leave or move in one place look once at what is left, not at each
+    // other (10,000 coincident colliders would otherwise cost 10,000 x 10,000 visits).
+    std::vector<std::pair<btVector3, btVector3>> wakeQueue_;
 
     std::vector<bullet::Pair> pairs_;
     bullet::PairIndex pairIndex_;

@@ -1,5 +1,6 @@
 #include "host/platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -14,7 +15,10 @@ double LocalClock::nowSeconds() const {
 }
 
 std::int64_t LocalClock::nowEpochSeconds() const {
-    return static_cast<std::int64_t>(std::floor(nowSeconds()));
+    // Held to about 30,000 years either side of 1970 however far the clock was moved, so that the
+    // conversion stays defined and the calendar can name the date.
+    constexpr double kLimit = 1e12;
+    return static_cast<std::int64_t>(std::clamp(std::floor(nowSeconds()), -kLimit, kLimit));
 }
 
 LocalDateTime LocalClock::now() const {

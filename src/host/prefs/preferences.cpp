@@ -49,14 +49,22 @@ class Fd {
     int fd_;
 };
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, NotRegular, Failed };
 
+// Never blocks on a FIFO and reads nothing but a regular file.
 ReadResult readWholeFile(const fs::path& path, std::string& text, int& error) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.valid()) {
         error = errno;
+        if (error == ELOOP) return ReadResult::NotRegular; // a link that appeared since the path was resolved
         return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        error = errno;
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) return ReadResult::NotRegular;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -140,7 +148,42 @@ void removeAbandonedTemporaries(const fs::path& file) {
     }
 }
 
+// The path with symbolic links followed, to the file itself or to where a dangling link points.
+fs::path followLinks(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.lexically_normal();
+}
+
+// Why the store may not keep its values at `path` (links already followed).
+std::optional<std::string> unusableTarget(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        return path.string() + ": " + ec.message();
+    switch (status.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return std::nullopt;
+    case fs::file_type::directory:
+        return path.string() + " is a folder, not a preferences file";
+    case fs::file_type::symlink:
+        return path.string() + " is a chain of symbolic links too long to follow";
+    default:
+        return path.string() + " is not a regular file (a device, FIFO or socket)";
+    }
+}
+
 } // namespace
+
+std::optional<std::string> Preferences::unusable(const fs::path& file) {
+    return unusableTarget(followLinks(file));
+}
 
 fs::path Preferences::defaultPath() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
@@ -159,7 +202,12 @@ fs::path Preferences::defaultPath() {
     return home / ".local" / "share" / "sandbox" / "prefs.json";
 }
 
-Preferences::Preferences(fs::path file, Log& log) : file_(std::move(file)), log_(log) {
+Preferences::Preferences(fs::path file, Log& log) : file_(followLinks(std::move(file))), log_(log) {
+    if (const auto problem = unusableTarget(file_)) {
+        memoryOnly_ = true;
+        log_.write("preferences not stored: " + *problem + "; values are kept in memory only");
+        return;
+    }
     removeAbandonedTemporaries(file_);
     load();
 }
@@ -173,6 +221,11 @@ void Preferences::load() {
     case ReadResult::Failed:
         log_.write("could not read preferences file " + file_.string() + ": " + errnoText(error) +
                    "; starting empty");
+        return;
+    case ReadResult::NotRegular:
+        memoryOnly_ = true;
+        log_.write("preferences not stored: " + file_.string() +
+                   " is not a regular file; values are kept in memory only");
         return;
     case ReadResult::Ok:
         break;
@@ -232,6 +285,7 @@ void Preferences::deleteKey(std::string_view key) {
 }
 
 void Preferences::save() {
+    if (memoryOnly_) return;
     const auto fail = [this](std::string_view step, int error) {
         unsaved_ = true;
         log_.write("could not save preferences to " + file_.string() + ": " + std::string(step) + ": " +
@@ -265,6 +319,13 @@ void Preferences::save() {
     if (!writeAll(fd->get(), text)) return discard("writing");
     if (::fsync(fd->get()) != 0) return discard("syncing");
     if (fd->close() != 0) return discard("closing");
+    // Only a regular file is replaced, should something else have taken the file's place since.
+    if (const auto problem = unusableTarget(file_)) {
+        ::unlink(temporary.c_str());
+        unsaved_ = true;
+        log_.write("could not save preferences: " + *problem);
+        return;
+    }
     if (::rename(temporary.c_str(), file_.c_str()) != 0) return discard("replacing the file");
 
     // The new content is in place; syncing the directory makes the rename itself durable.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,14 @@ class Preferences {
     // $XDG_DATA_HOME/sandbox/prefs.json, else ~/.local/share/sandbox/prefs.json.
     static std::filesystem::path defaultPath();
 
+    // Why `file` cannot hold the preferences, or nothing when it can: it must be a regular file or a
+    // missing path, or a symbolic link to one of these (the store then reads and writes the link's target
+    // and the link stays as it is).
+    static std::optional<std::string> unusable(const std::filesystem::path& file);
+
     // A missing file is an empty store. A damaged one is moved aside to "<file>.damaged", logged, and
-    // the store starts empty.
+    // the store starts empty. A file that is not a regular file (a device, a FIFO, a folder) is never
+    // read, renamed or replaced: the store logs it and keeps its values in memory only.
     Preferences(std::filesystem::path file, Log& log);
 
     int getInt(std::string_view key, int fallback = 0) const;
@@ -30,6 +37,7 @@ class Preferences {
     void deleteKey(std::string_view key);
 
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
+    // The file the values go to: the target of a symbolic link rather than the link.
     const std::filesystem::path& file() const { return file_; }
 
   private:
@@ -39,7 +47,8 @@ class Preferences {
     std::filesystem::path file_;
     Log& log_;
     std::map<std::string, int, std::less<>> values_;
-    bool unsaved_ = false; // the file does not hold values_ (a write failed)
+    bool memoryOnly_ = false; // file_ is not a file the store may write
+    bool unsaved_ = false;    // the file does not hold values_ (a write failed)
 };
 
 } // namespace host

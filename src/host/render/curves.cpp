@@ -33,38 +33,40 @@ Color Gradient::evaluate(float t) const {
 }
 
 namespace {
-// Reads {"KEY": [[numbers...], ...]} with keys in ascending order of their first number.
+// Reads {"KEY": [[numbers...], ...]} with keys in ascending order of their first number; a fault names the
+// path down to the row or the number (".curve[2][1]").
 bool readKeyed(FieldReader& r, const char* key, std::size_t minWidth, std::size_t maxWidth,
                const char* expected, std::vector<std::vector<float>>& rows) {
     simdjson::dom::object object;
+    simdjson::dom::element keys;
     simdjson::dom::array list;
     if (r.value().get_object().get(object) != simdjson::SUCCESS || object.size() != 1 ||
-        object[key].get_array().get(list) != simdjson::SUCCESS)
+        object[key].get(keys) != simdjson::SUCCESS)
         return r.fail(expected);
-    std::size_t i = 0;
-    for (simdjson::dom::element item : list) {
-        bool ok = r.readItem(i++, item, [&] {
-            simdjson::dom::array numbers;
-            if (item.get_array().get(numbers) != simdjson::SUCCESS || numbers.size() < minWidth ||
-                numbers.size() > maxWidth)
-                return r.fail(expected);
-            std::vector<float> row;
-            for (simdjson::dom::element n : numbers) {
-                double d;
-                if (n.get_double().get(d) != simdjson::SUCCESS) {
-                    std::int64_t v;
-                    if (n.get_int64().get(v) != simdjson::SUCCESS) return r.fail("a number");
-                    d = double(v);
+    return r.readMember(key, keys, [&] {
+        if (keys.get_array().get(list) != simdjson::SUCCESS) return r.fail("an array of keys");
+        std::size_t i = 0;
+        for (simdjson::dom::element item : list) {
+            bool ok = r.readItem(i++, item, [&] {
+                simdjson::dom::array numbers;
+                if (item.get_array().get(numbers) != simdjson::SUCCESS || numbers.size() < minWidth ||
+                    numbers.size() > maxWidth)
+                    return r.fail(expected);
+                std::vector<float> row(numbers.size());
+                std::size_t k = 0;
+                for (simdjson::dom::element n : numbers) {
+                    if (!r.readItem(k, n, [&] { return detail::readNumber(r, n, row[k]); })) return false;
+                    ++k;
                 }
-                row.push_back(float(d));
-            }
-            if (!rows.empty() && row[0] < rows.back()[0]) return r.fail("keys in ascending order of time");
-            rows.push_back(std::move(row));
-            return true;
-        });
-        if (!ok) return false;
-    }
-    return true;
+                if (!rows.empty() && row[0] < rows.back()[0])
+                    return r.fail("keys in ascending order of time");
+                rows.push_back(std::move(row));
+                return true;
+            });
+            if (!ok) return false;
+        }
+        return true;
+    });
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace host {
@@ -14,7 +15,6 @@ namespace host {
 HOST_COMPONENT(Renderer)
 HOST_COMPONENT(MeshRenderer)
 HOST_COMPONENT(Light)
-HOST_COMPONENT(Animator)
 HOST_COMPONENT(ParticleSystem)
 HOST_COMPONENT(TrailRenderer)
 HOST_COMPONENT(Camera)
@@ -51,11 +51,6 @@ void Light::describe(ClassBuilder& c) {
     c.field<&Light::range>("range");
     c.field<&Light::spotAngle>("spotAngle");
     c.field<&Light::color>("color");
-}
-
-void Animator::describe(ClassBuilder& c) {
-    c.field<&Animator::speed>("speed");
-    c.field<&Animator::state>("state");
 }
 
 void ParticleSystem::describe(ClassBuilder& c) {
@@ -128,9 +123,20 @@ void Camera::setFraming(float fieldOfViewDegrees, float pullBack) {
     framingPullBack = pullBack;
 }
 
+Camera::Lens Camera::lens() const {
+    const auto held = [](float v, float lo, float hi, float otherwise) {
+        return std::isnan(v) ? otherwise : std::clamp(v, lo, hi);
+    };
+    Lens l{};
+    l.fieldOfView = held(viewFieldOfView(), 1, 179, 60);
+    l.near = held(near, 0.001f, 1e6f, 0.3f);
+    l.far = held(far, l.near * 1.001f, 1e7f, std::max(1000.0f, l.near * 1.001f));
+    return l;
+}
+
 Ray Camera::screenPointToRay(Vector2 pixel) const {
     const float width = float(world().screenWidth()), height = float(world().screenHeight());
-    const float tanHalf = std::tan(viewFieldOfView() * 0.5f * kDeg2Rad);
+    const float tanHalf = std::tan(lens().fieldOfView * 0.5f * kDeg2Rad);
     const float ndcX = (2 * pixel.x / width) - 1;
     const float ndcY = 1 - (2 * pixel.y / height);
     const Vector3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1};

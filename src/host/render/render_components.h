@@ -53,14 +53,6 @@ class Light : public Component {
     static void describe(ClassBuilder& c);
 };
 
-/// Plays an object's animation while enabled.
-class Animator : public Component {
-  public:
-    float speed = 1;
-    std::string state;
-    static void describe(ClassBuilder& c);
-};
-
 /// A burst or stream of camera-facing particles.
 class ParticleSystem : public Component {
   public:
@@ -132,6 +124,13 @@ class Camera : public Component {
     float near = 0.3f;
     float far = 1000;
     Color backgroundColor{0.53f, 0.74f, 0.92f, 1};
+
+    /// The lens as it is drawn and cast through: scene data may hold anything, so the field of view is
+    /// held to 1..179 degrees, near to 0.001..1e6 and far to at least near * 1.001 (and 1e7 at most).
+    struct Lens {
+        float fieldOfView, near, far;
+    };
+    [[nodiscard]] Lens lens() const;
 
     /// The ray from the camera through a screen pixel (top-left origin, y down); the centre pixel casts
     /// along the camera's forward axis.

@@ -187,6 +187,19 @@ struct CopyMap {
 
 SceneObject& World::copy(const SceneObject& source, Vector3 position, Quaternion rotation,
                          SceneObject* parent) {
+    // A copy whose own template field points at an ancestor copies the copier, and so doubles with every
+    // use; the budget stops that before memory runs out.
+    std::size_t size = 0;
+    std::vector<const SceneObject*> pending{&source};
+    while (!pending.empty() && objects_.size() + size <= objectBudget_) {
+        const SceneObject* o = pending.back();
+        pending.pop_back();
+        ++size;
+        for (const SceneObject* child : o->transform_.children_)
+            if (!child->destroyed_) pending.push_back(child);
+    }
+    if (objects_.size() + size > objectBudget_) throw ObjectBudgetExceeded{};
+
     CopyMap map;
     std::vector<Component*> made;
     auto clone = [&](auto& self, const SceneObject& from, SceneObject* into) -> SceneObject& {
@@ -655,8 +668,8 @@ void World::runFrame(double unscaledSeconds) {
 void World::runStarts() {
     // Components started here may activate others; they start in the same pass.
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
-        auto [c, id] = startQueue_[i];
-        if (handles_.get(id) != c) continue;
+        Component* c = startQueue_[i].first; // a plain variable, which every compiler lets a lambda capture
+        if (handles_.get(startQueue_[i].second) != c) continue;
         c->startQueued_ = false;
         if (!c->active_ || c->started_) continue;
         c->started_ = true;
@@ -706,14 +719,18 @@ void World::runTimedDestroys() {
 
 // ---- calls and faults ----------------------------------------------------------------------------------
 
-void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+void World::invoke(Component& component, const OperationInfo& op, const Args& args) {
     if (op.isRoutine) {
         Routine routine;
-        runAs(component, [&] { routine = op.make(component, arg); });
+        runAs(component, [&] { routine = op.make(component, args); });
         component.startRoutine(std::move(routine));
     } else {
-        runAs(component, [&] { op.invoke(component, arg); });
+        runAs(component, [&] { op.invoke(component, args); });
     }
+}
+
+void World::invoke(Component& component, const OperationInfo& op, const Arg& arg) {
+    invoke(component, op, Args{arg, {}});
 }
 
 void World::reportError(Component& component, const std::exception_ptr& error) {
@@ -721,6 +738,12 @@ void World::reportError(Component& component, const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const MissingReference& missing) {
         reportMissing(component, missing.ref, missing.targetKind);
+    } catch (const ObjectBudgetExceeded&) {
+        if (budgetReportedFrame_ == time_.frameCount()) return;
+        budgetReportedFrame_ = time_.frameCount();
+        log().write("object budget " + std::to_string(objectBudget_) +
+                    " reached: copies refused this frame, the first by " + component.classInfo().name +
+                    " on '" + component.object().name() + "'");
     } catch (const std::exception& e) {
         log().write("error in " + component.classInfo().name + " on '" + component.object().name() +
                     "': " + e.what());

@@ -26,11 +26,17 @@ class Input;
 class Log;
 class MainLoopQueue;
 class PhysicsWorld;
-class Platform;
+struct Platform;
 class Preferences;
 class SceneManager;
 class SettingsTable;
 class UiSystem;
+
+/// Thrown by World::copy when the copy would take the world past its object budget. The host catches it
+/// around every handler like a missing reference: the handler ends, and one log line a frame says so.
+struct ObjectBudgetExceeded : std::exception {
+    [[nodiscard]] const char* what() const noexcept override { return "object budget exceeded"; }
+};
 
 /// The running scene: the scene objects and templates, the frame loop and the services that components
 /// reach through world(). One thread runs everything in it. The systems behind ui(), scenes() and
@@ -80,11 +86,20 @@ class World {
     [[nodiscard]] int screenHeight() const;
 
     // Objects.
+    /// At most this many objects by default (live ones, templates, and those destroyed this frame).
+    static constexpr std::size_t kDefaultObjectBudget = 50'000;
+    /// A copy that would take the world past the budget is refused (ObjectBudgetExceeded); a scene file
+    /// sets it with "objectBudget", and every load without one restores the default.
+    void setObjectBudget(std::size_t budget) { objectBudget_ = budget; }
+    [[nodiscard]] std::size_t objectBudget() const { return objectBudget_; }
+    [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
+
     /// A new, active root object in the live scene (or under `parent`).
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     /// A deep copy of a template or a live object as a new root at a world pose. References inside the
     /// copied hierarchy point into the copy; others stay. If the copy is active, its onCreate and
-    /// onActivate run before this returns.
+    /// onActivate run before this returns. Throws ObjectBudgetExceeded, copying nothing, when the copy
+    /// would take the world past its object budget.
     SceneObject& copy(const SceneObject& source, Vector3 position, Quaternion rotation,
                       SceneObject* parent = nullptr);
     SceneObject& copy(const SceneObject& source);
@@ -142,6 +157,7 @@ class World {
         current_ = saved;
     }
     /// Calls an operation as a binding or a deferred call would; a routine operation starts as a routine.
+    void invoke(Component& component, const OperationInfo& op, const Args& args);
     void invoke(Component& component, const OperationInfo& op, const Arg& arg);
 
     /// Destroys every live object that is not kept across loads, and every template, at once (the scene
@@ -224,6 +240,8 @@ class World {
     HandlerList frames_{&ClassInfo::frameLoop, &Component::onFrame};
     HandlerList physicsSteps_{&ClassInfo::physicsLoop, &Component::onPhysicsStep};
     std::vector<TimedDestroy> timedDestroys_;
+    std::size_t objectBudget_ = kDefaultObjectBudget;
+    int budgetReportedFrame_ = -1; // the budget's refusals are logged once a frame
     bool frameOrderDirty_ = false;
     mutable std::vector<std::unique_ptr<ActiveComponents>> activeLists_;
     mutable std::unordered_map<const ClassInfo*, std::vector<ActiveComponents*>> listsOfClass_;

@@ -5,6 +5,7 @@
 #include "host/ui/rect_transform.h"
 #include "host/ui/widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace host {
@@ -30,8 +31,8 @@ bool catchesRays(const SceneObject& o) {
 } // namespace
 
 float UiSystem::scale() const {
-    return std::sqrt(float(world_.screenWidth()) * float(world_.screenHeight()) /
-                     (kReferenceWidth * kReferenceHeight));
+    const float w = float(world_.screenWidth()), h = float(world_.screenHeight());
+    return std::min(std::sqrt(w * h / (kReferenceWidth * kReferenceHeight)), std::min(w, h) / kReferenceHeight);
 }
 
 SceneObject* UiSystem::widgetAt(Vector2 point) const {

@@ -17,7 +17,8 @@ class World;
 class UiSystem final : public FrameSystem {
   public:
     /// Interface units are laid out for a 1280x720 screen; other sizes scale by the geometric mean of the
-    /// two ratios, so portrait and landscape phones read alike.
+    /// two ratios, so portrait and landscape phones read alike, but never beyond the shorter side's ratio
+    /// to 720, so that a screen longer than 16:9 (2400x1080) still fits a panel laid out for 720 units.
     static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 
     explicit UiSystem(World& world) : world_(world) {}

@@ -107,8 +107,8 @@ void Slider::setValue(float v) {
     // Listeners whose owner is gone are dropped; one added by a listener hears the next change.
     std::erase_if(listeners_.entries, [](const auto& entry) { return !entry.first; });
     const auto listeners = listeners_.entries;
-    for (const auto& [owner, listener] : listeners)
-        if (Component* c = owner.get()) world().runAs(*c, [&] { listener(v); });
+    for (const auto& entry : listeners) // not a structured binding: clang 14 cannot capture one
+        if (Component* c = entry.first.get()) world().runAs(*c, [&] { entry.second(v); });
 }
 
 void Slider::addValueListener(Component& owner, ValueListener listener) {

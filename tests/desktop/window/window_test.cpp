@@ -13,6 +13,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +153,25 @@ TEST_F(Window, ATapOnTheButtonGoesThroughTheWindowsEventsToItsBinding) {
             changed += distance(before.at(x, y), after.at(x, y)) > 60;
     EXPECT_GT(changed, 20) << "the counter's text changed";
     EXPECT_LE(distance(after.at(530, 650), kButtonOrange), 6) << "released: the button is not left pressed";
+}
+
+TEST_F(Window, ExtremeLensAndParticleSettingsAreDrawnWithinRange) {
+    // A camera with no field of view and no depth, and a particle system at the edge of float range: the
+    // build with the undefined-behaviour sanitizer stops the game at the first undefined operation.
+    const Picture p = shoot(320, 240, 10, "", nullptr, "tests/desktop/window/data");
+    EXPECT_TRUE(p.pixels);
+}
+
+TEST_F(Window, PreferencesThatAreNotARegularFileAreRefused) {
+    const std::filesystem::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string command = "SDL_AUDIODRIVER=dummy '" + std::string(SANDBOX_EXE) + "' --data '" +
+                                SANDBOX_SOURCE_DIR + "/data' --scene Demo --prefs '" + fifo.string() +
+                                "' --frames 1 >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+    EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "fifo.damaged"));
 }
 
 // The advertising scenario's scene: "Break" at (420, 360) shows the interstitial, "Load reward" sits at

@@ -69,7 +69,8 @@ void ParticleEffects::update(const World& world, float dt) {
         e.startedAt = s->startedAt();
         e.wasPlaying = s->isPlaying();
         if (s->isPlaying() && s->rate > 0) {
-            e.carry += s->rate * dt;
+            // The scene's rate may be anything: no frame emits more than a system may hold.
+            e.carry = std::min(e.carry + s->rate * dt, float(kMaxPerSystem));
             const int n = int(e.carry);
             e.carry -= float(n);
             emit(e, *s, n);
@@ -89,7 +90,13 @@ void ParticleEffects::update(const World& world, float dt) {
             p.velocity.y -= e.gravity * dt;
             p.position += p.velocity * dt;
         }
-        std::erase_if(e.particles, [](const Particle& p) { return p.age >= p.lifetime; });
+        // A particle flung beyond any camera's far plane is gone: it could not be seen, and its distance
+        // would no longer be a number to sort by.
+        std::erase_if(e.particles, [](const Particle& p) {
+            const Vector3& at = p.position;
+            return p.age >= p.lifetime ||
+                   !(std::abs(at.x) <= kReach && std::abs(at.y) <= kReach && std::abs(at.z) <= kReach);
+        });
         // A system that is gone keeps its particles until they have all died.
         if (!e.seen && e.particles.empty())
             it = emitters_.erase(it);

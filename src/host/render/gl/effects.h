@@ -29,6 +29,8 @@ struct Billboard {
 class ParticleEffects {
   public:
     static constexpr std::size_t kMaxPerSystem = 4000;
+    /// How far from the origin a particle may fly, in each axis (the farthest a camera sees).
+    static constexpr float kReach = 1e7f;
 
     /// Advances by `dt` scaled seconds and follows the scene's systems (started, cleared, gone).
     void update(const World& world, float dt);

@@ -410,9 +410,9 @@ void GlRenderer::draw(const World& world, int width, int height) {
     Vector3 eye = camera->viewPosition();
     if (const CameraShake* shake = CameraShake::shared(world))
         eye += rotation * (shake->offset() * shakeStrength_);
+    const Camera::Lens lens = camera->lens();
     const Matrix4 viewProjection =
-        Matrix4::perspective(camera->viewFieldOfView(), float(width) / float(height), camera->near,
-                             camera->far) *
+        Matrix4::perspective(lens.fieldOfView, float(width) / float(height), lens.near, lens.far) *
         Matrix4::view(eye, rotation);
 
     glEnable(GL_DEPTH_TEST);
@@ -441,6 +441,8 @@ void GlRenderer::draw(const World& world, int width, int height) {
 void GlRenderer::drawMeshes(const World& world, const Camera& camera, const float* viewProjection,
                             Vector3 eye) {
     for (auto& list : instances_)
+        list.clear();
+    for (auto& list : translucent_)
         list.clear();
     casters_.fill(0);
     casterPoses_.clear();
@@ -473,11 +475,16 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
         instance.color[2] = color.b;
         instance.color[3] = color.a;
         instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
-        instances_[std::size_t(*kind)].push_back(instance);
-        if (r->castShadows) {
-            CasterPose& pose = casterPoses_.emplace_back();
-            std::memcpy(pose.model, model.m, sizeof pose.model);
-            pose.kind = int(*kind);
+        if (color.a < 1) {
+            instance.castsShadow = 0;
+            translucent_[std::size_t(*kind)].push_back(instance);
+        } else {
+            instances_[std::size_t(*kind)].push_back(instance);
+            if (r->castShadows) {
+                CasterPose& pose = casterPoses_.emplace_back();
+                std::memcpy(pose.model, model.m, sizeof pose.model);
+                pose.kind = int(*kind);
+            }
         }
     }
     // Lights in scene order: the first directional light casts the shadows.
@@ -582,6 +589,33 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
         ++stats_.drawCalls;
         stats_.meshInstances += list.size();
     }
+    drawTranslucent(eye);
+}
+
+void GlRenderer::drawTranslucent(Vector3 eye) {
+    // After every opaque mesh, with the lit program still bound: blended over what is behind, without
+    // writing depth, far to near within each kind, so that panes behind panes still show.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (MeshKind kind : kMeshKinds) {
+        auto& list = translucent_[std::size_t(kind)];
+        if (list.empty()) continue;
+        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
+            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
+                pb{b.model[12], b.model[13], b.model[14]};
+            return (pa - eye).sqrMagnitude() > (pb - eye).sqrMagnitude();
+        });
+        const Mesh& m = meshes_[std::size_t(kind)];
+        upload(GL_ARRAY_BUFFER, m.instanceBuffer, list.data(), list.size() * sizeof(Instance));
+        glDisable(GL_CULL_FACE); // both faces of a pane
+        glBindVertexArray(m.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        ++stats_.drawCalls;
+        stats_.meshInstances += list.size();
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {

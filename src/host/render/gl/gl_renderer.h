@@ -73,12 +73,16 @@ class GlRenderer {
         float color[4];
         float castsShadow; // not read by the shaders: casters are sorted first, and only they are drawn
     };
+    void drawTranslucent(Vector3 eye);
     void drawMeshes(const World& world, const Camera& camera, const float* viewProjection, Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
     void drawParticles(const float* viewProjection, Vector3 eye, Vector3 right, Vector3 up, Vector3 forward);
 
     std::array<Mesh, kMeshKinds.size()> meshes_{};
     std::array<std::vector<Instance>, kMeshKinds.size()> instances_;
+    /// Instances whose colour is see-through (alpha below 1): drawn after the opaque ones, blended, far to
+    /// near, casting no shadow (glass).
+    std::array<std::vector<Instance>, kMeshKinds.size()> translucent_;
     std::array<std::size_t, kMeshKinds.size()> casters_{};
     static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
     static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges

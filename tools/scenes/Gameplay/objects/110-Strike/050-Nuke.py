@@ -45,6 +45,26 @@ def build():
                     ],
                     "children": ring(),
                 },
+                # The blast's rising collider: it leaves the blast for the scene root after 0.5 s, leaves
+                # its ground dust behind at 1 s and sweeps up through the room, hitting what stands in it.
+                {
+                    "name": "RisingCollider", "tag": "Hit",
+                    "components": [
+                        {"type": "RigidBody", "isKinematic": True, "useGravity": False},
+                        {"type": "BoxCollider", "isTrigger": True, "size": [30, 1, 30]},
+                        {"type": "OnEnableMoveColliderAfterTime", "timer": 1, "hasObjToUnparent": True,
+                         "obj": {"ref": "GroundDust"}},
+                    ],
+                    "children": [{
+                        "name": "GroundDust",
+                        "components": [
+                            {"type": "ParticleSystem", "loop": True, "burst": 30, "rate": 20, "lifetime": 2,
+                             "speed": 3, "size": 2.5, "gravity": -0.5,
+                             "colorOverLife": {"gradient": [[0, 0.6, 0.55, 0.5, 0.7], [1, 0.3, 0.3, 0.3, 0]]}},
+                            {"type": "OnEnableDestroyAfterTime", "timer": 8},
+                        ],
+                    }],
+                },
                 {
                     "name": "BlastLight", "position": [0, 5, 0],
                     "components": [{"type": "Light", "kind": "point", "intensity": 9, "range": 70,

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the fuzz targets share: a scratch folder on a memory file system where there is one, and a check
+// that stops the run (a crash libFuzzer reports, with the input) when a contract does not hold.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace fuzz {
+
+/// A folder of this process's own, made once and removed at exit.
+inline const std::filesystem::path& scratch() {
+    static const std::filesystem::path dir = [] {
+        std::error_code ec;
+        std::filesystem::path base = "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
+        std::filesystem::path made = base / ("sandbox-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch(), ignored);
+        });
+        return made;
+    }();
+    return dir;
+}
+
+/// Stops the run with a message when a contract of the code under test does not hold.
+inline void require(bool holds, const char* what, const std::string& detail = {}) {
+    if (holds) return;
+    std::fprintf(stderr, "contract broken: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+} // namespace fuzz

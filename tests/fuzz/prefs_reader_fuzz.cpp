@@ -1,0 +1,55 @@
+// Fuzzes the preferences reader with any bytes as the preferences file. A file that is read must give
+// back its values after a write; one that is refused must be kept aside unchanged, the store empty.
+
+#include "fuzz_support.h"
+
+#include "host/platform/log.h"
+#include "host/prefs/preferences.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::filesystem::path file = fuzz::scratch() / "prefs.json";
+    std::filesystem::path aside = file;
+    aside += ".damaged";
+    std::error_code ec;
+    std::filesystem::remove(aside, ec);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+    host::Log log;
+    auto values = [&] {
+        host::Preferences prefs(file, log);
+        return prefs.values();
+    }();
+    if (std::filesystem::exists(aside)) {
+        fuzz::require(values.empty(), "a damaged file gives an empty store");
+        fuzz::require(readFile(aside) == bytes, "a damaged file is kept as it was");
+        fuzz::require(!std::filesystem::exists(file), "a damaged file is moved, not copied");
+    }
+
+    {
+        host::Preferences prefs(file, log);
+        prefs.setInt("fuzz", 7);
+        values["fuzz"] = 7;
+        fuzz::require(prefs.values() == values, "a write keeps what was read");
+    }
+    host::Preferences again(file, log);
+    fuzz::require(again.values() == values, "what was written reads back");
+    return 0;
+}

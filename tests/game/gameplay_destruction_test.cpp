@@ -1,0 +1,236 @@
+// The shipped Gameplay scene's destruction, played through sandbox-run: in each environment every attack,
+// armed from its button and tapped at a structure, breaks a structure within 10 s of game time, and the
+// loose pieces come to rest on the floor; after a round of every attack and a minute of game time, no copy
+// of any template is left. The structures and their pieces are read from the scene file itself.
+
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using game_test::RunResult;
+using game_test::Session;
+using nlohmann::json;
+
+namespace {
+
+struct Point {
+    double x, y, z;
+};
+
+// The pixel of a 1280x720 screen that sees a world point from the gameplay camera: at (-12, 9, 0), looking
+// along +x and 20 degrees down, vertical field of view 60 degrees; screen right is world -z.
+std::string pixel(Point p) {
+    const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
+    const double dx = p.x + 12, dy = p.y - 9, dz = p.z;
+    const double depth = dx * std::cos(pitch) - dy * std::sin(pitch);
+    const double up = dx * std::sin(pitch) + dy * std::cos(pitch);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f", 640 * (1 - dz / (depth * tanHalf * aspect)),
+                  360 * (1 - up / (depth * tanHalf)));
+    return text;
+}
+
+const std::string kBottom = "/Canvas/GameplayUi/Bottom";
+
+const json& scene() {
+    static const json s = [] {
+        std::ifstream in(std::string(SANDBOX_SOURCE_DIR) + "/data/scenes/Gameplay.scene.json");
+        return json::parse(in);
+    }();
+    return s;
+}
+
+bool hasComponent(const json& o, const std::string& type) {
+    for (const auto& c : o.value("components", json::array()))
+        if (c["type"] == type) return true;
+    return false;
+}
+
+/// The breakable structures of an environment, by name, with the names of their pieces.
+std::map<std::string, std::vector<std::string>> structures(const std::string& environment) {
+    std::map<std::string, std::vector<std::string>> found;
+    for (const auto& root : scene()["objects"]) {
+        if (root["name"] != environment) continue;
+        for (const auto& child : root["children"]) {
+            if (!hasComponent(child, "OnTriggerEnablePieces")) continue;
+            std::vector<std::string>& pieces = found[child["name"]];
+            for (const auto& part : child["children"])
+                if (part["name"] == "Pieces")
+                    for (const auto& piece : part["children"])
+                        pieces.push_back(piece["name"]);
+        }
+    }
+    return found;
+}
+
+std::string dumpStructures(const std::string& environment) {
+    std::string s = "dump";
+    for (const auto& [name, pieces] : structures(environment))
+        s += " /" + environment + "/" + name;
+    return s + "\n";
+}
+
+bool broken(const json& dump) {
+    for (const auto& c : dump["components"])
+        if (c["type"] == "OnTriggerEnablePieces")
+            return c["fields"]["oneTimeUsage"].get<bool>() || c["fields"]["oneTimeUsage1"].get<bool>();
+    return false;
+}
+
+struct Environment {
+    int level;
+    std::string name;
+    Point structure; // most attacks aim here (a structure of health 60)
+    Point laserTarget, magnetTarget;
+};
+
+const std::vector<Environment> kEnvironments = {
+    {0, "Jail", {-0.5, 1.5, -11.8}, {5.4, 1.5, 12.6}, {5.4, 1.5, 12.6}},
+    {1, "Classroom", {1, 1.51, 0.3}, {5.5, 1.51, 8}, {1, 1.51, 0.3}},
+    {2, "SpaceStation", {0, 2, -11}, {8, 6, 0}, {16.3, 1.5, -11.2}},
+};
+
+struct Attack {
+    enum class Aim { Structure, Laser, Magnet };
+    Attack(std::string n, std::string a, int t = 1, std::string th = "", Aim at = Aim::Structure)
+        : name(std::move(n)), arm(std::move(a)), taps(t), then(std::move(th)), aim(at) {}
+    std::string name;
+    std::string arm;  // script lines that arm it
+    int taps;         // guns fire one shot a tap
+    std::string then; // what follows the taps
+    Aim aim;
+};
+
+std::string button(const std::string& panel, const std::string& attack) {
+    return "click " + kBottom + "/Tabs/" + panel + "\nclick " + kBottom + "/" + panel + "/" + attack + "\n";
+}
+
+const std::vector<Attack> kAttacks = {
+    {"Rocket", button("Explosives", "Rocket")},
+    {"Bomb", button("Explosives", "Bomb"), 1, "frames 5\nclick /Canvas/GameplayUi/Detonate\n"},
+    {"Grenade", button("Explosives", "Grenade")},
+    {"Firework", button("Explosives", "Firework")},
+    // A rewarded advertisement unlocks it first.
+    {"Heavy", "click " + kBottom + "/Tabs/Explosives\nclick " + kBottom +
+                  "/Explosives/WatchAd\nseconds 1\nclick " + kBottom +
+                  "/Explosives/WatchAd\nframes 1\nads close\nframes 2\n" + button("Explosives", "Heavy")},
+    {"Pistol", button("Guns", "Pistol"), 4},
+    {"Shotgun", button("Guns", "Shotgun"), 3},
+    {"Mine", button("Specials", "Mine")},
+    {"AirDrop", button("Specials", "AirDrop")},
+    {"Laser", button("Specials", "Laser"), 1, "", Attack::Aim::Laser},
+    {"Magnet", button("Specials", "Magnet"), 1, "", Attack::Aim::Magnet},
+    // Its button comes with an advertisement break; here it is armed directly.
+    {"BlackHole", "activate /Targeting\ncall /Targeting MousePosition.Attack13Selected\n", 1, "",
+     Attack::Aim::Magnet},
+};
+
+const std::string kStart = "frames 3\n"; // the stored environment and DirectPlay open the gameplay interface
+
+void setStage(const Session& s, const Environment& e) {
+    s.setPrefs({{"MyLevel", e.level}, {"DirectPlay", 1}});
+}
+
+std::string strike(const Environment& e, const Attack& a) {
+    const Point at = a.aim == Attack::Aim::Laser    ? e.laserTarget
+                     : a.aim == Attack::Aim::Magnet ? e.magnetTarget
+                                                    : e.structure;
+    std::string s = a.arm;
+    if (a.aim == Attack::Aim::Laser) // held by its handle, then dragged over the structure
+        return s + "down 1145 410\nframes 3\nmove " + pixel(at) + "\nframes 120\nup\n";
+    for (int k = 0; k < a.taps; ++k)
+        s += "tap " + pixel(at) + "\nframes 20\n";
+    return s + a.then;
+}
+
+TEST(GameplayDestruction, EveryAttackBreaksAStructureInEachEnvironmentAndThePiecesComeToRest) {
+    for (const Environment& e : kEnvironments) {
+        const auto all = structures(e.name);
+        ASSERT_GE(all.size(), 6u) << e.name;
+        for (const Attack& a : kAttacks) {
+            SCOPED_TRACE(e.name + ", " + a.name);
+            Session s(Session::ProjectData{});
+            setStage(s, e);
+            std::string script = kStart + "world\n" + strike(e, a);
+            for (int k = 0; k < 20; ++k) // up to 20 s of real time, at least 10 s of game time
+                script += "seconds 1\n" + dumpStructures(e.name);
+            const RunResult first = s.play(script);
+            ASSERT_EQ(first.exitCode, 0) << first.err;
+            const double armedAt = first.world()["gameTime"].get<double>();
+            std::string hit;
+            double brokeAt = -1;
+            for (const auto& d : first.ofKind("dump"))
+                if (broken(d)) {
+                    hit = d["path"].get<std::string>().substr(e.name.size() + 2);
+                    brokeAt = d["gameTime"].get<double>() - armedAt;
+                    break;
+                }
+            ASSERT_FALSE(hit.empty()) << "nothing broke";
+            EXPECT_LE(brokeAt, 10.5) << hit << " broke late";
+            EXPECT_TRUE(first.logLinesBesideAds().empty()) << first.logLinesBesideAds().front();
+
+            // The same play again, then the pieces of what broke first: still, and on the floor.
+            Session again(Session::ProjectData{});
+            setStage(again, e);
+            std::string rest = kStart + strike(e, a) + "seconds 24\ndump";
+            for (const std::string& piece : all.at(hit))
+                rest += " /" + e.name + "/" + hit + "/Pieces/" + piece;
+            const RunResult second = again.play(rest + "\n");
+            ASSERT_EQ(second.exitCode, 0) << second.err;
+            int moving = 0, below = 0;
+            for (const auto& d : second.ofKind("dump")) {
+                if (!d["activeInHierarchy"].get<bool>()) continue; // gone with a field, or with its bomb
+                for (const auto& c : d["components"])
+                    if (c["type"] == "RigidBody") {
+                        const json v = c["fields"]["velocity"];
+                        const double speed =
+                            std::hypot(v[0].get<double>(), v[1].get<double>(), v[2].get<double>());
+                        if (speed > 0.5) ++moving;
+                    }
+                if (d["position"][1].get<double>() < 0) ++below;
+            }
+            EXPECT_EQ(moving, 0) << "pieces of " << hit << " still moving";
+            EXPECT_EQ(below, 0) << "pieces of " << hit << " under the floor";
+        }
+    }
+}
+
+TEST(GameplayDestruction, ARoundOfEveryAttackLeavesNoCopyBehindAfterAMinute) {
+    std::vector<std::string> copies;
+    for (const auto& t : scene()["templates"])
+        copies.push_back(t["name"]);
+    for (const Environment& e : kEnvironments) {
+        SCOPED_TRACE(e.name);
+        Session s(Session::ProjectData{});
+        setStage(s, e);
+        std::string script = kStart;
+        for (const Attack& a : kAttacks)
+            script += strike(e, a) + "frames 30\n";
+        std::string counts;
+        for (const std::string& c : copies)
+            counts += "count /" + c + "\n";
+        counts += "count /Wreck\ncount /BrokenPlane\n";
+        const RunResult run = s.play(script + counts + "seconds 120\nworld\n" + counts);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_GE(run.world()["gameTime"].get<double>(), 60);
+        const auto n = run.ofKind("count");
+        ASSERT_EQ(n.size() % 2, 0u);
+        const std::size_t half = n.size() / 2;
+        int during = 0;
+        for (std::size_t i = 0; i < half; ++i) {
+            during += n[i]["n"].get<int>();
+            EXPECT_EQ(n[half + i]["n"], 0) << n[i]["path"] << " is left (" << n[i]["n"] << " during play)";
+        }
+        EXPECT_GT(during, 5);
+        EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+    }
+}
+
+} // namespace
