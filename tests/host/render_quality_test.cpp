@@ -34,6 +34,7 @@ TEST(QualityGovernor, FixedModesKeepTheirLevel) {
     feed(g, 0.001, 10);
     EXPECT_EQ(g.levelIndex(), QualityGovernor::kLevels.size() - 1);
     EXPECT_EQ(g.level().renderScale, 0.7f);
+    EXPECT_EQ(g.level().pointLights, 2);
 }
 
 TEST(QualityGovernor, SlowWindowsStepDownToTheLowestLevelAndNoFurther) {

@@ -500,6 +500,7 @@ int Desktop::run() {
             if (drewLast) quality_.addFrame(dt);
             renderer->setRenderScale(quality_.level().renderScale);
             renderer->setShadowMapSize(quality_.level().shadowMapSize);
+            renderer->setPointLightLimit(quality_.level().pointLights);
             if (benchStart) benchScale += renderer->renderScale();
             renderer->setShakeStrength(host::PlayerSettings::read(host.prefs()).shakeStrength());
             renderer->draw(host.world(), width_, height_);

@@ -32,11 +32,13 @@ class RenderQuality : public Component {
     [[nodiscard]] static const RenderQuality* find(const World& world);
 };
 
-/// One step of drawing detail: the fraction of the window's resolution at which the 3D scene is drawn,
-/// and the size of the sun's shadow map.
+/// One step of drawing detail: the fraction of the window's resolution at which the 3D scene is drawn, the
+/// size of the sun's shadow map, and the most point lights that light the scene (those that matter most to
+/// the view: bright, wide and near).
 struct QualityLevel {
     float renderScale;
     int shadowMapSize;
+    int pointLights;
 };
 
 /// Chooses the quality level from the frame times that the window reports. High and low fix the first and
@@ -47,12 +49,12 @@ struct QualityLevel {
 class QualityGovernor {
   public:
     static constexpr std::array<QualityLevel, 6> kLevels{{
-        {1.0f, 1024},
-        {0.9f, 1024},
-        {0.85f, 768},
-        {0.8f, 768},
-        {0.75f, 512},
-        {0.7f, 512},
+        {1.0f, 1024, 8},
+        {0.9f, 1024, 8},
+        {0.85f, 768, 8},
+        {0.8f, 768, 4},
+        {0.75f, 512, 4},
+        {0.7f, 512, 2},
     }};
     static constexpr int kWindow = 15;      // frames a decision looks at
     static constexpr int kFirstWait = 4;    // windows within the budget before the first try up

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace host {
 
@@ -243,6 +244,14 @@ Vector3 rgb(Color c, float scale = 1) {
 } // namespace
 
 GlRenderer::GlRenderer() {
+    // A renderer that rasterises on the CPU spends about 2 ms of a 1280x720 frame on two cores filtering the
+    // stretched scene; it takes the nearest texel instead, which a GPU need not.
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        const std::string_view renderer(name);
+        softwareRasteriser_ = renderer.find("llvmpipe") != std::string_view::npos ||
+                              renderer.find("softpipe") != std::string_view::npos ||
+                              renderer.find("SwiftShader") != std::string_view::npos;
+    }
     // One program for each number of point lights: a loop of fixed length unrolls, and a software
     // renderer runs a loop bounded by a uniform several times slower.
     for (int shadows = 0; shadows < 2; ++shadows)
@@ -352,6 +361,10 @@ void GlRenderer::setRenderScale(float scale) {
     renderScale_ = std::clamp(scale, kMinRenderScale, 1.0f);
 }
 
+void GlRenderer::setPointLightLimit(int lights) {
+    pointLightLimit_ = std::clamp(lights, 0, kMaxPointLights);
+}
+
 void GlRenderer::setShadowMapSize(int texels) {
     shadowMapSize_ = std::clamp(texels, 256, 2048);
 }
@@ -432,7 +445,8 @@ void GlRenderer::draw(const World& world, int width, int height) {
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          softwareRasteriser_ ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
     }
@@ -504,10 +518,10 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
             points.push_back({p, light->range, rgb(light->color, light->intensity), weight});
         }
     }
-    if (points.size() > std::size_t(kMaxPointLights)) {
-        std::partial_sort(points.begin(), points.begin() + kMaxPointLights, points.end(),
+    if (points.size() > std::size_t(pointLightLimit_)) {
+        std::partial_sort(points.begin(), points.begin() + pointLightLimit_, points.end(),
                           [](const PointLight& a, const PointLight& b) { return a.weight > b.weight; });
-        points.resize(kMaxPointLights);
+        points.resize(std::size_t(pointLightLimit_));
     }
 
     const Color sky = camera.backgroundColor;

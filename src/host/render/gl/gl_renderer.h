@@ -54,6 +54,10 @@ class GlRenderer {
     /// and scaled up to fill it; what is drawn after draw() (the widgets) keeps the full resolution.
     void setRenderScale(float scale);
     [[nodiscard]] float renderScale() const { return renderScale_; }
+    /// The most point lights that light the scene (0 to kMaxPointLights); those that matter most to the
+    /// view are kept: bright, wide and near the camera.
+    void setPointLightLimit(int lights);
+    [[nodiscard]] int pointLightLimit() const { return pointLightLimit_; }
     /// The sun's shadow map, in texels a side (256 to 2048).
     void setShadowMapSize(int texels);
     [[nodiscard]] int shadowMapSize() const { return shadowMapSize_; }
@@ -104,6 +108,9 @@ class GlRenderer {
     bool shadowMapValid_ = false;
     int shadowMapSize_ = 1024, shadowTextureSize_ = 0;
     float renderScale_ = 1;
+    int pointLightLimit_ = kMaxPointLights;
+    bool softwareRasteriser_ =
+        false; // Mesa's llvmpipe and the like: the scene is stretched without filtering
     struct SceneTarget {
         unsigned framebuffer = 0, color = 0, depth = 0;
         int width = 0, height = 0;
