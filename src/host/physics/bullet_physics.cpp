@@ -134,8 +134,20 @@ ColliderRecord* BulletPhysics::colliderAt(const btCollisionObject* object, int c
 
 // ---- life of the world ------------------------------------------------------------------------------------
 
+namespace {
+// Bullet's pools of contact manifolds and collision algorithms are written through when they are made, so
+// each slot costs memory from the start (4,096 of each by default: 4.4 MB). A game scene uses a few hundred;
+// past the pools, Bullet takes more from the general allocator as it needs them.
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+} // namespace
+
 BulletPhysics::BulletPhysics(World& world)
-    : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),

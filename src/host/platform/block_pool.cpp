@@ -27,15 +27,17 @@ constexpr std::size_t kLargestKept = 1024; // larger blocks are rare; they take 
 constexpr std::size_t kFirstChunk = std::size_t(16) << 10;
 constexpr std::size_t kLargestChunk = std::size_t(1) << 20;
 
-// A chunk's pages are mapped in when it is made, in one call, rather than one page fault at a time as a
-// burst of new blocks is first touched.
-void* mapChunk(std::size_t bytes) {
+// A routine frame chunk's pages are mapped in when it is made, in one call, rather than one page fault at a
+// time as a burst of new routines first touches its frames. Scene objects come in smaller bursts, and a
+// chunk's untouched end would only take memory; theirs are mapped in as they are touched.
+void* mapChunk(std::size_t bytes, bool populate) {
 #if defined(__linux__)
-    void* mapped =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0);
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     return mapped;
 #else
+    (void)populate;
     return ::operator new(bytes);
 #endif
 }
@@ -53,7 +55,7 @@ void unmapChunk(void* chunk, std::size_t bytes) {
 // and following links through cold blocks would make every allocation wait on a cache miss.
 class Pool {
   public:
-    Pool() = default;
+    explicit Pool(bool populate) : populate_(populate) {}
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
     ~Pool() {
@@ -107,7 +109,7 @@ class Pool {
     [[gnu::noinline, gnu::cold]] void grow(SizeClass& sizeClass, std::size_t block) {
         const std::size_t bytes = std::clamp(sizeClass.reserved, kFirstChunk, kLargestChunk);
         chunks_.reserve(chunks_.size() + 1);
-        char* chunk = static_cast<char*>(mapChunk(bytes));
+        char* chunk = static_cast<char*>(mapChunk(bytes, populate_));
         try {
             sizeClass.free.reserve((sizeClass.reserved + bytes) / block);
         } catch (...) {
@@ -126,11 +128,12 @@ class Pool {
         std::size_t bytes;
     };
     std::vector<Chunk> chunks_;
+    bool populate_;
     static thread_local bool alive_;
 };
 
 thread_local bool Pool::alive_ = true;
-thread_local std::array<Pool, 2> pools;
+thread_local std::array<Pool, 2> pools{Pool(true), Pool(false)}; // by BlockKind
 
 } // namespace
 
