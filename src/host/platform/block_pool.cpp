@@ -11,13 +11,23 @@
 
 namespace host {
 
+// g++ says so with __SANITIZE_ADDRESS__, clang 14 (the fuzz preset) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer sees every block's own allocation, so a block used after its end is caught.
+#define HOST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(HOST_ADDRESS_SANITIZER)
+// The sanitizer sees every block's own allocation, so a block used after its end is caught, and the leak
+// checker finds what blocks point to (it does not search the pools' mapped chunks).
 void* allocateBlock(BlockKind, std::size_t size) {
     return ::operator new(size);
 }
-void freeBlock(BlockKind, void* block, std::size_t size) noexcept {
-    ::operator delete(block, size);
+void freeBlock(BlockKind, void* block, std::size_t) noexcept {
+    ::operator delete(block);
 }
 #else
 namespace {
