@@ -1,9 +1,12 @@
+#include "host/platform/block_pool.h"
 #include "host/platform/platform.h"
 #include "scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -240,6 +243,30 @@ TEST(Platform, OpenerWritesToThePlatformLog) {
     Platform platform;
     EXPECT_FALSE(platform.webPages.open("file:///x"));
     EXPECT_EQ(platform.log.lines().size(), 1u);
+}
+
+// Blocks whose size is a multiple of a cache line start on one, from a fresh chunk, from the free stack and
+// from the general allocator (past the largest pooled size); others keep the allocator's usual alignment.
+TEST(BlockPool, LineSizedBlocksStartOnACacheLine) {
+    const std::vector<std::size_t> sizes = {64, 128, 192, 256, 320, 1024, 2048, 4096};
+    for (std::size_t size : sizes) {
+        for (BlockKind kind : {BlockKind::SceneNode, BlockKind::RoutineFrame}) {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 300; ++i)
+                blocks.push_back(allocateBlock(kind, size));
+            for (std::size_t i = 0; i < blocks.size(); i += 2)
+                freeBlock(kind, blocks[i], size);
+            for (std::size_t i = 0; i < blocks.size(); i += 2)
+                blocks[i] = allocateBlock(kind, size);
+            for (void* block : blocks) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << size << " bytes";
+                freeBlock(kind, block, size);
+            }
+        }
+    }
+    void* odd = allocateBlock(BlockKind::SceneNode, 40);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(odd) % alignof(std::max_align_t), 0u);
+    freeBlock(BlockKind::SceneNode, odd, 40);
 }
 
 } // namespace

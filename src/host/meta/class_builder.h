@@ -214,11 +214,11 @@ class ClassBuilder {
     static std::size_t loop(Component* const* components, std::size_t count, HandlerPass& pass) {
         for (std::size_t i = 0; i < count; ++i) {
             // Components and their objects lie apart in memory; both are fetched a few components ahead.
-            if (i + 16 < count) __builtin_prefetch(components[i + 16]);
-            if (i + 8 < count) __builtin_prefetch(components[i + 8]->object_);
+            if (i + 32 < count) __builtin_prefetch(components[i + 32]);
+            if (i + 16 < count) __builtin_prefetch(components[i + 16]->object_);
             Component* c = components[i];
             // An earlier handler of the pass may have switched this one off or destroyed it.
-            if (!c->active_ || !c->started_ || c->destroyed_) continue;
+            if (!(c->active_ & c->started_ & !c->destroyed_)) continue;
             try {
                 Handler::call(static_cast<T&>(*c));
             } catch (...) {

@@ -20,14 +20,30 @@ namespace host {
 #endif
 #endif
 
+namespace {
+constexpr std::size_t kLine = 64;
+
+// Blocks that do not come from a pool: from the general allocator, on a cache line when their size is a
+// multiple of one.
+void* allocateApart(std::size_t size) {
+    return size % kLine == 0 ? ::operator new(size, std::align_val_t(kLine)) : ::operator new(size);
+}
+void freeApart(void* block, std::size_t size) noexcept {
+    if (size % kLine == 0)
+        ::operator delete(block, std::align_val_t(kLine));
+    else
+        ::operator delete(block);
+}
+} // namespace
+
 #if defined(HOST_ADDRESS_SANITIZER)
 // The sanitizer sees every block's own allocation, so a block used after its end is caught, and the leak
 // checker finds what blocks point to (it does not search the pools' mapped chunks).
 void* allocateBlock(BlockKind, std::size_t size) {
-    return ::operator new(size);
+    return allocateApart(size);
 }
-void freeBlock(BlockKind, void* block, std::size_t) noexcept {
-    ::operator delete(block);
+void freeBlock(BlockKind, void* block, std::size_t size) noexcept {
+    freeApart(block, size);
 }
 #else
 namespace {
@@ -48,7 +64,7 @@ void* mapChunk(std::size_t bytes, bool populate) {
     return mapped;
 #else
     (void)populate;
-    return ::operator new(bytes);
+    return ::operator new(bytes, std::align_val_t(kLine));
 #endif
 }
 
@@ -57,7 +73,7 @@ void unmapChunk(void* chunk, std::size_t bytes) {
     ::munmap(chunk, bytes);
 #else
     (void)bytes;
-    ::operator delete(chunk);
+    ::operator delete(chunk, std::align_val_t(kLine));
 #endif
 }
 
@@ -148,13 +164,13 @@ thread_local std::array<Pool, 2> pools{Pool(true), Pool(false)}; // by BlockKind
 } // namespace
 
 void* allocateBlock(BlockKind kind, std::size_t size) {
-    if (size == 0 || size > kLargestKept || !Pool::alive()) return ::operator new(size);
+    if (size == 0 || size > kLargestKept || !Pool::alive()) return allocateApart(size);
     return pools[std::size_t(kind)].take(size);
 }
 
 void freeBlock(BlockKind kind, void* block, std::size_t size) noexcept {
     if (size == 0 || size > kLargestKept) {
-        ::operator delete(block);
+        freeApart(block, size);
         return;
     }
     // After the pools have gone (the thread is ending) a block may come from a chunk or from the general

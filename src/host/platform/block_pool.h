@@ -13,7 +13,8 @@ enum class BlockKind { RoutineFrame, SceneNode };
 /// one size lie side by side without an allocator's header between them (so a pass over thousands of
 /// components streams through memory), and an allocation takes a block off a stack or a chunk's end. A pool
 /// keeps what its thread needed most at once. Larger blocks, and all of them in address-sanitizer builds,
-/// come from the general allocator.
+/// come from the general allocator. A block whose size is a multiple of 64 bytes starts on a cache line,
+/// wherever it comes from (a chunk's blocks are cut from its page-aligned start).
 [[nodiscard]] void* allocateBlock(BlockKind kind, std::size_t size);
 void freeBlock(BlockKind kind, void* block, std::size_t size) noexcept;
 

@@ -19,8 +19,10 @@ struct ClassInfo;
 class World;
 
 /// A node of the scene: a name, a tag, an own active flag, a transform and an ordered list of components.
-/// It is active in the hierarchy when its own flag and every ancestor's are set.
-class SceneObject {
+/// It is active in the hierarchy when its own flag and every ancestor's are set. An object starts on a cache
+/// line: what a frame handler reads and writes of a root object (the world pointer, the parent and position,
+/// the moved flag, whether it has children) is its first 64 bytes, fetched as one.
+class alignas(64) SceneObject {
   public:
     SceneObject(World& world, std::string name);
     SceneObject(const SceneObject&) = delete;
