@@ -84,6 +84,13 @@ bool broken(const json& dump) {
     return false;
 }
 
+// Whether a structure's own trigger volume, which counts the hits, is still switched on.
+bool hitVolumeOn(const json& dump) {
+    for (const auto& c : dump["components"])
+        if (c["type"] == "BoxCollider") return c["enabled"].get<bool>();
+    return false;
+}
+
 struct Environment {
     int level;
     std::string name;
@@ -166,14 +173,17 @@ TEST(GameplayDestruction, EveryAttackBreaksAStructureInEachEnvironmentAndThePiec
             const double armedAt = first.world()["gameTime"].get<double>();
             std::string hit;
             double brokeAt = -1;
+            bool volumeOn = true;
             for (const auto& d : first.ofKind("dump"))
                 if (broken(d)) {
                     hit = d["path"].get<std::string>().substr(e.name.size() + 2);
                     brokeAt = d["gameTime"].get<double>() - armedAt;
+                    volumeOn = hitVolumeOn(d);
                     break;
                 }
             ASSERT_FALSE(hit.empty()) << "nothing broke";
             EXPECT_LE(brokeAt, 10.5) << hit << " broke late";
+            EXPECT_FALSE(volumeOn) << hit << " still counts hits once its pieces are out";
             EXPECT_TRUE(first.logLinesBesideAds().empty()) << first.logLinesBesideAds().front();
 
             // The same play again, then the pieces of what broke first: still, and on the floor.

@@ -5,7 +5,8 @@ the hits of "break" and "break3" colliders (OnTriggerEnablePieces). Its children
   Intact   the model: one child per part, each with a renderer and a solid collider tagged "break", so
            that taps and charges find it; switched off when the structure breaks
   Pieces   inactive until the break: every part cut into a grid of boxes, each a debris rigid body
-           tagged "Hit" with a small outward push, so that the pieces fly apart and come to rest
+           tagged "Hit" with a small outward push, so that the pieces fly apart and come to rest; its
+           activation switches the structure's trigger volume off (OnEnableDisableBoxCollider)
   Intact/Cracks  (glass only) the cracked overlay shown once the pane's health runs low
 
 Everything is made from a seed, so the same script writes the same scene.
@@ -156,8 +157,12 @@ def structure(name, position, parts, *, rotation=None, health=100, cue=1, glass=
         {"type": "BoxCollider", "isTrigger": True, "center": _vec(center), "size": _vec(size)},
         reaction,
     ]
+    # Once the pieces are out, the hit volume has nothing left to break: switched off, it stops counting
+    # the loose pieces that tumble through it.
     children = [{"name": "Intact", "children": intact},
                 {"name": "Pieces", "active": False,
+                 "components": [{"type": "OnEnableDisableBoxCollider",
+                                 "col": {"ref": "..", "component": "BoxCollider"}}],
                  "children": _pieces(parts, center, rng, burst, lift, density, spin, gap)}]
     obj["children"] = children
     return obj
