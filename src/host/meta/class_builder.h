@@ -217,7 +217,8 @@ class ClassBuilder {
             if (i + 32 < count) __builtin_prefetch(components[i + 32]);
             if (i + 16 < count) __builtin_prefetch(components[i + 16]->object_);
             Component* c = components[i];
-            // An earlier handler of the pass may have switched this one off or destroyed it.
+            // An earlier handler of the pass may have switched this one off or destroyed it. The three flags
+            // are tested at once, with one branch rather than one each.
             if (!(c->active_ & c->started_ & !c->destroyed_)) continue;
             try {
                 Handler::call(static_cast<T&>(*c));
