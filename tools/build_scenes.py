@@ -14,9 +14,9 @@ by the same rules. Number the files in steps of 10 so that a new one fits betwee
   tools/build_scenes.py           rewrite every generated scene
   tools/build_scenes.py --check   exit 1 and name the scenes whose checked-in file is out of date
 """
-import importlib.util
 import json
 import pathlib
+import runpy
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -28,10 +28,8 @@ sys.path.insert(0, str(SOURCES / "lib"))
 
 
 def run_script(path):
-    spec = importlib.util.spec_from_file_location(f"scene_source_{path.stem.replace('-', '_')}", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.build()
+    source = runpy.run_path(str(path), run_name=f"scene_source_{path.stem.replace('-', '_')}")
+    return source["build"]()
 
 
 def read_entry(path):
