@@ -8,34 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+using game_test::gameplayPixel;
+using game_test::Point;
 using game_test::RunResult;
 using game_test::Session;
 using nlohmann::json;
 
 namespace {
-
-struct Point {
-    double x, y, z;
-};
-
-// The pixel of a 1280x720 screen that sees a world point from the gameplay camera: at (-12, 9, 0), looking
-// along +x and 20 degrees down, vertical field of view 60 degrees; screen right is world -z.
-std::string pixel(Point p) {
-    const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
-    const double dx = p.x + 12, dy = p.y - 9, dz = p.z;
-    const double depth = dx * std::cos(pitch) - dy * std::sin(pitch);
-    const double up = dx * std::sin(pitch) + dy * std::cos(pitch);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f %.1f", 640 * (1 - dz / (depth * tanHalf * aspect)),
-                  360 * (1 - up / (depth * tanHalf)));
-    return text;
-}
 
 const std::string kBottom = "/Canvas/GameplayUi/Bottom";
 
@@ -151,9 +135,9 @@ std::string strike(const Environment& e, const Attack& a) {
                                                     : e.structure;
     std::string s = a.arm;
     if (a.aim == Attack::Aim::Laser) // held by its handle, then dragged over the structure
-        return s + "down 1145 410\nframes 3\nmove " + pixel(at) + "\nframes 120\nup\n";
+        return s + "down 1145 410\nframes 3\nmove " + gameplayPixel(at) + "\nframes 120\nup\n";
     for (int k = 0; k < a.taps; ++k)
-        s += "tap " + pixel(at) + "\nframes 20\n";
+        s += "tap " + gameplayPixel(at) + "\nframes 20\n";
     return s + a.then;
 }
 

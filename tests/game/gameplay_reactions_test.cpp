@@ -7,35 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 using game_test::fieldOf;
+using game_test::gameplayPixel;
+using game_test::Point;
 using game_test::RunResult;
 using game_test::Session;
 using game_test::withoutClicks;
 using nlohmann::json;
 
 namespace {
-
-struct Point {
-    double x, y, z;
-};
-
-// The pixel of a 1280x720 screen that sees a world point from the gameplay camera: at (-12, 9, 0), looking
-// along +x and 20 degrees down, vertical field of view 60 degrees; screen right is world -z.
-std::string pixel(Point p) {
-    const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
-    const double dx = p.x + 12, dy = p.y - 9, dz = p.z;
-    const double depth = dx * std::cos(pitch) - dy * std::sin(pitch);
-    const double up = dx * std::sin(pitch) + dy * std::cos(pitch);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f %.1f", 640 * (1 - dz / (depth * tanHalf * aspect)),
-                  360 * (1 - up / (depth * tanHalf)));
-    return text;
-}
 
 const Point kGuardDesk{0, 1.5, -11}; // tagged "Hit"
 const Point kFloorByTheCrates{3, 0, 6};
@@ -71,7 +54,7 @@ TEST(GameplayReactions, EachLaunchedAttackSetsItsDamagePerHit) {
                  {"Specials", "Mine", 98}};
     std::string script = "dump /GameManager\n";
     for (const auto& c : cases)
-        script += arm(c.panel, c.attack) + "tap " + pixel(kGuardDesk) + "\nframes 2\ndump /GameManager\n";
+        script += arm(c.panel, c.attack) + "tap " + gameplayPixel(kGuardDesk) + "\nframes 2\ndump /GameManager\n";
     const RunResult run = play(script);
     const auto d = run.dumps("/GameManager");
     ASSERT_EQ(d.size(), std::size(cases) + 1);
@@ -81,7 +64,7 @@ TEST(GameplayReactions, EachLaunchedAttackSetsItsDamagePerHit) {
 }
 
 TEST(GameplayReactions, ShotsAndEffectsAreGoneWhenTheirTimeIsOver) {
-    const RunResult run = play(arm("Explosives", "Rocket") + "tap " + pixel(kGuardDesk) +
+    const RunResult run = play(arm("Explosives", "Rocket") + "tap " + gameplayPixel(kGuardDesk) +
                                "\nframes 60\ncount /Rocket\ncount /ImpactEffect\n"
                                "frames 330\ncount /Rocket\ncount /ImpactEffect\n");
     const auto counts = run.ofKind("count");
@@ -95,7 +78,7 @@ TEST(GameplayReactions, ShotsAndEffectsAreGoneWhenTheirTimeIsOver) {
 
 TEST(GameplayReactions, TheDropFromAboveFallsOnceItHasArrived) {
     const RunResult run =
-        play(arm("Specials", "AirDrop") + "tap " + pixel(kGuardDesk) +
+        play(arm("Specials", "AirDrop") + "tap " + gameplayPixel(kGuardDesk) +
              "\nframes 30\ndump /AirDrop\nframes 30\ndump /AirDrop\nframes 300\ncount /AirDrop\n");
     const auto d = run.dumps("/AirDrop");
     ASSERT_EQ(d.size(), 2u);
@@ -105,7 +88,7 @@ TEST(GameplayReactions, TheDropFromAboveFallsOnceItHasArrived) {
 }
 
 TEST(GameplayReactions, TheMagnetsFieldPullsThePropsForItsLifeAndLetsThemGo) {
-    const RunResult run = play(arm("Specials", "Magnet") + "tap " + pixel(kFloorByTheCrates) +
+    const RunResult run = play(arm("Specials", "Magnet") + "tap " + gameplayPixel(kFloorByTheCrates) +
                                "\nframes 30\n" + "dump /Magnet/Pull " + kCrate + "\nframes 60\ndump " +
                                kCrate + "\nframes 300\ncount /Magnet\ndump " + kCrate + "\n");
     const auto d = run.dumps(kCrate);
@@ -123,7 +106,7 @@ TEST(GameplayReactions, TheBlackHolePullsHardAndClosesByItself) {
     // Its button comes with an advertisement break; here the attack is armed directly.
     const RunResult run =
         play("activate /Targeting\ncall /Targeting MousePosition.Attack13Selected\ntap " +
-             pixel(kFloorByTheCrates) + "\nframes 30\ndump " + kCrate + " " + kBottom +
+             gameplayPixel(kFloorByTheCrates) + "\nframes 30\ndump " + kCrate + " " + kBottom +
              "/BlackHolePlaced\nframes 200\ndump " + kBottom +
              "/BlackHolePlaced\nframes 160\ncount /BlackHole\ncount /Collapse\ndump " + kCrate + "\n");
     const auto d = run.dumps(kCrate);
@@ -156,7 +139,7 @@ TEST(GameplayReactions, ABottleThatFallsToTheFloorBreaksIntoABurningPatch) {
 }
 
 TEST(GameplayReactions, AnExplosionSetsNearbyPropsOnFireForAWhile) {
-    const RunResult run = play(arm("Explosives", "Bomb") + "tap " + pixel(kFloorByTheCrates) +
+    const RunResult run = play(arm("Explosives", "Bomb") + "tap " + gameplayPixel(kFloorByTheCrates) +
                                "\nframes 2\nclick /Canvas/GameplayUi/Detonate\nframes 10\ncount " + kCrate +
                                "/Fire\ndump " + kCrate + "\nframes 500\ncount " + kCrate + "/Fire\n");
     const auto counts = run.ofKind("count");
@@ -169,7 +152,7 @@ TEST(GameplayReactions, AnExplosionSetsNearbyPropsOnFireForAWhile) {
 TEST(GameplayReactions, TheBombButtonRestsWhileAPlantedBombWaitsForItsDetonation) {
     const std::string bomb = kBottom + "/Explosives/Bomb";
     const RunResult run =
-        play(arm("Explosives", "Bomb") + "dump " + bomb + "\ntap " + pixel(kFloorByTheCrates) +
+        play(arm("Explosives", "Bomb") + "dump " + bomb + "\ntap " + gameplayPixel(kFloorByTheCrates) +
              "\nframes 2\ndump " + bomb + "\nclick /Canvas/GameplayUi/Detonate\ndump " + bomb + "\n");
     const auto d = run.dumps(bomb);
     ASSERT_EQ(d.size(), 3u);
@@ -187,7 +170,7 @@ TEST(GameplayReactions, SixtySecondsOfHeavyPlayLeaveNothingBehind) {
         "Rocket",  "Grenade", "Firework", "HeavyShell", "PistolShot",   "ShotgunShot", "Mine",
         "AirDrop", "Magnet",  "Bomb",     "Explosion",  "ImpactEffect", "BlackHole",   "Fire"};
     std::string script;
-    const std::string tap = "tap " + pixel(kGuardDesk) + "\n";
+    const std::string tap = "tap " + gameplayPixel(kGuardDesk) + "\n";
     for (int round = 0; round < 19; ++round) {
         for (const auto& [panel, attack] : attacks)
             script += arm(panel, attack) + tap + tap + "frames 12\n";

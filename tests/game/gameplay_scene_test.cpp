@@ -8,35 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+using game_test::gameplayPixel;
+using game_test::Point;
 using game_test::RunResult;
 using game_test::Session;
 using game_test::withoutClicks;
 using nlohmann::json;
 
 namespace {
-
-struct Point {
-    double x, y, z;
-};
-
-// The pixel of a 1280x720 screen that sees a world point from the gameplay camera: at (-12, 9, 0), looking
-// along +x and 20 degrees down, vertical field of view 60 degrees; screen right is world -z.
-std::string pixel(Point p) {
-    const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
-    const double dx = p.x + 12, dy = p.y - 9, dz = p.z;
-    const double depth = dx * std::cos(pitch) - dy * std::sin(pitch);
-    const double up = dx * std::sin(pitch) + dy * std::cos(pitch);
-    const double right = -dz;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f %.1f", 640 * (1 + right / (depth * tanHalf * aspect)),
-                  360 * (1 - up / (depth * tanHalf)));
-    return text;
-}
 
 const Point kGuardDesk{0, 1.5, -11}; // top of the jail's guard desk, tagged "Hit"
 
@@ -95,7 +77,7 @@ TEST(GameplayScene, PlayGravityAndARocketAtAStructure) {
                "world\n"
                "dump /Canvas/MainMenu " +
                kUi + " " + kUi + "/UpperPanel " + kUi + "/Gravity/Normal " + kUi + "/Gravity/Upward\n" +
-               arm("Explosives", "Rocket") + "tap " + pixel(kGuardDesk) +
+               arm("Explosives", "Rocket") + "tap " + gameplayPixel(kGuardDesk) +
                "\n"
                "frames 10\n"
                "count /Rocket\ncount /ImpactEffect\n"
@@ -147,7 +129,7 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         const std::string armed = kBottom + "/" + c.panel + "/" + c.button + "/Armed";
         const RunResult run =
             s.play(playAndArm(c.panel, c.button) + "dump " + armed + " " + kBottom +
-                   "/Explosives/Rocket/Armed " + kBottom + "/" + c.panel + "\n" + "tap " + pixel(kGuardDesk) +
+                   "/Explosives/Rocket/Armed " + kBottom + "/" + c.panel + "\n" + "tap " + gameplayPixel(kGuardDesk) +
                    "\nframes 5\ncount /" + c.copy + "\n" + (c.shown.empty() ? "" : "dump " + c.shown + "\n"));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(run.active(kBottom + "/" + c.panel)) << "its tab shows the panel";
@@ -177,7 +159,7 @@ TEST(GameplayScene, HeldAttacksStreamShotsWhileTheFireWidgetIsHeldAndSlidOverThe
         Session s(Session::ProjectData{});
         // The fire widget sits at the right, 310 units up; the press starts there and slides onto the desk.
         const RunResult run = s.play(playAndArm(c.panel, c.button) + "dump " + kBottom +
-                                     "/Fire\ndown 1145 410\nframes 20\nmove " + pixel(kGuardDesk) +
+                                     "/Fire\ndown 1145 410\nframes 20\nmove " + gameplayPixel(kGuardDesk) +
                                      "\nframes 40\nup\nframes 30\ncount /" + c.shot + "\nclick " + kBottom +
                                      "/" + c.panel + "/" + c.tapAttack + "\ndump " + kBottom + "/Fire\n");
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -335,7 +317,7 @@ TEST(GameplayScene, EachEnvironmentHasAStructureUnderTheCamera) {
         Session s(Session::ProjectData{});
         s.setPrefs({{"MyLevel", c.level}, {"DirectPlay", 1}});
         const RunResult run =
-            s.play("frames 3\n" + arm("Explosives", "Rocket") + "tap " + pixel(c.structure) +
+            s.play("frames 3\n" + arm("Explosives", "Rocket") + "tap " + gameplayPixel(c.structure) +
                    "\nframes 5\ncount /ImpactEffect\n"
                    "dump /Jail /Classroom /SpaceStation " +
                    kUi + "\n");
@@ -371,7 +353,7 @@ TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
                                  "tap 742 135\n" // on the panel, between two gravity buttons
                                  "click " +
                                  kUi + "/UpperPanel/Normal\nclick " + kUi + "/Menu\n" + "tap " +
-                                 pixel(kGuardDesk) + "\nframes 3\ncount /Rocket\n");
+                                 gameplayPixel(kGuardDesk) + "\nframes 3\ncount /Rocket\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.count("/Rocket"), 0);
 }
@@ -379,7 +361,7 @@ TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
 TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
     Session s(Session::ProjectData{});
     const RunResult run =
-        s.play(playAndArm("Explosives", "Bomb") + "tap " + pixel({4, 0, -3}) + "\nframes 2\nclick " + kUi +
+        s.play(playAndArm("Explosives", "Bomb") + "tap " + gameplayPixel({4, 0, -3}) + "\nframes 2\nclick " + kUi +
                "/Detonate\nseconds 0.5\n"
                "count /Bomb\ncount /Explosion\ndump " +
                kUi + "/Detonate " + kBottom + "/Explosives/Bomb/Armed\n");
@@ -395,7 +377,7 @@ TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
 TEST(GameplayScene, LaserShowsWhileArmedAndFollowsThePointer) {
     Session s(Session::ProjectData{});
     const RunResult run =
-        s.play(playAndArm("Specials", "Laser") + "dump /LaserRig\ndown " + pixel({6, 0, 8}) +
+        s.play(playAndArm("Specials", "Laser") + "dump /LaserRig\ndown " + gameplayPixel({6, 0, 8}) +
                "\nframes 90\nup\nframes 1\ndump /LaserRig/Beam\n"
                "click " +
                kBottom + "/Specials/Mine\ndump /LaserRig\n");
@@ -554,7 +536,7 @@ TEST(GameplayScene, AdvertisedButtonsArmAfterTheirBreak) {
     const RunResult run =
         s.play(playAndArm("Guns", "Ufo") + "dump /Canvas/AdsCountdown\nseconds 3.1\ndump /Targeting\n" +
                "click " + kUi + "/UfoControls/Back\n" + arm("Specials", "BlackHole") +
-               "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " + pixel(kGuardDesk) +
+               "seconds 4.4\ndump /Targeting /Canvas/AdsCountdown\ntap " + gameplayPixel(kGuardDesk) +
                "\nframes 3\ncount /BlackHole\ndump " + kBottom + "/BlackHolePlaced\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.dumps("/Canvas/AdsCountdown")[0]["active"].get<bool>());
@@ -580,7 +562,7 @@ TEST(GameplayScene, TheHeavyAttackIsUnlockedByARewardedAdvertisement) {
         s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kBottom + "/Tabs/Explosives\nclick " +
                kBottom + "/Explosives/Heavy\ndump /Targeting\n" + watch + "seconds 1\n" + watch +
                "frames 1\nads close\nframes 2\ndump " + kBottom + "/Explosives/WatchAd\nclick " + kBottom +
-               "/Explosives/Heavy\ntap " + pixel(kGuardDesk) + "\nframes 5\ncount /HeavyShell\n");
+               "/Explosives/Heavy\ntap " + gameplayPixel(kGuardDesk) + "\nframes 5\ncount /HeavyShell\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.field("/Targeting", "MousePosition", "attack5Selected"), false) << "locked at first";
     EXPECT_FALSE(run.active(kBottom + "/Explosives/WatchAd"));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -172,6 +174,17 @@ int RunResult::count(const std::string& path) const {
         if (e["path"] == path) return e["n"];
     ADD_FAILURE() << "no count of " << path;
     return -1;
+}
+
+std::string gameplayPixel(Point p) {
+    const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
+    const double dx = p.x + 12, dy = p.y - 9, dz = p.z;
+    const double depth = dx * std::cos(pitch) - dy * std::sin(pitch);
+    const double up = dx * std::sin(pitch) + dy * std::cos(pitch);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f", 640 * (1 - dz / (depth * tanHalf * aspect)),
+                  360 * (1 - up / (depth * tanHalf)));
+    return text;
 }
 
 std::vector<std::string> withoutClicks(const std::vector<std::string>& clips) {

@@ -43,6 +43,16 @@ struct RunResult {
 [[nodiscard]] nlohmann::json fieldOf(const nlohmann::json& dump, const std::string& type,
                                      const std::string& name);
 
+/// A point of the world, in metres.
+struct Point {
+    double x, y, z;
+};
+
+/// The pixel of a 1280x720 screen that sees a world point from the Gameplay scene's camera: at (-12, 9, 0),
+/// looking along +x and 20 degrees down, vertical field of view 60 degrees; screen right is world -z. As the
+/// runner's pointer commands take it: "X Y".
+[[nodiscard]] std::string gameplayPixel(Point p);
+
 /// The clips without the interface's clicks.
 [[nodiscard]] std::vector<std::string> withoutClicks(const std::vector<std::string>& clips);
 
