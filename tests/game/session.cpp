@@ -176,6 +176,20 @@ int RunResult::count(const std::string& path) const {
     return -1;
 }
 
+std::vector<int> RunResult::counts() const {
+    std::vector<int> n;
+    for (const auto& e : ofKind("count"))
+        n.push_back(e["n"]);
+    return n;
+}
+
+std::vector<bool> RunResult::activity(const std::string& path) const {
+    std::vector<bool> a;
+    for (const auto& d : dumps(path))
+        a.push_back(d["active"]);
+    return a;
+}
+
 std::string gameplayPixel(Point p) {
     const double pitch = 20 * M_PI / 180, tanHalf = std::tan(30 * M_PI / 180), aspect = 1280.0 / 720.0;
     const double dx = p.x + 12, dy = p.y - 9, dz = p.z;

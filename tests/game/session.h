@@ -37,6 +37,10 @@ struct RunResult {
     [[nodiscard]] nlohmann::json world() const;
     /// The `n` of the count event for `path`; fails the test (and returns -1) when there is none.
     [[nodiscard]] int count(const std::string& path) const;
+    /// The `n` of every count event, in order.
+    [[nodiscard]] std::vector<int> counts() const;
+    /// The own active flag of every dump of an object, in order.
+    [[nodiscard]] std::vector<bool> activity(const std::string& path) const;
 };
 
 /// A field of the first component of that type in one dump; fails the test when there is none.

@@ -29,20 +29,6 @@ RunResult play(const std::string& script) {
     return run;
 }
 
-std::vector<int> counts(const RunResult& run) {
-    std::vector<int> n;
-    for (const auto& e : run.ofKind("count"))
-        n.push_back(e["n"]);
-    return n;
-}
-
-std::vector<bool> activity(const RunResult& run, const std::string& path) {
-    std::vector<bool> a;
-    for (const auto& d : run.dumps(path))
-        a.push_back(d["active"]);
-    return a;
-}
-
 TEST(TimedComponents, DisableAfterTimeWaitsAnewAfterItsObjectWasSwitchedOffInBetween) {
     // Off by something else at 1 s, on again at 1.5 s: the object hides at 3.5 s, not at 2 s.
     const RunResult run = play("activate /DisableAfter\nframes 60\ndeactivate /DisableAfter\nframes 30\n"
@@ -50,20 +36,20 @@ TEST(TimedComponents, DisableAfterTimeWaitsAnewAfterItsObjectWasSwitchedOffInBet
                                "frames 84\ndump /DisableAfter\n"                         // 3.45 s
                                "frames 6\ndump /DisableAfter\n"                          // 3.55 s
                                "activate /DisableAfter\nframes 123\ndump /DisableAfter\n");
-    EXPECT_EQ(activity(run, "/DisableAfter"), (std::vector<bool>{true, true, false, false}))
+    EXPECT_EQ(run.activity("/DisableAfter"), (std::vector<bool>{true, true, false, false}))
         << "each activation hides it again";
 }
 
 TEST(TimedComponents, DestroyAfterTimeRemovesItsObjectAtItsTime) {
     const RunResult run = play("activate /DestroyAfter\nframes 87\ncount /DestroyAfter\n"
                                "frames 6\ncount /DestroyAfter\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{1, 0}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{1, 0}));
 }
 
 TEST(TimedComponents, DisableFirstTimeHidesItsObjectOneSecondAfterTheFirstActivationOnly) {
     const RunResult run = play("frames 55\ndump /FirstTime\n" + std::string(kJustAfter) +
                                "dump /FirstTime\nactivate /FirstTime\nframes 120\ndump /FirstTime\n");
-    EXPECT_EQ(activity(run, "/FirstTime"), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(run.activity("/FirstTime"), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(fieldOf(run.dump("/FirstTime"), "OnEnableDisableFirstTime", "oneTime"), true);
 }
 
@@ -82,7 +68,7 @@ TEST(TimedComponents, EnableObjectActsAtOnceOrAfterItsTime) {
                                "activate /EnableLater\n" +
                                std::string(kJustBefore) + "dump /TargetB\n" + kJustAfter + "dump /TargetB\n");
     EXPECT_TRUE(run.active("/TargetA"));
-    EXPECT_EQ(activity(run, "/TargetB"), (std::vector<bool>{false, true}));
+    EXPECT_EQ(run.activity("/TargetB"), (std::vector<bool>{false, true}));
 }
 
 TEST(TimedComponents, EnableObjectAfterTimeHandsOverToItsObjectEveryTime) {
@@ -90,8 +76,8 @@ TEST(TimedComponents, EnableObjectAfterTimeHandsOverToItsObjectEveryTime) {
         play("activate /HandOver\n" + std::string(kJustBefore) + "dump /TargetC /HandOver\n" + kJustAfter +
              "dump /TargetC /HandOver\n" +
              "deactivate /TargetC\nactivate /HandOver\nframes 63\ndump /TargetC /HandOver\n");
-    EXPECT_EQ(activity(run, "/TargetC"), (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(activity(run, "/HandOver"), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(run.activity("/TargetC"), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(run.activity("/HandOver"), (std::vector<bool>{true, false, false}));
 }
 
 TEST(TimedComponents, EnableObjectAfterTimeWithoutItsObjectReportsItAndStaysOn) {
@@ -104,7 +90,7 @@ TEST(TimedComponents, EnableObjectAfterTimeWithoutItsObjectReportsItAndStaysOn) 
 TEST(TimedComponents, InstantiateObjAfterTimeWarpsACopyInBelowAndGoes) {
     const RunResult run = play("activate /Warp\n" + std::string(kJustBefore) + "count /Saucer\n" +
                                kJustAfter + "count /Saucer\ncount /Warp\ndump /Saucer\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{0, 1, 0})) << "with the default, the warp goes at once";
+    EXPECT_EQ(run.counts(), (std::vector<int>{0, 1, 0})) << "with the default, the warp goes at once";
     const json saucer = run.dump("/Saucer");
     EXPECT_EQ(saucer["position"], json::array({0, 8, 0}));
     EXPECT_EQ(saucer["rotation"], json::array({0, 45, 0})) << "the template's rotation";
@@ -118,7 +104,7 @@ TEST(TimedComponents, InstantiateObjAfterTimeWithoutDestroyItselfLingersThreeAnd
                                "frames 204\ncount /WarpStays\n" // 4.45 s
                                "frames 6\ncount /WarpStays\n"); // 4.55 s
     EXPECT_EQ(run.dump("/Saucer")["position"], json::array({4, 10, 0}));
-    EXPECT_EQ(counts(run), (std::vector<int>{1, 0}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{1, 0}));
 }
 
 TEST(TimedComponents, MoveColliderAfterTimeDetachesSweepsUpAndGoes) {
@@ -131,7 +117,7 @@ TEST(TimedComponents, MoveColliderAfterTimeDetachesSweepsUpAndGoes) {
                                "frames 60\ndump /Sweeper\n"                          // 3.5 s
                                "frames 57\ncount /Sweeper\n"                         // 4.45 s
                                "frames 6\ncount /Sweeper\ncount /Passenger\n");      // 4.55 s
-    EXPECT_EQ(counts(run), (std::vector<int>{1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{1, 0, 1, 0, 1, 0, 1}));
     const auto d = run.dumps("/Sweeper");
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(fieldOf(d[0], "OnEnableMoveColliderAfterTime", "enableLerp"), false);
@@ -145,7 +131,7 @@ TEST(TimedComponents, ChangeParentAfterTimeDetachesAndSwitchesItsParticleOn) {
     const RunResult run = play("activate /RigA/Drop\n" + std::string(kJustBefore) + "count /RigA/Drop\n" +
                                kJustAfter + "count /RigA/Drop\ndump /Drop /Drop/Trail\n" +
                                "call /Drop OnEnableChangeParentAfterTime.CallInvokeFunction2\ndump /Drop\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{1, 0}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{1, 0}));
     const auto drop = run.dumps("/Drop");
     ASSERT_EQ(drop.size(), 2u);
     EXPECT_EQ(drop[0]["position"], json::array({1, 5, 0})) << "keeping its world placement";
@@ -159,7 +145,7 @@ TEST(TimedComponents, ChangeParentAfterTimeWithItsOtherFunctionExplodesAndLeaves
     const RunResult run =
         play("activate /RigB/Bomb\n" + std::string(kJustBefore) + "count /Blast\n" + kJustAfter +
              "count /Blast\ncount /Bomb\ncount /RigB/Bomb\ndump /Blast /Trail\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(run.dump("/Blast")["position"], json::array({1, 5, 10}));
     EXPECT_TRUE(run.active("/Blast")) << "activated, though its template is off";
     EXPECT_TRUE(run.active("/Trail"));

@@ -26,20 +26,6 @@ RunResult play(const std::string& script) {
     return run;
 }
 
-std::vector<int> counts(const RunResult& run) {
-    std::vector<int> n;
-    for (const auto& e : run.ofKind("count"))
-        n.push_back(e["n"]);
-    return n;
-}
-
-std::vector<bool> activity(const RunResult& run, const std::string& path) {
-    std::vector<bool> a;
-    for (const auto& d : run.dumps(path))
-        a.push_back(d["active"]);
-    return a;
-}
-
 bool interactable(const json& dump) {
     return fieldOf(dump, "Button", "interactable").get<bool>();
 }
@@ -59,7 +45,7 @@ TEST(TriggerComponents, DestroyThisVanishesOnceWithItsEffectWhenHitByItsTags) {
             play(enter(c.probe, "0 1 0") + "count /Puff\ndump /Target\n" +
                  "activate /Target\nplace /Probes/" + c.probe + " 0 1 50\nframes 3\n" +
                  enter(c.probe, "0 1 0") + "count /Puff\n" + (c.vanishes ? "dump /Puff\n" : ""));
-        EXPECT_EQ(counts(run), (std::vector<int>{c.vanishes ? 1 : 0, c.vanishes ? 1 : 0}))
+        EXPECT_EQ(run.counts(), (std::vector<int>{c.vanishes ? 1 : 0, c.vanishes ? 1 : 0}))
             << c.probe << ": once in its lifetime";
         const json target = run.dump("/Target");
         EXPECT_EQ(target["active"], !c.vanishes) << c.probe;
@@ -77,7 +63,7 @@ TEST(TriggerComponents, DestroOtherRemovesWhateverEntersIt) {
     for (const char* probe : {"Break", "Player", "Stranger"})
         script += enter(probe, "20 1 0") + "count /Probes/" + probe + "\n";
     const RunResult run = play(script + "count /Sink\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{0, 0, 0, 1}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{0, 0, 0, 1}));
 }
 
 TEST(TriggerComponents, DisableObjectThisHidesItsParentOnAPlayerEntry) {
@@ -86,8 +72,8 @@ TEST(TriggerComponents, DisableObjectThisHidesItsParentOnAPlayerEntry) {
              "dump /RoomOnce /Alarm\n" +
              "place /Probes/Player 9 1 50\nframes 3\ndeactivate /Alarm\nactivate /RoomOnce\n" +
              enter("Player", "-20 1 0") + "dump /RoomOnce /Alarm /RoomOnce/Door\n");
-    EXPECT_EQ(activity(run, "/RoomOnce"), (std::vector<bool>{true, false, true})) << "the first entry only";
-    EXPECT_EQ(activity(run, "/Alarm"), (std::vector<bool>{false, true, false}))
+    EXPECT_EQ(run.activity("/RoomOnce"), (std::vector<bool>{true, false, true})) << "the first entry only";
+    EXPECT_EQ(run.activity("/Alarm"), (std::vector<bool>{false, true, false}))
         << "switched on before the hide";
     EXPECT_EQ(fieldOf(run.dump("/RoomOnce/Door"), "OnTriggerDisableObjectThis", "oneTimeUsage"), true);
 }
@@ -96,7 +82,7 @@ TEST(TriggerComponents, DisableObjectThisWithMultipleTimesHidesItsParentAtEveryE
     const RunResult run = play(enter("Player", "-20 1 20") + "dump /RoomAgain\n" +
                                "place /Probes/Player 9 1 50\nframes 3\nactivate /RoomAgain\nframes 3\n" +
                                enter("Player", "-20 1 20") + "dump /RoomAgain /RoomAgain/Door\n");
-    EXPECT_EQ(activity(run, "/RoomAgain"), (std::vector<bool>{false, false}));
+    EXPECT_EQ(run.activity("/RoomAgain"), (std::vector<bool>{false, false}));
     EXPECT_EQ(fieldOf(run.dump("/RoomAgain/Door"), "OnTriggerDisableObjectThis", "oneTimeUsage"), false);
 }
 
@@ -132,9 +118,9 @@ TEST(ToggleComponents, DisableObjectAndObjectListSwitchTheirObjectsOffAtEveryAct
                                "dump /Lamp /Lamp1 /Lamp2\n"
                                "activate /Lamp\nactivate /Lamp1\ndeactivate /LampOff\ndeactivate /LightsOff\n"
                                "activate /LampOff\nactivate /LightsOff\ndump /Lamp /Lamp1\n");
-    EXPECT_EQ(activity(run, "/Lamp"), (std::vector<bool>{false, false}));
-    EXPECT_EQ(activity(run, "/Lamp1"), (std::vector<bool>{false, false}));
-    EXPECT_EQ(activity(run, "/Lamp2"), (std::vector<bool>{false}));
+    EXPECT_EQ(run.activity("/Lamp"), (std::vector<bool>{false, false}));
+    EXPECT_EQ(run.activity("/Lamp1"), (std::vector<bool>{false, false}));
+    EXPECT_EQ(run.activity("/Lamp2"), (std::vector<bool>{false}));
     EXPECT_TRUE(run.logLines().empty()) << "an empty list switches nothing";
 }
 
@@ -142,7 +128,7 @@ TEST(ToggleComponents, DisableEnableParticleLeavesItsEffectWhereItsObjectDisappe
     const RunResult run = play("place /Burner 4 2 -1\ndeactivate /Burner\ncount /Flames\ndump /Flames\n"
                                "activate /Burner\nframes 1\ncount /Flames\n"
                                "load Toggles\nframes 1\ncount /Flames\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{1, 1, 0})) << "none left behind by the scene's own teardown";
+    EXPECT_EQ(run.counts(), (std::vector<int>{1, 1, 0})) << "none left behind by the scene's own teardown";
     const json flames = run.dump("/Flames");
     EXPECT_EQ(flames["position"], json::array({4, 2, -1}));
     EXPECT_EQ(flames["rotation"], json::array({270, 0, 0}));
@@ -152,7 +138,7 @@ TEST(ToggleComponents, DisableEnableParticleLeavesItsEffectWhereItsObjectDisappe
 TEST(ToggleComponents, DisableEnableParticleLeavesItsEffectWhenItsObjectIsDestroyedToo) {
     // The torch floats into the sink, which destroys it.
     const RunResult run = play("place /Torch 20 1 0\nframes 3\ncount /Torch\ncount /Flames\ndump /Flames\n");
-    EXPECT_EQ(counts(run), (std::vector<int>{0, 1}));
+    EXPECT_EQ(run.counts(), (std::vector<int>{0, 1}));
     EXPECT_EQ(run.dump("/Flames")["position"], json::array({20, 1, 0}));
 }
 
@@ -166,7 +152,7 @@ TEST(ToggleComponents, CallFunctionResetsTheRowAndOnDeactivationSwapsInTheAdButt
     ASSERT_EQ(attack.size(), 2u);
     EXPECT_TRUE(interactable(attack[0]));
     EXPECT_FALSE(interactable(attack[1]));
-    EXPECT_EQ(activity(run, "/Canvas/AdButton"), (std::vector<bool>{false, true}));
+    EXPECT_EQ(run.activity("/Canvas/AdButton"), (std::vector<bool>{false, true}));
 }
 
 TEST(ToggleComponents, CheckSpritesResetsItsImagesOnActivationAndOnRequest) {
