@@ -7,6 +7,7 @@
 #include "host/audio/recording_backend.h"
 #include "host/input/input.h"
 #include "projectiles/obj_lerp.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,30 +15,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-
-/// A scratch folder for the preferences file, made before and removed after the host that uses it.
-class ScratchFolder {
-  public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() / ("attacks-bench-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 class AttackScene {
   public:
@@ -79,7 +60,7 @@ class AttackScene {
     }
 
   private:
-    ScratchFolder folder_;
+    bench::TempFolder folder_; // the preferences file's, made before and removed after the host
     host::RecordingAudioBackend audio_;
     app::AppHost host_;
 };

@@ -6,24 +6,9 @@
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
 #include "host/scene_host.h"
-
-#include <filesystem>
+#include "temp_folder.h"
 
 namespace bench {
-
-/// A private temporary folder, removed with everything in it when this goes.
-class TempFolder {
-  public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 /// A headless scene host as the runner builds it: platform services, preferences in a throwaway file and
 /// audio that only records. Benchmarks drive world() directly.

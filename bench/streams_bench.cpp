@@ -10,6 +10,7 @@
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"
+#include "temp_folder.h"
 #include "timed_physics.h"
 
 #include <benchmark/benchmark.h>
@@ -19,30 +20,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
 using Clock = std::chrono::steady_clock;
-
-class ScratchFolder {
-  public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() / ("streams-bench-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 /// Holds a joystick at a share of its radius from the centre, as a press and a drag there would.
 void hold(host::World& world, const char* path, float x, float y) {
@@ -56,7 +38,7 @@ void hold(host::World& world, const char* path, float x, float y) {
 }
 
 void BM_StreamsFrame(benchmark::State& state) {
-    ScratchFolder folder;
+    bench::TempFolder folder;
     host::RecordingAudioBackend audio;
     app::AppHost host(audio, folder.path() / "prefs.json");
     auto physics = std::make_unique<bench::TimedPhysics>(host.world());
