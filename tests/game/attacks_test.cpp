@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using game_test::fieldOf;
 using game_test::RunResult;
 using game_test::Session;
 using game_test::withoutClicks;
@@ -56,21 +57,6 @@ std::vector<float> vec(const json& v) {
 // The world position in the last dump of an object.
 std::vector<float> position(const RunResult& run, const std::string& path) {
     return vec(run.dump(path)["position"]);
-}
-
-// Every dump of an object, in order.
-std::vector<json> dumps(const RunResult& run, const std::string& path) {
-    std::vector<json> found;
-    for (const auto& e : run.ofKind("dump"))
-        if (e["path"] == path) found.push_back(e);
-    return found;
-}
-
-json fieldOf(const json& dump, const std::string& type, const std::string& name) {
-    for (const auto& c : dump["components"])
-        if (c["type"] == type) return c["fields"][name];
-    ADD_FAILURE() << dump["path"] << " has no " << type;
-    return nullptr;
 }
 
 std::string countAll() {
@@ -397,7 +383,7 @@ TEST(PlantedBomb, PlantDetonateAndRemove) {
     EXPECT_GE(removedBy, 0.3 - 1e-6);
     EXPECT_LE(removedBy, 0.3 + 2.0 / 60);
 
-    const auto bombs = dumps(run, "/Bomb");
+    const auto bombs = run.dumps("/Bomb");
     ASSERT_EQ(bombs.size(), 3u);
     EXPECT_VEC_NEAR(vec(bombs[0]["position"]), kBombA.x, kBombA.y, kBombA.z, 0.01);
     EXPECT_EQ(bombs[0]["components"][0]["enabled"], false);
@@ -405,7 +391,7 @@ TEST(PlantedBomb, PlantDetonateAndRemove) {
     EXPECT_VEC_NEAR(vec(bombs[2]["position"]), kBombB.x, kBombB.y, kBombB.z, 0.01);
     EXPECT_EQ(bombs[2]["components"][0]["enabled"], false);
 
-    const auto targeting = dumps(run, "/Targeting");
+    const auto targeting = run.dumps("/Targeting");
     EXPECT_EQ(fieldOf(targeting[0], "MousePosition", "canPlaceBomb"), false);
     EXPECT_EQ(fieldOf(targeting[0], "MousePosition", "attack2Selected"), true) << "re-armed";
     EXPECT_EQ(fieldOf(targeting[0], "MousePosition", "bombAttack2Temp"), "/Bomb");
@@ -446,8 +432,8 @@ TEST(DropFromAbove, FliesToTheHitObjectStopsAfter038SecondsAndFalls) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.logLines(), std::vector<std::string>{});
 
-    const auto drops = dumps(run, "/Drop");
-    const auto managers = dumps(run, "/GameManager");
+    const auto drops = run.dumps("/Drop");
+    const auto managers = run.dumps("/GameManager");
     ASSERT_EQ(drops.size(), 51u);
     const double launched = drops[0]["gameTime"];
     const auto p = position(run, "/Targeting");
@@ -507,8 +493,8 @@ TEST(DropFromAbove, LaunchesOnStructuresOnlyAndArmingTheLaserDuringItStillEndsWi
                                  "Category3Attack4\ndump /GameManager\nseconds 2.5\ndump /GameManager\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.ofKind("count")[0]["n"], 0);
-    EXPECT_EQ(fieldOf(dumps(run, "/Targeting")[0], "MousePosition", "attack12Selected"), true);
-    const auto managers = dumps(run, "/GameManager");
+    EXPECT_EQ(fieldOf(run.dumps("/Targeting")[0], "MousePosition", "attack12Selected"), true);
+    const auto managers = run.dumps("/GameManager");
     EXPECT_EQ(fieldOf(managers[0], "GameManager", "isUfoEnabled"), true);
     EXPECT_EQ(fieldOf(managers[1], "GameManager", "isUfoEnabled"), false);
 }
@@ -550,7 +536,7 @@ TEST(LobbedCharge, LandsOnTheTappedPointUnderTheGravityItSet) {
     EXPECT_FALSE(std::signbit(run.world()["gravity"][2].get<double>()));
 
     const auto p = position(run, "/Targeting");
-    const auto lobs = dumps(run, "/Lob3");
+    const auto lobs = run.dumps("/Lob3");
     const double thrown = lobs[0]["gameTime"].get<double>() - 1.0 / 60; // the throw's frame began here
     const host::Vector3 v0 = projectiles::ballisticLaunchVelocity({0, 1, -30}, {p[0], p[1], p[2]}, 22, -18);
     const auto v = vec(fieldOf(lobs[0], "RigidBody", "velocity"));
@@ -580,7 +566,7 @@ TEST(LobbedCharge, ALauncherThatRemovesItselfLeavesTheBodyFlying) {
         s.play("frames 1\n" + kGm + "Category1Attack4\ntap " + pixel(kOpenGround) +
                "\nseconds 1.25\ndump /Lob4\nseconds 0.1\ndump /Lob4\nframes 5\ndump /Lob4\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto lobs = dumps(run, "/Lob4");
+    const auto lobs = run.dumps("/Lob4");
     auto types = [](const json& d) {
         std::vector<std::string> t;
         for (const auto& c : d["components"])
@@ -625,7 +611,7 @@ TEST(GuidedShot, ClosesInByItsSmoothingAndSlowsTheGame) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.world()["timeScale"], 0.5);
     const auto p = position(run, "/Targeting");
-    const auto rockets = dumps(run, "/Rocket");
+    const auto rockets = run.dumps("/Rocket");
     ASSERT_EQ(rockets.size(), 6u);
     auto remaining = [&](const json& d) {
         const auto at = vec(d["position"]);
@@ -647,7 +633,7 @@ TEST(GuidedShot, SwitchesOnGravityForItsBodyWhenTheFlightStarts) {
     const RunResult run = s.play("frames 1\n" + kGm + "Category2Attack1\ndown " + pixel(kOpenGround) +
                                  "\nframes 1\nup\ndump /PistolShot\nframes 1\ndump /PistolShot\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto shots = dumps(run, "/PistolShot");
+    const auto shots = run.dumps("/PistolShot");
     EXPECT_EQ(fieldOf(shots[0], "RigidBody", "useGravity"), false);
     EXPECT_EQ(fieldOf(shots[1], "RigidBody", "useGravity"), true);
     EXPECT_EQ(fieldOf(shots[1], "ObjLerp", "oneTime"), true);
@@ -663,7 +649,7 @@ TEST(Aiming, TheLaserSlidesInDepthTowardThePointer) {
                                  "\nframes 1\ndump /Laser\nframes 9\ndump /Laser /Canvas/DragHandle\ntap " +
                                  pixel(kTower) + "\n" + countAll());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto lasers = dumps(run, "/Laser");
+    const auto lasers = run.dumps("/Laser");
     const double f = 2.0 / 60;
     EXPECT_VEC_NEAR(vec(lasers[0]["position"]), 0, 3, -5 + (aimed.z + 5) * f, 1e-3);
     EXPECT_VEC_NEAR(vec(lasers[1]["position"]), 0, 3, aimed.z - (aimed.z + 5) * std::pow(1 - f, 10), 1e-3);
@@ -678,7 +664,7 @@ TEST(Aiming, HeldFireAttacksKeepThePointUnderThePointer) {
                                  "\nframes 1\ndump /Targeting\n" + kGm + "Category1Attack1\nmove " +
                                  pixel(kWall) + "\nframes 1\ndump /Targeting\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto targeting = dumps(run, "/Targeting");
+    const auto targeting = run.dumps("/Targeting");
     EXPECT_VEC_NEAR(vec(fieldOf(targeting[0], "MousePosition", "hitPointPos")), kTower.x, kTower.y, kTower.z,
                     0.01);
     EXPECT_EQ(fieldOf(targeting[0], "MousePosition", "hitPointTransform"), "/Tower");

@@ -34,13 +34,6 @@ json component(const json& dump, const std::string& type) {
     return nullptr;
 }
 
-std::vector<json> dumpsOf(const RunResult& run, const std::string& path) {
-    std::vector<json> found;
-    for (const auto& e : run.ofKind("dump"))
-        if (e["path"] == path) found.push_back(e);
-    return found;
-}
-
 TEST(Breakables, HealthRunsDownByTheImpactValueAndTheStructureBreaksAtTwoOrLess) {
     struct Case {
         int impact, hits;
@@ -55,7 +48,7 @@ TEST(Breakables, HealthRunsDownByTheImpactValueAndTheStructureBreaksAtTwoOrLess)
         script += "dump /Wall/Pieces /MainCamera\ncount /Bullet\ncount /Boom\n";
         const RunResult run = s.play(script, "Breakables");
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const auto walls = dumpsOf(run, "/Wall");
+        const auto walls = run.dumps("/Wall");
         ASSERT_EQ(walls.size(), std::size_t(c.hits));
         for (int k = 1; k <= c.hits; ++k) {
             const json pieces = component(walls[k - 1], "OnTriggerEnablePieces")["fields"];
@@ -83,8 +76,8 @@ TEST(Breakables, AGlassPaneCracksThenBreaksAndTipsGravitySideways) {
     script += "world\ncount /Bullet\ncount /GunBoom\ncount /UfoBoom\ndump /GunBoom /Glass/Pieces\n";
     const RunResult run = s.play(script, "Breakables");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto cracks = dumpsOf(run, "/Glass/Cracks");
-    const auto pane = dumpsOf(run, "/Glass/Pane");
+    const auto cracks = run.dumps("/Glass/Cracks");
+    const auto pane = run.dumps("/Glass/Pane");
     ASSERT_EQ(cracks.size(), 5u);
     const std::vector<bool> cracked = {false, true, true, true, true},
                             whole = {true, true, true, true, false};
@@ -141,7 +134,7 @@ TEST(Breakables, TheSecondPathBreaksOnItsOwnAndTheFirstMayBreakOnceMore) {
                                      hit("Bullet", 0, false) + "count /Boom\ndump /Wall\n",
                                  "Breakables");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto walls = dumpsOf(run, "/Wall");
+    const auto walls = run.dumps("/Wall");
     ASSERT_EQ(walls.size(), 3u);
     EXPECT_EQ(component(walls[0], "OnTriggerEnablePieces")["fields"]["health"], 100)
         << "\"Hit\" does not count";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using game_test::fieldOf;
 using game_test::RunResult;
 using game_test::Session;
 using nlohmann::json;
@@ -23,20 +24,6 @@ constexpr const char* kScenario = "joystick";
 RunResult play(const std::string& script) {
     Session session(kScenario);
     return session.play("frames 2\n" + script, "Joystick");
-}
-
-json fieldOf(const json& dump, const std::string& type, const std::string& name) {
-    for (const auto& c : dump["components"])
-        if (c["type"] == type) return c["fields"][name];
-    ADD_FAILURE() << dump["path"] << " has no " << type;
-    return nullptr;
-}
-
-std::vector<json> dumpsOf(const RunResult& run, const std::string& path) {
-    std::vector<json> found;
-    for (const auto& e : run.ofKind("dump"))
-        if (e["path"] == path) found.push_back(e);
-    return found;
 }
 
 std::vector<bool> flags(const json& dump) {
@@ -51,7 +38,7 @@ TEST(JoystickMover, DrivesAtFullSpeedOnThePlaneFacingItsWayAndStopsWhenBothStick
         play("dump /Tank\ndown 150 570\nframes 1\nmove 260 570\nframes 50\n"
              "dump /Tank /Canvas/MoveStick /Canvas/MoveStick/Knob\nup\nframes 60\ndump /Tank\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto tank = dumpsOf(run, "/Tank");
+    const auto tank = run.dumps("/Tank");
     ASSERT_EQ(tank.size(), 3u);
     EXPECT_EQ(fieldOf(tank[0], "RigidBody", "velocity"), json::parse("[0, 0, 0]")) << "idle: still";
     EXPECT_EQ(tank[0]["rotation"], json::parse("[0, 0, 0]"));
@@ -98,7 +85,7 @@ TEST(CameraSteeringJoystick, TurnsTheCameraBeyondTheDeadZoneKeepsFlagsOnDragsAnd
                                "move 640 150\nframes 1\ndump /Cam /Canvas/ViewStick\nup\nframes 1\ndump /Cam "
                                "/Canvas/ViewStick\nframes 13\ndump /Canvas/ViewStick\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto cam = dumpsOf(run, "/Cam");
+    const auto cam = run.dumps("/Cam");
     ASSERT_EQ(cam.size(), 5u);
     using F = std::vector<bool>; // up, down, right, left
     EXPECT_EQ(flags(cam[0]), (F{false, false, false, false})) << "(0.2, 0.2) is inside the dead zone";
@@ -106,7 +93,7 @@ TEST(CameraSteeringJoystick, TurnsTheCameraBeyondTheDeadZoneKeepsFlagsOnDragsAnd
     EXPECT_EQ(flags(cam[2]), (F{false, true, true, false})) << "(0.1, -0.8): right stays, down is set";
     EXPECT_EQ(flags(cam[3]), (F{false, true, true, false})) << "back in the middle: still moving";
     EXPECT_EQ(flags(cam[4]), (F{false, false, false, false})) << "released: all clear";
-    const auto stick = dumpsOf(run, "/Canvas/ViewStick");
+    const auto stick = run.dumps("/Canvas/ViewStick");
     ASSERT_EQ(stick.size(), 3u);
     EXPECT_FALSE(fieldOf(stick[1], "Joystick", "isStopped"));
     EXPECT_TRUE(fieldOf(stick[2], "Joystick", "isStopped")) << "0.2 s after the release";
@@ -116,7 +103,7 @@ TEST(CameraSteeringJoystick, OutOfThatModeDragsLeaveTheCameraAloneButTheReleaseS
     const RunResult run = play("set /Cam2 CameraMovementController.left true\ndown 640 360\nframes 1\n"
                                "move 720 300\nframes 2\ndump /Cam2\nup\nframes 1\ndump /Cam2\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto cam = dumpsOf(run, "/Cam2");
+    const auto cam = run.dumps("/Cam2");
     ASSERT_EQ(cam.size(), 2u);
     EXPECT_EQ(flags(cam[0]), (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(flags(cam[1]), (std::vector<bool>{false, false, false, false}));
@@ -129,7 +116,7 @@ TEST(CameraSteeringJoystick, SetCoordinateToZeroEndsThePressSoLaterDragsMoveNoth
              "dump /Canvas/ViewStick /Cam\nframes 30\ndump /Canvas/ViewStick\n"
              "call /Canvas/ViewStick Joystick.SetCoordinateToNormal\ndump /Canvas/ViewStick\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto stick = dumpsOf(run, "/Canvas/ViewStick");
+    const auto stick = run.dumps("/Canvas/ViewStick");
     ASSERT_EQ(stick.size(), 3u);
     EXPECT_FALSE(fieldOf(stick[0], "Joystick", "pressed"));
     EXPECT_TRUE(fieldOf(stick[0], "Joystick", "isStopped"));
@@ -144,7 +131,7 @@ TEST(LaserHandle, ShowsTheLaserWithItsSoundWhileHeld) {
     const RunResult run = play("down 1200 80\nframes 5\ndump /Beam /Canvas/LaserHandle\nup\nframes 1\n"
                                "dump /Beam /Canvas/LaserHandle\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto beam = dumpsOf(run, "/Beam"), handle = dumpsOf(run, "/Canvas/LaserHandle");
+    const auto beam = run.dumps("/Beam"), handle = run.dumps("/Canvas/LaserHandle");
     ASSERT_EQ(beam.size(), 2u);
     EXPECT_TRUE(beam[0]["active"]);
     EXPECT_TRUE(fieldOf(handle[0], "DragHandler", "isDraggingLazer"));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using game_test::fieldOf;
 using game_test::RunResult;
 using game_test::Session;
 using nlohmann::json;
@@ -19,20 +20,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kScenario = "nuke";
-
-json fieldOf(const json& dump, const std::string& type, const std::string& name) {
-    for (const auto& c : dump["components"])
-        if (c["type"] == type) return c["fields"][name];
-    ADD_FAILURE() << dump["path"] << " has no " << type;
-    return nullptr;
-}
-
-std::vector<json> dumpsOf(const RunResult& run, const std::string& path) {
-    std::vector<json> found;
-    for (const auto& e : run.ofKind("dump"))
-        if (e["path"] == path) found.push_back(e);
-    return found;
-}
 
 double rangeCurve(double t) { // the scene's LightRadius_curve
     return t < 0.5 ? -1 + 3 * t : 0.5 + 3 * (t - 0.5);
@@ -54,7 +41,7 @@ TEST_P(NuclearBlast, GrowsItsWaveDrivesItsLightOverItsDurationAndGoesAfter40Seco
                          "seconds 29.8\ndump /Blast /Blast/Flash\nseconds 0.4\ncount /Blast\n",
                      "Nuke");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto blast = dumpsOf(run, "/Blast"), flash = dumpsOf(run, "/Blast/Flash");
+    const auto blast = run.dumps("/Blast"), flash = run.dumps("/Blast/Flash");
     ASSERT_EQ(blast.size(), 2u);
     ASSERT_EQ(flash.size(), 2u);
     EXPECT_NEAR(run.dump("/Blast/Wave")["scale"][0].get<double>(), 20, 1e-3) << "2 units a second";
@@ -101,7 +88,7 @@ TEST(NuclearBlasts, StandStillAtTimeScale0AndWhileDeactivated) {
                                        "seconds 60\nactivate /Blast\nframes 1\ndump /Blast\n",
                                        "Nuke");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto blast = dumpsOf(run, "/Blast");
+    const auto blast = run.dumps("/Blast");
     ASSERT_EQ(blast.size(), 3u) << "still there after a minute at time scale 0 and a minute switched off";
     const json held = fieldOf(blast[0], "Nuclear_bomb", "CurrentDuration");
     EXPECT_EQ(fieldOf(blast[1], "Nuclear_bomb", "CurrentDuration"), held);

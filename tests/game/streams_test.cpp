@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+using game_test::fieldOf;
 using game_test::RunResult;
 using game_test::Session;
 using nlohmann::json;
@@ -44,20 +45,6 @@ std::vector<double> timesOf(const RunResult& run, const std::string& event, cons
         if (e["event"] == event && e["source"].get<std::string>().starts_with(source))
             times.push_back(e["gameTime"].get<double>());
     return times;
-}
-
-std::vector<json> dumpsOf(const RunResult& run, const std::string& path) {
-    std::vector<json> found;
-    for (const auto& e : run.ofKind("dump"))
-        if (e["path"] == path) found.push_back(e);
-    return found;
-}
-
-json fieldOf(const json& dump, const std::string& type, const std::string& name) {
-    for (const auto& c : dump["components"])
-        if (c["type"] == type) return c["fields"][name];
-    ADD_FAILURE() << dump["path"] << " has no " << type;
-    return nullptr;
 }
 
 bool enabledOf(const json& dump, const std::string& type) {
@@ -174,8 +161,8 @@ TEST(Bullets, StopAfterTheirTimeAndDeactivateOnceTheTrailHasFadedOrAtOnceWithout
                                        "seconds 4.85\ndump /Bullet\nseconds 0.2\ndump /Bullet\n",
                                        "Bullets");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto bullet = dumpsOf(run, "/Bullet"), body = dumpsOf(run, "/Bullet/Body"),
-               plain = dumpsOf(run, "/Plain");
+    const auto bullet = run.dumps("/Bullet"), body = run.dumps("/Bullet/Body"),
+               plain = run.dumps("/Plain");
     ASSERT_EQ(bullet.size(), 8u);
     ASSERT_EQ(body.size(), 4u);
     ASSERT_EQ(plain.size(), 2u);
@@ -218,7 +205,7 @@ TEST(Bullets, ATriggerHitStopsTheBulletWhereItIs) {
                                        "seconds 0.3\ndump /Shooter\nseconds 0.3\ndump /Shooter\n",
                                        "Bullets");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto shooter = dumpsOf(run, "/Shooter");
+    const auto shooter = run.dumps("/Shooter");
     ASSERT_EQ(shooter.size(), 3u);
     // It flew at 10 units a second toward the wall's face at z = 9.5 and stands where it touched it.
     EXPECT_EQ(fieldOf(shooter[0], "RigidBody", "velocity"), json::parse("[0, 0, 0]"));
