@@ -277,14 +277,21 @@ class RawPile {
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
 };
 
-template <class Pile> void pileA(const Options& o) {
-    Pile pile(o.n);
+// The wall-clock and CPU microseconds of the pile's kFrames steps.
+struct Spent {
+    double total, cpu;
+};
+template <class Pile> Spent runFrames(Pile& pile) {
     const double cpuStart = cpuMicroseconds();
     const auto start = Clock::now();
     for (int f = 0; f < kFrames; ++f)
         pile.frame();
-    const double total = microseconds(Clock::now() - start);
-    const double cpu = cpuMicroseconds() - cpuStart;
+    return {microseconds(Clock::now() - start), cpuMicroseconds() - cpuStart};
+}
+
+template <class Pile> void pileA(const Options& o) {
+    Pile pile(o.n);
+    const auto [total, cpu] = runFrames(pile);
     std::printf("RESULT bench=A mode=%s n=%d frames=%d step_total_us=%.0f step_cpu_us=%.0f sleeping=%d "
                 "mean_height=%.4f\n",
                 o.raw ? "raw" : "host", o.n, kFrames, total, cpu, pile.sleeping(), pile.meanHeight());
@@ -320,12 +327,7 @@ template <class Pile> void pileD(const Options& o) {
 void pileG(const Options& o) {
     constexpr int kListenEvery = 40; // 50 of 2,000
     HostPile pile(o.n, kListenEvery);
-    const double cpuStart = cpuMicroseconds();
-    const auto start = Clock::now();
-    for (int f = 0; f < kFrames; ++f)
-        pile.frame();
-    const double total = microseconds(Clock::now() - start);
-    const double cpu = cpuMicroseconds() - cpuStart;
+    const auto [total, cpu] = runFrames(pile);
     long long contacts = 0;
     for (const BenchContactCounter* c : pile.contactCounters_)
         contacts += c->contacts;
