@@ -44,6 +44,20 @@ std::string describe(Rgb c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// How many of the sampled pixels around the centre show lit geometry, neither sky nor unlit black.
+struct Sampled {
+    int lit = 0, total = 0;
+};
+Sampled litAroundTheCentre(const Picture& p) {
+    Sampled s;
+    for (int y = 320; y <= 400; y += 4)
+        for (int x = 600; x <= 680; x += 4, ++s.total) {
+            const Rgb c = p.at(x, y);
+            if (distance(c, kSky) > 30 && std::max({c.r, c.g, c.b}) > 50) ++s.lit;
+        }
+    return s;
+}
+
 class Window : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -99,13 +113,7 @@ TEST_F(Window, LandscapeShowsSkyLitSceneAndTheButton) {
     for (Rgb corner : {p.at(4, 4), p.at(1275, 4)})
         EXPECT_LE(distance(corner, kSky), 3) << "sky " << describe(corner);
 
-    // Around the centre: lit geometry, neither sky nor unlit black.
-    int lit = 0, total = 0;
-    for (int y = 320; y <= 400; y += 4)
-        for (int x = 600; x <= 680; x += 4, ++total) {
-            const Rgb c = p.at(x, y);
-            if (distance(c, kSky) > 30 && std::max({c.r, c.g, c.b}) > 50) ++lit;
-        }
+    const auto [lit, total] = litAroundTheCentre(p);
     EXPECT_GT(lit, total * 9 / 10) << lit << " of " << total;
 
     float scale = 0;
@@ -259,12 +267,7 @@ TEST_F(Window, AScaledSceneLeavesTheWidgetsAtFullResolution) {
     ASSERT_EQ(p.width, 1280);
     for (Rgb corner : {p.at(4, 4), p.at(1275, 4), p.at(4, 300)})
         EXPECT_LE(distance(corner, kSky), 3) << "sky " << describe(corner);
-    int lit = 0, total = 0;
-    for (int y = 320; y <= 400; y += 4)
-        for (int x = 600; x <= 680; x += 4, ++total) {
-            const Rgb c = p.at(x, y);
-            if (distance(c, kSky) > 30 && std::max({c.r, c.g, c.b}) > 50) ++lit;
-        }
+    const auto [lit, total] = litAroundTheCentre(p);
     EXPECT_GT(lit, total * 9 / 10) << lit << " of " << total;
     // Two pixels inside the button's left and right edges (260 units wide, centred on x = 640).
     for (int x : {640 - 128, 640 + 127}) {
