@@ -8,6 +8,7 @@
 #include "host/scene/frame_system.h"
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <unordered_map>
 
@@ -456,8 +457,9 @@ void World::flushDestroyed() {
 }
 
 void World::destroy(SceneObject& object, double delay) {
-    Ref<SceneObject> target(&object);
-    timedDestroys_.push_back({time_.time() + std::max(0.0, delay), target});
+    const double deadline = time_.time() + std::max(0.0, delay);
+    timedDestroys_.push_back({deadline, Ref<SceneObject>(&object)});
+    nextTimedDestroy_ = std::min(nextTimedDestroy_, deadline);
 }
 
 void World::clearScene() {
@@ -708,11 +710,15 @@ void World::runFrames() {
 void World::runTimedDestroys() {
     if (timedDestroys_.empty() || time_.timeScale() <= 0) return;
     const double now = time_.time() + 1e-6;
+    if (nextTimedDestroy_ > now) return;
     std::vector<TimedDestroy> due;
     auto split = std::stable_partition(timedDestroys_.begin(), timedDestroys_.end(),
                                        [now](const TimedDestroy& t) { return t.deadline > now; });
     due.assign(split, timedDestroys_.end());
     timedDestroys_.erase(split, timedDestroys_.end());
+    nextTimedDestroy_ = std::numeric_limits<double>::infinity();
+    for (const TimedDestroy& t : timedDestroys_)
+        nextTimedDestroy_ = std::min(nextTimedDestroy_, t.deadline);
     for (const TimedDestroy& t : due)
         if (SceneObject* o = t.target.get()) destroy(*o);
 }

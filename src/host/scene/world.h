@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -240,6 +241,8 @@ class World {
     HandlerList frames_{&ClassInfo::frameLoop, &Component::onFrame};
     HandlerList physicsSteps_{&ClassInfo::physicsLoop, &Component::onPhysicsStep};
     std::vector<TimedDestroy> timedDestroys_;
+    // The earliest deadline among them (or earlier, once some were dropped): frames before it skip the list.
+    double nextTimedDestroy_ = std::numeric_limits<double>::infinity();
     std::size_t objectBudget_ = kDefaultObjectBudget;
     int budgetReportedFrame_ = -1; // the budget's refusals are logged once a frame
     bool frameOrderDirty_ = false;
