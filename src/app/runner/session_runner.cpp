@@ -11,6 +11,8 @@
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/physics/physics_world.h"
+#include "host/ui/ad_layout.h"
+#include "host/ui/layout_report.h"
 #include "host/ui/ui_system.h"
 
 #include <cmath>
@@ -110,6 +112,10 @@ void SessionRunner::execute(const SessionCommand& c) {
         host_.platform().clock.advance(number[0]);
         return;
     }
+    if (c.name == "screen") {
+        world.input().setScreenSize(int(number[0]), int(number[1]));
+        return;
+    }
     if (c.name == "prefs") {
         if (a.size() == 2) {
             host_.prefs().setInt(a[0], int(number[0]));
@@ -180,7 +186,41 @@ void SessionRunner::execute(const SessionCommand& c) {
         if (!world.scenes().loadNow(a[0], error)) throw Fault{error};
     } else if (c.name == "count") {
         count(a[0]);
+    } else if (c.name == "layout") {
+        layout();
     }
+}
+
+void SessionRunner::layout() {
+    const host::World& world = host_.world();
+    nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
+    for (const host::WidgetBox& box : host::layoutOf(world)) {
+        nlohmann::ordered_json w;
+        w["path"] = box.object->path();
+        w["rect"] = {box.rect.x, box.rect.y, box.rect.width, box.rect.height};
+        w["interactive"] = box.interactive;
+        w["blocker"] = box.blocker;
+        if (box.text) {
+            w["text"] = *box.text;
+            w["fontSize"] = box.fontSize;
+            w["textLines"] = box.textLines;
+            w["textSize"] = {box.textWidth, box.textHeight};
+            w["textFits"] = box.textFits;
+        }
+        widgets.push_back(std::move(w));
+    }
+    nlohmann::ordered_json ads = nlohmann::ordered_json::array();
+    for (const host::AdOnScreen& ad : host::adsOnScreen(world))
+        ads.push_back({{"format", ad.format},
+                       {"unit", ad.unit},
+                       {"rect", {ad.rect.x, ad.rect.y, ad.rect.width, ad.rect.height}}});
+    nlohmann::ordered_json event;
+    event["kind"] = "layout";
+    event["screen"] = {world.screenWidth(), world.screenHeight()};
+    event["scale"] = world.ui().scale();
+    event["widgets"] = std::move(widgets);
+    event["ads"] = std::move(ads);
+    events_.emit(tidyNumbers(event));
 }
 
 void SessionRunner::dump(const host::SceneObject& o) {

@@ -43,6 +43,7 @@ class SessionRunner {
                   host::Arg& second) const;
     void set(const SessionCommand& c);
     void count(const std::string& path);
+    void layout();
 
     AppHost& host_;
     EventWriter& events_;

@@ -63,6 +63,17 @@ bool parseCallArgument(const std::string& text, host::Arg& arg) {
     return true;
 }
 
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    long long w, h;
+    if (x == std::string::npos || !parseInteger(text.substr(0, x), w) ||
+        !parseInteger(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreen || h > kMaxScreen)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 bool validFrameSeconds(double seconds) {
     return std::isfinite(seconds) && seconds > 0 && seconds <= kMaxFrameSeconds;
 }
@@ -106,7 +117,7 @@ constexpr Shape kShapes[] = {
     {"place", 4, 4},     {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
     {"ads", 1, 2},       {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
     {"load", 1, 1},      {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
-    {"timescale", 1, 1}, {"maxdt", 1, 1},
+    {"timescale", 1, 1}, {"maxdt", 1, 1},    {"layout", 0, 0},     {"screen", 1, 1},
 };
 
 bool isPath(const std::string& s) {
@@ -183,6 +194,14 @@ class LineChecker {
             if (!parseNumber(s, d) || d < 0 || d > kMaxClockStep)
                 return "clock takes +SECONDS, at most " + std::to_string((long long)kMaxClockStep);
             c.numbers.push_back(d);
+            return "";
+        }
+        if (n == "screen") {
+            int w, h;
+            if (!parseScreenSize(a[0], w, h))
+                return "screen takes WxH, e.g. 720x1280 (at most " + std::to_string(kMaxScreen) +
+                       " each way)";
+            c.numbers = {double(w), double(h)};
             return "";
         }
         if (n == "prefs") {
