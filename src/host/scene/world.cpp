@@ -9,8 +9,8 @@
 #include "host/scene/frame_system.h"
 
 #include <algorithm>
-#include <limits>
 #include <charconv>
+#include <limits>
 #include <unordered_map>
 
 namespace host {
@@ -259,8 +259,8 @@ Component& World::copyComponentOwner(const Component& component, Vector3 positio
     while (o->components_[componentIndex].get() != &component) {
         ++componentIndex;
         HOST_ASSERT(componentIndex < o->components_.size(),
-                    "a " + component.classInfo().name + " copied with its object is not among the components of '" +
-                        o->path() + "'");
+                    "a " + component.classInfo().name +
+                        " copied with its object is not among the components of '" + o->path() + "'");
     }
     const SceneObject* root = o;
     while (root->transform_.parent_) {
@@ -654,8 +654,9 @@ void World::reportAppState(bool foreground) {
 // ---- the frame -----------------------------------------------------------------------------------------
 
 void World::runFrame(double unscaledSeconds) {
-    HOST_ASSERT(!inFrame_, std::string("World::runFrame was called from inside a frame: a handler or a system ran "
-                                       "the world's frame again, which would run every pass inside another"));
+    HOST_ASSERT(!inFrame_,
+                std::string("World::runFrame was called from inside a frame: a handler or a system ran "
+                            "the world's frame again, which would run every pass inside another"));
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     for (FrameSystem* system : systems_.frame)
