@@ -13,6 +13,8 @@
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/physics/physics_world.h"
+#include "host/ui/ad_layout.h"
+#include "host/ui/layout_report.h"
 #include "host/ui/ui_system.h"
 
 #include <algorithm>
@@ -163,6 +165,14 @@ std::string checkPrefs(ScriptCheck&, SessionCommand& c) {
             return "a preference value is a 32-bit integer";
         c.numbers.push_back(double(i));
     }
+    return "";
+}
+
+std::string checkScreen(ScriptCheck&, SessionCommand& c) {
+    int w, h;
+    if (!parseScreenSize(c.args[0], w, h))
+        return "screen takes WxH, e.g. 720x1280 (at most " + std::to_string(kMaxScreen) + " each way)";
+    c.numbers = {double(w), double(h)};
     return "";
 }
 
@@ -344,6 +354,40 @@ void actCount(SessionRunner& r, const SessionCommand& c) {
     r.events().emit({{"kind", "count"}, {"path", path}, {"n", n}});
 }
 
+nlohmann::ordered_json rect(const host::ScreenRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+void actLayout(SessionRunner& r, const SessionCommand&) {
+    const host::World& world = worldOf(r);
+    nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
+    for (const host::WidgetBox& box : host::layoutOf(world)) {
+        nlohmann::ordered_json w;
+        w["path"] = box.object->path();
+        w["rect"] = rect(box.rect);
+        w["interactive"] = box.interactive;
+        w["blocker"] = box.blocker;
+        if (box.text) {
+            w["text"] = *box.text;
+            w["fontSize"] = box.fontSize;
+            w["textLines"] = box.textLines;
+            w["textSize"] = {box.textWidth, box.textHeight};
+            w["textFits"] = box.textFits;
+        }
+        widgets.push_back(std::move(w));
+    }
+    nlohmann::ordered_json ads = nlohmann::ordered_json::array();
+    for (const host::AdOnScreen& ad : host::adsOnScreen(world))
+        ads.push_back({{"format", ad.format}, {"unit", ad.unit}, {"rect", rect(ad.rect)}});
+    nlohmann::ordered_json event;
+    event["kind"] = "layout";
+    event["screen"] = {world.screenWidth(), world.screenHeight()};
+    event["scale"] = world.ui().scale();
+    event["widgets"] = std::move(widgets);
+    event["ads"] = std::move(ads);
+    r.events().emit(tidyNumbers(event));
+}
+
 void actLoad(SessionRunner& r, const SessionCommand& c) {
     std::string error;
     if (!worldOf(r).scenes().loadNow(c.args[0], error)) throw CommandFault{error};
@@ -372,6 +416,10 @@ constexpr CommandSpec kCommands[] = {
     {"clock", "", 1, 1, false, checkClock,
      [](SessionRunner& r, const SessionCommand& c) { r.host().platform().clock.advance(c.numbers[0]); }},
     {"prefs", "", 0, 2, false, checkPrefs, actPrefs},
+    {"screen", "", 1, 1, false, checkScreen,
+     [](SessionRunner& r, const SessionCommand& c) {
+         worldOf(r).input().setScreenSize(int(c.numbers[0]), int(c.numbers[1]));
+     }},
     // In the scene.
     {"frames", "", 1, 1, true, checkFrames,
      [](SessionRunner& r, const SessionCommand& c) { r.runFrames(c.frames); }},
@@ -417,6 +465,7 @@ constexpr CommandSpec kCommands[] = {
     {"world", "", 0, 0, true, nullptr, actWorld},
     {"load", "", 1, 1, true, nullptr, actLoad},
     {"count", "", 1, 1, true, checkPath, actCount},
+    {"layout", "", 0, 0, true, nullptr, actLayout},
 };
 // clang-format on
 

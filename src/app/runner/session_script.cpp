@@ -65,6 +65,17 @@ bool parseCallArgument(const std::string& text, host::Arg& arg) {
     return true;
 }
 
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    long long w, h;
+    if (x == std::string::npos || !parseInteger(text.substr(0, x), w) ||
+        !parseInteger(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreen || h > kMaxScreen)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 bool validFrameSeconds(double seconds) {
     return std::isfinite(seconds) && seconds > 0 && seconds <= kMaxFrameSeconds;
 }

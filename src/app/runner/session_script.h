@@ -47,6 +47,10 @@ struct ScriptError {
 /// A `call` argument: true/false, an integer, a number, else a string (quotes are taken off); false for a
 /// number beyond the range of a float, which the operation could only receive as infinity.
 [[nodiscard]] bool parseCallArgument(const std::string& text, host::Arg& arg);
+/// The most pixels a screen may have each way.
+constexpr int kMaxScreen = 16384;
+/// "WxH" with both in 1..kMaxScreen.
+[[nodiscard]] bool parseScreenSize(const std::string& text, int& width, int& height);
 /// A frame time that the runner accepts: positive and at most kMaxFrameSeconds.
 [[nodiscard]] bool validFrameSeconds(double seconds);
 
