@@ -128,6 +128,7 @@ class Pool {
         return (size - 1) / kGranule;
     }
 
+#ifndef NDEBUG
     // A block of this pool's chunks comes back with the size it was taken with, at a block's start, and
     // once: the free stack's latest entries are searched for it (all of them would make freeing slow).
     // Blocks of other threads' pools are not this pool's to check.
@@ -148,6 +149,7 @@ class Pool {
             return;
         }
     }
+#endif
 
     // Out of line, so that taking a freed block stays a few instructions.
     [[gnu::noinline]] void* carve(std::size_t k) {
