@@ -18,7 +18,7 @@ LAYERS = [
     {"math", "platform"},
 ]
 # Beside the layers: what a system may include of another system.
-SYSTEM_EXTRAS = {"data": {"audio"}, "ui": {"prefs"}, "prefs": {"audio"}, "ads": {"data"}}
+SYSTEM_EXTRAS = {"data": {"audio"}, "ui": {"prefs", "ads"}, "prefs": {"audio"}, "ads": {"data"}}
 # The bottom layer includes nothing of the host but its own folder.
 OWN_ONLY = {"math", "platform"}
 
