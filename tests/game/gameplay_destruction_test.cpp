@@ -190,13 +190,33 @@ TEST(GameplayDestruction, EveryAttackBreaksAStructureInEachEnvironmentAndThePiec
             EXPECT_FALSE(volumeOn) << hit << " still counts hits once its pieces are out";
             EXPECT_TRUE(first.logLinesBesideAds().empty()) << first.logLinesBesideAds().front();
 
-            // The same play again, then the pieces of what broke first: still, and on the floor.
+            // The same play again, then the pieces of what broke first: still, and on the floor. A piece
+            // that a blast or a tipped gravity threw out of the room is gone by then; a play that replays
+            // identically tells which are left.
+            const std::string play = kStart + strike(e, a) + "seconds 24\n";
+            std::string counts;
+            for (const std::string& piece : all.at(hit))
+                counts += "count /" + e.name + "/" + hit + "/Pieces/" + piece + "\n";
             Session again(Session::ProjectData{});
             setStage(again, e);
-            std::string rest = kStart + strike(e, a) + "seconds 24\ndump";
-            for (const std::string& piece : all.at(hit))
-                rest += " /" + e.name + "/" + hit + "/Pieces/" + piece;
-            const RunResult second = again.play(rest + "\n");
+            const RunResult left = again.play(play + counts + "world\n");
+            ASSERT_EQ(left.exitCode, 0) << left.err;
+            std::string rest = play + "dump";
+            int present = 0;
+            for (const auto& c : left.ofKind("count"))
+                if (c["n"].get<int>() > 0) {
+                    rest += " " + c["path"].get<std::string>();
+                    ++present;
+                }
+            // Under the sideways gravity of a broken pane everything slides out of the open room.
+            if (left.world()["gravity"][1].get<double>() < 0) {
+                EXPECT_GE(present, int(all.at(hit).size()) / 2)
+                    << "most pieces of " << hit << " stay in the room";
+            }
+            if (present == 0) continue;
+            Session third(Session::ProjectData{});
+            setStage(third, e);
+            const RunResult second = third.play(rest + "\n");
             ASSERT_EQ(second.exitCode, 0) << second.err;
             int moving = 0, below = 0;
             for (const auto& d : second.ofKind("dump")) {
@@ -231,10 +251,18 @@ TEST(GameplayDestruction, ARoundOfEveryAttackLeavesNoCopyBehindAfterAMinute) {
         for (const std::string& c : copies)
             counts += "count /" + c + "\n";
         counts += "count /Wreck\ncount /BrokenPlane\n";
-        const RunResult run = s.play(script + counts + "seconds 120\nworld\n" + counts);
+        // The massive strike's effects are scene objects that it shows: each switches itself off in time.
+        const std::string effects =
+            "dump /Strike/Flash /Strike/Cloud /Strike/Fire /Strike/Nuke\ncount /Strike/Nuke/Blast\n";
+        const RunResult run = s.play(script + counts + "seconds 120\nworld\n" + counts + effects);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_GE(run.world()["gameTime"].get<double>(), 60);
-        const auto n = run.ofKind("count");
+        for (const std::string path : {"/Strike/Flash", "/Strike/Cloud", "/Strike/Fire"})
+            EXPECT_FALSE(run.active(path)) << path << " still shows";
+        EXPECT_TRUE(run.active("/Strike/Nuke")) << "the strike went off";
+        EXPECT_EQ(run.count("/Strike/Nuke/Blast"), 0) << "the blast removed itself";
+        auto n = run.ofKind("count");
+        n.pop_back();
         ASSERT_EQ(n.size() % 2, 0u);
         const std::size_t half = n.size() / 2;
         int during = 0;

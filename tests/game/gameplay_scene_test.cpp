@@ -211,13 +211,23 @@ TEST(GameplayScene, TheUfoFliesWrapsAndBombsTheGroundInItsOwnViewUntilBack) {
 TEST(GameplayScene, TheMassiveStrikesBlastGrowsItsShockWaveToTheCameraAndLeavesALaterStrikeWhole) {
     Session s(Session::ProjectData{});
     const std::string blast = "/Strike/Nuke/Blast";
-    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\ncall /GameManager "
-                                 "GameManager.Category1MassiveAttack5\nseconds 4\ndump " +
-                                 blast + "/ShockWave " + blast + "/BlastLight\nseconds 37\ncount " + blast +
-                                 "\ncall /GameManager GameManager.Category1MassiveAttack5\nframes 2\n");
+    const RunResult run =
+        s.play("frames 3\nclick /Canvas/MainMenu/Play\ncall /GameManager "
+               "GameManager.Category1MassiveAttack5\nseconds 4\ndump " +
+               blast + "/ShockWave " + blast + "/BlastLight " + blast + "/ShockWave/Shell\nseconds 4\ndump " +
+               blast + "/ShockWave/Shell\nseconds 33\ncount " + blast +
+               "\ncall /GameManager GameManager.Category1MassiveAttack5\nframes 2\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_GT(run.dump(blast + "/ShockWave")["scale"][0].get<double>(), 9);
     EXPECT_GT(run.field(blast + "/BlastLight", "Light", "intensity").get<double>(), 0);
+    // The wave is a translucent shell that has faded out and is no longer drawn well before it could reach
+    // past the room's walls (15 units across at 6 s).
+    const auto shell = run.dumps(blast + "/ShockWave/Shell");
+    ASSERT_EQ(shell.size(), 2u);
+    const json drawn = shell[0]["components"][0];
+    EXPECT_TRUE(drawn["enabled"].get<bool>());
+    EXPECT_LT(drawn["fields"]["color"][3].get<double>(), 0.4);
+    EXPECT_FALSE(shell[1]["components"][0]["enabled"].get<bool>());
     std::vector<std::string> waveSounds;
     for (const auto& e : run.ofKind("audio"))
         if (e["source"] == blast + "/ShockWave") waveSounds.push_back(e["clip"]);

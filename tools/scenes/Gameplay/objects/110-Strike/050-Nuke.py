@@ -1,24 +1,24 @@
 """The nuclear blast of the massive strike: a holder that the strike shows, and the blast in it. The blast
-grows its shock wave (a ring of glowing segments on the floor, with a flat trigger that sounds when it
-reaches the player's camera, whose listener reaches down to the floor) and drives its light along two curves; it removes itself after 40 s, leaving the
-holder, so that a later strike finds every object it shows."""
-import math
+grows its shock wave (a translucent shell that fades out within the room, with a flat trigger that sounds
+when it reaches the player's camera, whose listener reaches down to the floor) and drives its light along
+two curves; it removes itself after 40 s, leaving the holder, so that a later strike finds every object it
+shows."""
 
-SEGMENTS = 28
+# The shell grows 2.5 units a second from nothing; 6 s of fading leave it gone at 15 units across, inside
+# every room, however long the blast goes on growing it.
+SHELL_FADE = 6
 
 
-def ring():
-    segments = []
-    for i in range(SEGMENTS):
-        a = 2 * math.pi * i / SEGMENTS
-        segments.append({
-            "name": f"Segment{i + 1}",
-            "position": [round(0.5 * math.cos(a), 4), 0.02, round(0.5 * math.sin(a), 4)],
-            "rotation": [0, round(-math.degrees(a) + 90, 2), 0],
-            "scale": [0.12, 0.08, 0.025],
-            "components": [{"type": "MeshRenderer", "mesh": "box", "color": [3, 1.5, 0.45], "castShadows": False}],
-        })
-    return segments
+def shell():
+    return {
+        "name": "Shell",
+        "components": [
+            {"type": "MeshRenderer", "mesh": "sphere", "color": [2.2, 1.4, 0.6, 0.35], "castShadows": False},
+            {"type": "FadeOverTime", "duration": SHELL_FADE,
+             "colorOverTime": {"gradient": [[0, 2.4, 1.6, 0.7, 0.45], [0.5, 1.6, 0.9, 0.4, 0.22],
+                                            [1, 1, 0.5, 0.25, 0]]}},
+        ],
+    }
 
 
 def build():
@@ -43,7 +43,7 @@ def build():
                         {"type": "AudioSource", "clip": {"clip": "buildingSmash3"}},
                         {"type": "ShockWave", "shockwaveSound": {"ref": ".", "component": "AudioSource"}},
                     ],
-                    "children": ring(),
+                    "children": [shell()],
                 },
                 # The blast's rising collider: it leaves the blast for the scene root after 0.5 s, leaves
                 # its ground dust behind at 1 s and sweeps up through the room, hitting what stands in it.
