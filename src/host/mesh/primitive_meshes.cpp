@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace host {
 
@@ -28,6 +29,10 @@ const char* meshName(MeshKind kind) {
         return "plane";
     case MeshKind::Quad:
         return "quad";
+    case MeshKind::Wedge:
+        return "wedge";
+    case MeshKind::Chunk:
+        return "chunk";
     }
     return "box";
 }
@@ -140,6 +145,54 @@ MeshData quad() {
     return m;
 }
 
+/// A half-space n . p <= d.
+struct Plane {
+    Vector3 n;
+    float d;
+};
+
+/// The part of a convex polygon inside a half-space.
+std::vector<Vector3> clip(const std::vector<Vector3>& polygon, Plane h) {
+    std::vector<Vector3> out;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Vector3 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        const float da = dot(h.n, a) - h.d, db = dot(h.n, b) - h.d;
+        if (da <= 0) out.push_back(a);
+        if ((da < 0) != (db < 0) && da != db) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    return out;
+}
+
+/// The unit box cut by further half-spaces: each plane's face is a large square on it clipped by all
+/// the others, fanned into triangles.
+MeshData cutBox(std::vector<Plane> cuts) {
+    std::vector<Plane> planes = {{{1, 0, 0}, 0.5f},  {{-1, 0, 0}, 0.5f}, {{0, 1, 0}, 0.5f},
+                                 {{0, -1, 0}, 0.5f}, {{0, 0, 1}, 0.5f},  {{0, 0, -1}, 0.5f}};
+    for (Plane c : cuts) {
+        const float length = c.n.magnitude();
+        planes.push_back({c.n / length, c.d / length});
+    }
+    MeshData m;
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        const Vector3 n = planes[i].n;
+        const Vector3 u = cross(n, std::abs(n.y) < 0.9f ? Vector3{0, 1, 0} : Vector3{1, 0, 0}).normalized();
+        const Vector3 v = cross(n, u); // cross(u, v) == n: counter-clockwise seen from outside
+        const Vector3 c = n * planes[i].d;
+        std::vector<Vector3> face = {c - u * 2 - v * 2, c + u * 2 - v * 2, c + u * 2 + v * 2,
+                                     c - u * 2 + v * 2};
+        for (std::size_t j = 0; j < planes.size() && face.size() >= 3; ++j)
+            if (j != i) face = clip(face, planes[j]);
+        if (face.size() < 3) continue;
+        const auto base = std::uint32_t(m.vertices.size());
+        for (Vector3 p : face)
+            m.vertices.push_back({p, n});
+        for (std::uint32_t k = 1; k + 1 < face.size(); ++k)
+            for (std::uint32_t idx : {0u, k, k + 1})
+                m.indices.push_back(base + idx);
+    }
+    return m;
+}
+
 MeshData build(MeshKind kind) {
     switch (kind) {
     case MeshKind::Box:
@@ -154,6 +207,10 @@ MeshData build(MeshKind kind) {
         return plane();
     case MeshKind::Quad:
         return quad();
+    case MeshKind::Wedge: // the diagonal from (0.5, -0.5) to (-0.5, 0.5) cuts the box in two
+        return cutBox({{{1, 1, 0}, 0}});
+    case MeshKind::Chunk:
+        return cutBox({{{1, 1, 1}, 1.5f - 0.5f}, {{-1, -1, -1}, 1.5f - 0.4f}, {{1, -1, 0}, 1 - 0.3f}});
     }
     return box();
 }

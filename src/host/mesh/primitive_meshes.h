@@ -13,9 +13,10 @@
 namespace host {
 
 /// The primitive meshes, which the renderer draws and the physics builds colliders from.
-enum class MeshKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Plane, Quad };
-inline constexpr std::array<MeshKind, 6> kMeshKinds = {
-    MeshKind::Box, MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Plane, MeshKind::Quad};
+enum class MeshKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Plane, Quad, Wedge, Chunk };
+inline constexpr std::array<MeshKind, 8> kMeshKinds = {
+    MeshKind::Box,   MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule,
+    MeshKind::Plane, MeshKind::Quad,   MeshKind::Wedge,    MeshKind::Chunk};
 
 [[nodiscard]] std::optional<MeshKind> meshKindOf(std::string_view name);
 [[nodiscard]] const char* meshName(MeshKind kind);
@@ -27,7 +28,10 @@ struct MeshVertex {
 
 /// Triangles with outward normals; each triangle (a, b, c) has cross(b - a, c - a) along its normal.
 /// Sizes follow the usual unit primitives: box, sphere (diameter 1) and cylinder (diameter 1, height 2)
-/// about the origin, capsule of height 2, plane 10 x 10 facing +y, quad 1 x 1 facing -z.
+/// about the origin, capsule of height 2, plane 10 x 10 facing +y, quad 1 x 1 facing -z. Two convex solids
+/// for debris fill the unit box too: the wedge, half of it (a prism on the right triangle with its right
+/// angle at x = y = -0.5 and its legs along +x and +y, through the whole depth in z), and the chunk, the box
+/// with two opposite corners and one edge cut off (about 0.92 of it).
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;

@@ -132,6 +132,9 @@ std::unique_ptr<btCollisionShape> BulletPhysics::makeShape(const Collider& c, Ve
     case MeshKind::Capsule:
         if (nearlyEqual(a.x, a.z)) return capsule(0.5f * a.x, 2 * a.y - a.x, Axis::Y);
         break;
+    case MeshKind::Wedge:
+    case MeshKind::Chunk:
+        break; // no simpler shape is their hull
     }
     return hull(primitiveMesh(*kind), a);
 }

@@ -4,7 +4,8 @@ A structure is a root object tagged "break" whose trigger volume (a little large
 the hits of "break" and "break3" colliders (OnTriggerEnablePieces). Its children:
   Intact   the model: one child per part, each with a renderer and a solid collider tagged "break", so
            that taps and charges find it; switched off when the structure breaks
-  Pieces   inactive until the break: every part cut into a grid of boxes, each a debris rigid body
+  Pieces   inactive until the break: every part cut into pieces shaped like what it is (planks, legs,
+           rods, slabs, glass shards, chunks; see _cut), in the part's colours, each a debris rigid body
            tagged "Hit" with a small outward push, so that the pieces fly apart and come to rest; its
            activation switches the structure's trigger volume off (OnEnableDisableBoxCollider)
   Intact/Cracks  (glass only) the cracked overlay shown once the pane's health runs low
@@ -26,11 +27,15 @@ def _vec(v, digits=3):
 
 
 class Part:
-    """One box-shaped (or primitive-shaped) part of a model, in the structure's own space."""
+    """One box-shaped (or primitive-shaped) part of a model, in the structure's own space.
 
-    def __init__(self, name, center, size, color, grid=(1, 1, 1), mesh="box", collider=True):
+    grid: how finely it breaks along x, y and z (about that many pieces). cut: how it breaks, one of
+    "planks", "legs", "rods", "slabs", "shards", "chunks" or "sectors"; None picks one by its shape (see
+    _cut_of)."""
+
+    def __init__(self, name, center, size, color, grid=(1, 1, 1), mesh="box", collider=True, cut=None):
         self.name, self.center, self.size, self.color = name, center, size, color
-        self.grid, self.mesh, self.collider = grid, mesh, collider
+        self.grid, self.mesh, self.collider, self.cut = grid, mesh, collider, cut
 
 
 def _bounds(parts):
@@ -45,37 +50,256 @@ def _shade(color, rng, spread):
     return [_r(min(c * k, 3.0)) for c in color[:3]] + [_r(a) for a in color[3:]]
 
 
-def _pieces(parts, center, rng, burst, lift, density, spin, gap):
+# ---- how a part breaks --------------------------------------------------------------------------------------
+#
+# Every cut fills the part's own box (or, for a round part, the prism inscribed in it) with pieces whose
+# bounding boxes stay inside it: boxes for planks, legs, rods and slabs, cylinders for round bars, wedges
+# (half a box, on a right triangle) for glass shards and the sectors of round parts, chunks (a box with
+# corners cut off) for solid blocks. Pieces of several sizes: every cut line is moved a little at random.
+
+def _cut_of(part, glass):
+    if part.cut:
+        return part.cut
+    sx, sy, sz = part.size
+    if glass:
+        return "shards"
+    if part.mesh in ("cylinder", "capsule"):
+        return "rods" if sy >= 3 * max(sx, sz) else "sectors"
+    if part.mesh == "sphere":
+        return "sectors"
+    ordered = sorted(part.size)
+    if sy >= 3 * max(sx, sz):
+        return "legs"
+    if ordered[1] <= 0.3 * ordered[2] and ordered[0] <= 0.3 * ordered[2]:
+        return "rods"  # a rail or a beam lying along x or z
+    if sy == ordered[0] and sy <= 0.3 * min(sx, sz):
+        return "planks"
+    if min(sx, sz) == ordered[0] and ordered[0] <= 0.3 * ordered[1]:
+        return "slabs"
+    return "chunks"
+
+
+def _split(length, n, rng, spread=0.3):
+    """n lengths that add up to `length`, each within `spread` of an even share."""
+    if n <= 1:
+        return [length]
+    shares = [1 + rng.uniform(-spread, spread) for _ in range(n)]
+    total = sum(shares)
+    return [length * s / total for s in shares]
+
+
+def _edges(lo, length, n, rng, spread=0.3):
+    """The n + 1 cut positions of a span from `lo`, `length` long, cut n times unevenly."""
+    out, at = [lo], lo
+    for piece in _split(length, n, rng, spread):
+        at += piece
+        out.append(at)
+    out[-1] = lo + length
+    return out
+
+
+def _euler(x_axis, y_axis, z_axis):
+    """The Euler angles (degrees; yaw about y, then pitch about x, then roll about z, as the scene reads
+    them) of the rotation whose columns are the three unit axes."""
+    r = [[x_axis[i], y_axis[i], z_axis[i]] for i in range(3)]
+    pitch = math.asin(max(-1.0, min(1.0, -r[1][2])))
+    if abs(math.cos(pitch)) < 1e-6:
+        yaw, roll = math.atan2(-r[2][0], r[0][0]), 0.0
+    else:
+        yaw, roll = math.atan2(r[0][2], r[2][2]), math.atan2(r[1][0], r[1][1])
+    return [_r(math.degrees(a) % 360, 2) % 360 for a in (pitch, yaw, roll)]
+
+
+def _sub(a, b):
+    return [a[i] - b[i] for i in range(3)]
+
+
+def _length(v):
+    return math.sqrt(sum(x * x for x in v))
+
+
+def _cross(a, b):
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+def _wedge(right, leg1, leg2, thickness, gap):
+    """A wedge on the right triangle (right, leg1, leg2) of the plane it lies in, `thickness` through it:
+    (centre, rotation, scale). It is drawn back toward its right angle by `gap`, so that two wedges that
+    share a hypotenuse do not start inside each other."""
+    u, v = _sub(leg1, right), _sub(leg2, right)
+    lu, lv = _length(u), _length(v)
+    x = [c / lu for c in u]
+    y = [c / lv for c in v]
+    z = _cross(x, y)
+    centre = [right[i] + u[i] / 2 + v[i] / 2 for i in range(3)]
+    centre = [centre[i] + (right[i] - centre[i]) * gap for i in range(3)]
+    return centre, _euler(x, y, z), [lu * (1 - gap), lv * (1 - gap), thickness]
+
+
+# The rotations that leave a box's extents where they are: a chunk's cut corners show in four ways.
+_FLIPS = [[0, 0, 0], [180, 0, 0], [0, 180, 0], [0, 0, 180]]
+
+
+def _cells(part, rng, counts):
+    """The part's box cut unevenly into counts[0] x counts[1] x counts[2] cells: (centre, size)."""
+    lo = [part.center[i] - part.size[i] / 2 for i in range(3)]
+    xs = _edges(lo[0], part.size[0], counts[0], rng)
+    ys = _edges(lo[1], part.size[1], counts[1], rng)
+    zs = _edges(lo[2], part.size[2], counts[2], rng)
+    for ix in range(counts[0]):
+        for iy in range(counts[1]):
+            for iz in range(counts[2]):
+                a = [xs[ix], ys[iy], zs[iz]]
+                b = [xs[ix + 1], ys[iy + 1], zs[iz + 1]]
+                yield [(a[i] + b[i]) / 2 for i in range(3)], [b[i] - a[i] for i in range(3)]
+
+
+def _boxes_along(part, rng, axis, n):
+    """Cut along one axis only: legs, rods, rails."""
+    counts = [1, 1, 1]
+    counts[axis] = n
+    return list(_cells(part, rng, counts))
+
+
+def _cut(part, kind, rng):
+    """The pieces of one part: a list of (mesh, centre, rotation or None, scale)."""
+    g = list(part.grid)
+    sx, sy, sz = part.size
+    if kind == "chunks":
+        return [("chunk", c, rng.choice(_FLIPS), s) for c, s in _cells(part, rng, g)]
+    if kind == "legs":
+        n = g[1] if g[1] > 1 else (2 if sy > 0.6 else 1)
+        mesh = "cylinder" if part.mesh == "cylinder" else "box"
+        return [(mesh, c, None, s) for c, s in _boxes_along(part, rng, 1, n)]
+    if kind == "rods":
+        if part.mesh == "cylinder":  # a round bar breaks into shorter bars
+            return [("cylinder", c, None, s) for c, s in _boxes_along(part, rng, 1, max(g[1], 2))]
+        axis = 0 if sx >= sz else 2
+        return [("box", c, None, s) for c, s in _boxes_along(part, rng, axis, max(g[axis], 2))]
+    if kind == "planks":
+        # Boards along the longer side, of uneven widths, each broken once or twice along its length.
+        along = 0 if sx >= sz else 2
+        across = 2 - along
+        strips = g[across] * 2 if g[along] >= 2 else g[across]
+        pieces_along = max(1, g[along] // 2)
+        lo = [part.center[i] - part.size[i] / 2 for i in range(3)]
+        out = []
+        ys = _edges(lo[1], sy, g[1], rng, 0.15)
+        for iy in range(g[1]):
+            cs = _edges(lo[across], part.size[across], strips, rng)
+            for ic in range(strips):
+                ls = _edges(lo[along], part.size[along], pieces_along, rng, 0.45)
+                for il in range(pieces_along):
+                    a, b = [0, 0, 0], [0, 0, 0]
+                    a[1], b[1] = ys[iy], ys[iy + 1]
+                    a[across], b[across] = cs[ic], cs[ic + 1]
+                    a[along], b[along] = ls[il], ls[il + 1]
+                    out.append(("box", [(a[i] + b[i]) / 2 for i in range(3)], None, [b[i] - a[i] for i in range(3)]))
+        return out
+    if kind == "slabs":
+        # Courses of uneven height, each broken at its own places, as a wall breaks.
+        thin = 0 if sx <= sz else 2
+        wide = 2 - thin
+        lo = [part.center[i] - part.size[i] / 2 for i in range(3)]
+        out = []
+        ys = _edges(lo[1], sy, g[1], rng)
+        for iy in range(g[1]):
+            ws = _edges(lo[wide], part.size[wide], g[wide], rng, 0.4)
+            for iw in range(g[wide]):
+                a, b = [0, 0, 0], [0, 0, 0]
+                a[1], b[1] = ys[iy], ys[iy + 1]
+                a[wide], b[wide] = ws[iw], ws[iw + 1]
+                a[thin], b[thin] = lo[thin], lo[thin] + part.size[thin]
+                out.append(("box", [(a[i] + b[i]) / 2 for i in range(3)], None, [b[i] - a[i] for i in range(3)]))
+        return out
+    if kind == "shards":
+        # Glass: uneven cells, each split along one of its diagonals into two triangular shards.
+        thin = min(range(3), key=lambda i: part.size[i])
+        plane = [i for i in range(3) if i != thin]
+        counts = [1, 1, 1]
+        for i in plane:
+            counts[i] = max(1, math.ceil(g[i] / math.sqrt(2)))
+        out = []
+        for c, s in _cells(part, rng, counts):
+            u, v = plane
+            corner = lambda du, dv: [c[i] + (du * s[i] / 2 if i == u else dv * s[i] / 2 if i == v else 0)
+                                     for i in range(3)]
+            if rng.random() < 0.5:
+                halves = [(corner(-1, -1), corner(1, -1), corner(-1, 1)), (corner(1, 1), corner(-1, 1), corner(1, -1))]
+            else:
+                halves = [(corner(1, -1), corner(1, 1), corner(-1, -1)), (corner(-1, 1), corner(-1, -1), corner(1, 1))]
+            for right, leg1, leg2 in halves:
+                centre, rotation, scale = _wedge(right, leg1, leg2, s[thin], 0.03)
+                out.append(("wedge", centre, rotation, scale))
+        return out
+    if kind == "sectors":
+        # A round part (its axis along y): layers of the prism inscribed in it, each cut like a pie, every
+        # slice two wedges from the axis to the rim.
+        n = 8 if max(sx, sz) >= 2 else 6
+        rx, rz = sx / 2, sz / 2
+        lo = part.center[1] - sy / 2
+        sphere = part.mesh == "sphere"
+        # A sphere's layers are even and one more than asked for: the two at its poles are left out.
+        ys = _edges(lo, sy, g[1] + 2, rng, 0) if sphere else _edges(lo, sy, max(g[1], 1), rng, 0.2)
+        out = []
+        turn = rng.uniform(0, 2 * math.pi)
+        for iy in range(len(ys) - 1):
+            y0, y1 = ys[iy], ys[iy + 1]
+            k = 1.0
+            if sphere:  # the layer's ring is where the sphere is narrowest across the layer
+                h = max(abs(y0 - part.center[1]), abs(y1 - part.center[1])) / (sy / 2)
+                k = math.sqrt(max(0.0, 1 - h * h))
+                if k < 0.2:
+                    continue
+            mid = (y0 + y1) / 2
+            centre = [part.center[0], mid, part.center[2]]
+            for j in range(n):
+                a0 = turn + 2 * math.pi * j / n
+                a1 = a0 + 2 * math.pi / n
+                am = (a0 + a1) / 2
+                at = lambda a, f=1.0: [centre[0] + k * rx * f * math.cos(a), mid, centre[2] + k * rz * f * math.sin(a)]
+                chord = at(am, math.cos(math.pi / n))
+                for rim in (at(a0), at(a1)):
+                    c, rotation, scale = _wedge(chord, centre, rim, y1 - y0, 0.03)
+                    out.append(("wedge", c, rotation, scale))
+        return out
+    return [("box", c, None, s) for c, s in _cells(part, rng, g)]
+
+
+# The volume of each piece mesh at a scale of 1 (the cylinder is two units tall).
+_MESH_VOLUME = {"box": 1.0, "chunk": 0.92, "wedge": 0.5, "cylinder": math.pi / 2}
+
+
+def _pieces(parts, center, rng, burst, lift, density, spin, gap, glass):
     pieces = []
-    for part in parts:
-        nx, ny, nz = part.grid
-        cell = [part.size[0] / nx, part.size[1] / ny, part.size[2] / nz]
-        for ix in range(nx):
-            for iy in range(ny):
-                for iz in range(nz):
-                    c = [part.center[0] - part.size[0] / 2 + cell[0] * (ix + 0.5),
-                         part.center[1] - part.size[1] / 2 + cell[1] * (iy + 0.5),
-                         part.center[2] - part.size[2] / 2 + cell[2] * (iz + 0.5)]
-                    # A small gap between neighbours, so that no two pieces start inside each other.
-                    size = [max(s - gap, s * 0.8) for s in cell]
-                    away = [c[i] - center[i] for i in range(3)]
-                    length = math.sqrt(sum(a * a for a in away)) or 1.0
-                    push = burst * rng.uniform(0.6, 1.2)
-                    velocity = [away[0] / length * push + rng.uniform(-0.5, 0.5),
-                                max(away[1] / length * push, 0) + lift * rng.uniform(0.5, 1.0),
-                                away[2] / length * push + rng.uniform(-0.5, 0.5)]
-                    mass = max(0.15, size[0] * size[1] * size[2] * density)
-                    pieces.append({
-                        "name": f"{part.name}{len(pieces) + 1}", "tag": "Hit",
-                        "position": _vec(c), "scale": _vec(size),
-                        "components": [
-                            {"type": "RigidBody", "mass": _r(mass), "isDebris": True, "angularDrag": 0.3,
-                             "velocity": _vec(velocity),
-                             "angularVelocity": _vec([rng.uniform(-spin, spin) for _ in range(3)])},
-                            {"type": "BoxCollider", "friction": 0.7},
-                            {"type": "MeshRenderer", "mesh": "box", "color": _shade(part.color, rng, 0.08)},
-                        ],
-                    })
+    for index, part in enumerate(parts):
+        kind = _cut_of(part, glass and index == 0)
+        for mesh, c, rotation, size in _cut(part, kind, rng):
+            if mesh in ("box", "chunk", "cylinder"):
+                # A small gap between neighbours, so that no two pieces start inside each other.
+                size = [max(s - gap, s * 0.97) for s in size]
+            scale = [size[0], size[1] / 2, size[2]] if mesh == "cylinder" else size
+            away = [c[i] - center[i] for i in range(3)]
+            length = math.sqrt(sum(a * a for a in away)) or 1.0
+            push = burst * rng.uniform(0.6, 1.2)
+            velocity = [away[0] / length * push + rng.uniform(-0.5, 0.5),
+                        max(away[1] / length * push, 0) + lift * rng.uniform(0.5, 1.0),
+                        away[2] / length * push + rng.uniform(-0.5, 0.5)]
+            mass = max(0.15, size[0] * size[1] * size[2] * _MESH_VOLUME["box" if mesh == "cylinder" else mesh] * density)
+            collider = {"type": "BoxCollider", "friction": 0.7} if mesh == "box" else \
+                {"type": "MeshCollider", "mesh": mesh, "friction": 0.7}
+            piece = {"name": f"{part.name}{len(pieces) + 1}", "tag": "Hit", "position": _vec(c)}
+            if rotation:
+                piece["rotation"] = rotation
+            piece["scale"] = _vec(scale)
+            piece["components"] = [
+                {"type": "RigidBody", "mass": _r(mass), "isDebris": True, "angularDrag": 0.3,
+                 "velocity": _vec(velocity),
+                 "angularVelocity": _vec([rng.uniform(-spin, spin) for _ in range(3)])},
+                collider,
+                {"type": "MeshRenderer", "mesh": mesh, "color": _shade(part.color, rng, 0.08)},
+            ]
+            pieces.append(piece)
     return pieces
 
 
@@ -109,7 +333,7 @@ def _cracks(part):
 
 
 def structure(name, position, parts, *, rotation=None, health=100, cue=1, glass=False, seed=None,
-              burst=3.5, lift=3.0, density=0.5, spin=4.0, gap=0.04, margin=0.12, extra_intact=(),
+              burst=3.5, lift=3.0, density=0.5, spin=4.0, gap=0.02, margin=0.12, extra_intact=(),
               effects=None):
     """A breakable structure at `position` (in its parent's space) made of `parts`.
 
@@ -163,7 +387,7 @@ def structure(name, position, parts, *, rotation=None, health=100, cue=1, glass=
                 {"name": "Pieces", "active": False,
                  "components": [{"type": "OnEnableDisableBoxCollider",
                                  "col": {"ref": "..", "component": "BoxCollider"}}],
-                 "children": _pieces(parts, center, rng, burst, lift, density, spin, gap)}]
+                 "children": _pieces(parts, center, rng, burst, lift, density, spin, gap, glass)}]
     obj["children"] = children
     return obj
 
