@@ -7,19 +7,15 @@
 
 #include <vector>
 
-namespace host {
-
 /// Tells the world's gravity, whatever set it (a gravity button, a thrown charge, a broken window):
 /// `labels[k]` shows while the gravity is `gravities[k]`, and `otherLabel` while it is none of them; the
 /// rest are hidden. Checked every frame.
-class GravityLabel : public Component {
+class GravityLabel : public host::Component {
   public:
-    std::vector<Vector3> gravities;
-    std::vector<Ref<SceneObject>> labels;
-    Ref<SceneObject> otherLabel;
+    std::vector<host::Vector3> gravities;
+    std::vector<host::Ref<host::SceneObject>> labels;
+    host::Ref<host::SceneObject> otherLabel;
 
     void onFrame() override;
-    static void describe(ClassBuilder& c);
+    static void describe(host::ClassBuilder& c);
 };
-
-} // namespace host
