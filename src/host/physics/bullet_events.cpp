@@ -143,6 +143,11 @@ void BulletPhysics::readManifolds() {
         const btCollisionObject* o1 = m->getBody1();
         const int hearing = o0->getUserIndex3() | o1->getUserIndex3();
         if (hearing == 0) continue; // nobody listens to either side
+        // A trigger's manifold is kept up only while a side hears triggers (see the dispatcher); one left
+        // from before is stale.
+        if ((hearing & (bullet::kHearsTriggers | bullet::kSeeding)) == 0 &&
+            !(o0->hasContactResponse() && o1->hasContactResponse()))
+            continue;
         // Asleep together: nothing changed (unless a side is taking its pairs as they stand).
         if (!o0->isActive() && !o1->isActive() && !(hearing & bullet::kSeeding)) continue;
         const int id0 = o0->getUserIndex2(), id1 = o1->getUserIndex2();

@@ -20,11 +20,14 @@ using bullet::Mobility;
 namespace {
 
 // Collision groups. Each collision object is in one of the first five (plus kRayTarget for triggers that
-// rays hit); the masks decide which pairs Bullet looks at: triggers meet everything that moves, static
-// things meet only what moves, kinematic solids meet dynamic bodies and triggers.
+// rays hit); the masks decide which pairs Bullet looks at: triggers meet every solid that moves (and a
+// moving trigger static solids too) but never another trigger, static things meet only what moves,
+// kinematic solids meet dynamic bodies and triggers. Triggers hear solids only, so a thousand blasts in one
+// spot are a thousand volumes, not half a million pairs.
 constexpr int kDynamic = 1, kStatic = 2, kKinematic = 4, kStaticTrigger = 8, kMovingTrigger = 16,
               kRayTarget = 32;
-constexpr int kEverything = kDynamic | kStatic | kKinematic | kStaticTrigger | kMovingTrigger;
+constexpr int kTriggers = kStaticTrigger | kMovingTrigger;
+constexpr int kEverything = kDynamic | kStatic | kKinematic | kTriggers;
 
 int maskFor(int group) {
     switch (group & ~kRayTarget) {
@@ -33,13 +36,61 @@ int maskFor(int group) {
     case kStatic:
         return kDynamic | kMovingTrigger;
     case kKinematic:
-        return kDynamic | kStaticTrigger | kMovingTrigger;
+        return kDynamic | kTriggers;
     case kStaticTrigger:
-        return kDynamic | kKinematic | kMovingTrigger;
-    default:
-        return kEverything;
+        return kDynamic | kKinematic;
+    default: // kMovingTrigger
+        return kDynamic | kStatic | kKinematic;
     }
 }
+
+// A pair with a trigger on one side has no collision response, so its contact points matter only to a
+// listener: where neither side hears triggers, Bullet keeps no algorithm and no manifold for it (the
+// listening bits are in each collision object's third user index), and frees those it had once nobody
+// hears them any more. A side that starts to listen gets its manifold in the step it is first heard, even
+// between two sleepers, so that it takes what it touches as touching already.
+bool unheardTrigger(const btCollisionObject* a, const btCollisionObject* b) {
+    if (a->hasContactResponse() && b->hasContactResponse()) return false;
+    return ((a->getUserIndex3() | b->getUserIndex3()) & (bullet::kHearsTriggers | bullet::kSeeding)) == 0;
+}
+
+class Dispatcher final : public btCollisionDispatcher {
+  public:
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(nearCallback);
+    }
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (unheardTrigger(a, b)) return false;
+        if ((a->getUserIndex3() | b->getUserIndex3()) & bullet::kSeeding)
+            return a->checkCollideWith(b) && b->checkCollideWith(a);
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+
+  private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (pair.m_algorithm && unheardTrigger(a, b)) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+};
+
+// Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
+// and from the general allocator after that, and releases them only at the start of the next step: those of
+// the last step are released here, however many there are, while the dispatcher that made them is alive.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(const DynamicsWorld&) = delete;
+    DynamicsWorld& operator=(const DynamicsWorld&) = delete;
+    ~DynamicsWorld() override { releasePredictiveContacts(); }
+};
 
 using bullet::kBodyOwner;
 using bullet::kColliderOwner;
@@ -148,11 +199,11 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get())) {
+      dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                config_.get())) {
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates
     // its bounds itself.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -176,6 +227,11 @@ BulletPhysics::~BulletPhysics() {
     bodies_.clear();
     colliders_.clear();
     dead_.clear();
+}
+
+PhysicsWorld::PairCounts BulletPhysics::pairCounts() const {
+    return {std::size_t(broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()),
+            std::size_t(dispatcher_->getNumManifolds())};
 }
 
 void BulletPhysics::setGravity(Vector3 gravity) {
