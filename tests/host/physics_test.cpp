@@ -1015,5 +1015,19 @@ TEST_F(PhysicsTest, OverlappingTriggersIgnoreEachOtherAndUnheardOnesCostNoManifo
     EXPECT_EQ(late.kinds(), (std::vector<std::string>{"exit:Ball"}));
 }
 
+// Fast bodies about to hit the ground hold a predictive manifold each; past Bullet's pool of 1,024 they
+// come from the general allocator, and the world must release them when it goes (the asan build's leak
+// check sees any that are left).
+TEST_F(PhysicsTest, PredictiveManifoldsPastThePoolAreReleasedWithTheWorld) {
+    ground();
+    for (int i = 0; i < 1100; ++i) {
+        SceneObject& shot = object("Shot", {float(i % 40) - 20, 1, float(i / 40) - 15});
+        box(shot, {0.2f, 0.2f, 0.2f});
+        body(shot).setVelocity({0, -100, 0});
+    }
+    world_.runFrame(0.02);
+    EXPECT_GT(physics().pairCounts().manifolds, 1024u);
+}
+
 } // namespace
 } // namespace host
