@@ -952,67 +952,62 @@ TEST_F(PhysicsTest, AKinematicBodyTeleportedBesideAPileDoesNotFlingIt) {
         << "a teleport is not a motion at 2,000 units a second";
 }
 
-// Trigger volumes never meet each other, and a trigger's pairs cost a contact manifold only while a side
-// hears triggers, so many volumes in one spot (a pile of explosions) cost what they touch, not each other.
-TEST_F(PhysicsTest, OverlappingTriggersIgnoreEachOtherAndUnheardOnesCostNoManifold) {
+// A pair with a trigger on one side is followed only while a side hears triggers: many volumes nobody
+// listens to in one spot (a pile of explosions) cost what they touch, not each other.
+TEST_F(PhysicsTest, TriggersNobodyHearsMakeNoPairsAmongThemselvesNorWithQuietBodies) {
     constexpr int kEach = 40;
-    // kEach volumes of each kind of trigger, all in one spot; the listening ones get a recorder.
-    const auto volumes = [this](bool listening, std::vector<PhysicsEventRecorder*>& heard) {
-        std::vector<SceneObject*> made;
-        for (int i = 0; i < kEach; ++i) {
-            SceneObject& still = object("Still", {0, 0, 0}); // a static trigger
-            box(still, {3, 3, 3}).setIsTrigger(true);
-            SceneObject& moved = object("Moved", {0, 1, 0}); // a static trigger that code moves
-            box(moved, {3, 3, 3}).setIsTrigger(true);
-            SceneObject& blast = object("Blast", {0, 0, 0}); // a kinematic body of a trigger only
-            blast.addComponent<SphereCollider>().setIsTrigger(true);
-            blast.findComponent<SphereCollider>()->setRadius(2);
-            body(blast).setIsKinematic(true);
-            SceneObject& cart = object("Cart", {0, 20, 0}); // a trigger riding on a kinematic solid far above
-            box(cart, {0.5f, 0.5f, 0.5f});
-            SceneObject& sensor = child("Sensor", {0, -20, 0}, cart);
-            box(sensor, {3, 3, 3}).setIsTrigger(true);
-            body(cart).setIsKinematic(true);
-            for (SceneObject* o : {&still, &moved, &blast, &sensor})
-                if (listening) heard.push_back(&o->addComponent<PhysicsEventRecorder>());
-            made.insert(made.end(), {&still, &moved, &blast, &cart});
-        }
-        world_.runFrame(0.02);
-        for (SceneObject* o : made)
-            if (o->name() == "Moved") o->transform().setPosition({0, 0, 0});
-        return made;
-    };
-    std::vector<PhysicsEventRecorder*> heard;
-    const std::vector<SceneObject*> listening = volumes(true, heard);
+    std::vector<SceneObject*> volumes;
+    for (int i = 0; i < kEach; ++i) {
+        SceneObject& still = object("Still", {0, 0, 0}); // a static trigger
+        box(still, {3, 3, 3}).setIsTrigger(true);
+        SceneObject& moved = object("Moved", {0, 1, 0}); // a static trigger that code moves
+        box(moved, {3, 3, 3}).setIsTrigger(true);
+        SceneObject& blast = object("Blast", {0, 0, 0}); // a kinematic body of a trigger only
+        blast.addComponent<SphereCollider>().setIsTrigger(true);
+        blast.findComponent<SphereCollider>()->setRadius(2);
+        body(blast).setIsKinematic(true);
+        SceneObject& cart = object("Cart", {0, 20, 0}); // a trigger riding on a kinematic solid far above
+        box(cart, {0.5f, 0.5f, 0.5f});
+        SceneObject& sensor = child("Sensor", {0, -20, 0}, cart);
+        box(sensor, {3, 3, 3}).setIsTrigger(true);
+        body(cart).setIsKinematic(true);
+        volumes.insert(volumes.end(), {&still, &moved, &blast, &sensor});
+    }
+    world_.runFrame(0.02);
+    for (SceneObject* o : volumes)
+        if (o->name() == "Moved") o->transform().setPosition({0, 0, 0});
     run(0.2);
-    EXPECT_EQ(physics().pairCounts().pairs, 0u) << "triggers and kinematic solids do not pair";
+    EXPECT_EQ(physics().pairCounts().pairs, 0u);
     EXPECT_EQ(physics().pairCounts().manifolds, 0u);
 
+    // A body that listens hears every one of them.
     SceneObject& ball = object("Ball", {-8, 0, 0});
     ball.addComponent<SphereCollider>().setRadius(0.25f);
-    RigidBody& ballBody = body(ball, false);
-    ballBody.setVelocity({10, 0, 0});
+    body(ball, false).setVelocity({10, 0, 0});
+    auto& ballHeard = ball.addComponent<PhysicsEventRecorder>();
     run(1.6);
-    for (const PhysicsEventRecorder* r : heard)
-        EXPECT_EQ(r->kinds(), (std::vector<std::string>{"entry:Ball", "exit:Ball"})) << r->object().name();
-    for (SceneObject* o : listening)
-        world_.destroy(*o);
+    const auto count = [&ballHeard](const std::string& kind) {
+        return std::count_if(ballHeard.entries.begin(), ballHeard.entries.end(),
+                             [&kind](const PhysicsEventRecorder::Entry& e) { return e.kind == kind; });
+    };
+    EXPECT_EQ(count("entry"), 4 * kEach);
+    EXPECT_EQ(count("exit"), 4 * kEach);
 
-    // Volumes nobody hears: a body inside them pairs with each, with no manifold.
-    std::vector<PhysicsEventRecorder*> none;
-    const std::vector<SceneObject*> unheard = volumes(false, none);
-    ball.transform().setPosition({0, 0, 0});
-    ballBody.setVelocity({0, 0, 0});
+    // A quiet body resting inside them pairs with none.
+    SceneObject& quiet = object("Quiet", {0, 0, 0});
+    quiet.addComponent<SphereCollider>().setRadius(0.25f);
+    RigidBody& quietBody = body(quiet, false);
     run(0.2);
-    EXPECT_EQ(physics().pairCounts().pairs, std::size_t(4 * kEach));
+    EXPECT_EQ(physics().pairCounts().pairs, 0u);
     EXPECT_EQ(physics().pairCounts().manifolds, 0u);
-    // One that starts to listen takes the ball as inside already, and hears it leave.
-    auto& late = unheard.front()->addComponent<PhysicsEventRecorder>();
+    // A volume that starts to listen pairs with what it overlaps (the body and the moving volumes), takes
+    // them as inside already, and hears the body leave.
+    auto& late = volumes.front()->addComponent<PhysicsEventRecorder>();
     run(0.1);
-    EXPECT_EQ(physics().pairCounts().manifolds, 1u);
-    ballBody.setVelocity({10, 0, 0});
+    EXPECT_EQ(physics().pairCounts().pairs, std::size_t(3 * kEach + 1));
+    quietBody.setVelocity({10, 0, 0});
     run(1);
-    EXPECT_EQ(late.kinds(), (std::vector<std::string>{"exit:Ball"}));
+    EXPECT_EQ(late.kinds(), (std::vector<std::string>{"exit:Quiet"}));
 }
 
 // Fast bodies about to hit the ground hold a predictive manifold each; past Bullet's pool of 1,024 they

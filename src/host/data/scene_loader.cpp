@@ -9,6 +9,7 @@
 #include "host/meta/field_reader.h"
 #include "host/meta/settings_record.h"
 #include "host/meta/settings_table.h"
+#include "host/platform/file_reader.h"
 #include "host/scene/scene_builder.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
@@ -628,12 +629,13 @@ bool SceneLoader::loadText(std::string_view text, const std::string& file, std::
 
 bool SceneLoader::load(const std::filesystem::path& file, std::string& error,
                        const BeforeCommit& beforeCommit) {
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
-        error = file.string() + ": cannot be read";
+    std::string text;
+    int readError = 0;
+    if (const FileRead read = readRegularFile(file, text, readError); read != FileRead::Ok) {
+        error = file.string() + ": " + describe(read, readError);
         return false;
     }
-    return loadText(std::string_view(text.data(), text.size()), file.string(), error, beforeCommit);
+    return loadText(text, file.string(), error, beforeCommit);
 }
 
 } // namespace host

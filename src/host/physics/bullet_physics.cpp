@@ -20,14 +20,11 @@ using bullet::Mobility;
 namespace {
 
 // Collision groups. Each collision object is in one of the first five (plus kRayTarget for triggers that
-// rays hit); the masks decide which pairs Bullet looks at: triggers meet every solid that moves (and a
-// moving trigger static solids too) but never another trigger, static things meet only what moves,
-// kinematic solids meet dynamic bodies and triggers. Triggers hear solids only, so a thousand blasts in one
-// spot are a thousand volumes, not half a million pairs.
+// rays hit); the masks decide which pairs Bullet looks at: triggers meet everything that moves, static
+// things meet only what moves, kinematic solids meet dynamic bodies and triggers.
 constexpr int kDynamic = 1, kStatic = 2, kKinematic = 4, kStaticTrigger = 8, kMovingTrigger = 16,
               kRayTarget = 32;
-constexpr int kTriggers = kStaticTrigger | kMovingTrigger;
-constexpr int kEverything = kDynamic | kStatic | kKinematic | kTriggers;
+constexpr int kEverything = kDynamic | kStatic | kKinematic | kStaticTrigger | kMovingTrigger;
 
 int maskFor(int group) {
     switch (group & ~kRayTarget) {
@@ -36,22 +33,41 @@ int maskFor(int group) {
     case kStatic:
         return kDynamic | kMovingTrigger;
     case kKinematic:
-        return kDynamic | kTriggers;
+        return kDynamic | kStaticTrigger | kMovingTrigger;
     case kStaticTrigger:
-        return kDynamic | kKinematic;
-    default: // kMovingTrigger
-        return kDynamic | kStatic | kKinematic;
+        return kDynamic | kKinematic | kMovingTrigger;
+    default:
+        return kEverything;
     }
 }
 
-// A pair with a trigger on one side has no collision response, so its contact points matter only to a
-// listener: where neither side hears triggers, Bullet keeps no algorithm and no manifold for it (the
-// listening bits are in each collision object's third user index), and frees those it had once nobody
-// hears them any more. A side that starts to listen gets its manifold in the step it is first heard, even
-// between two sleepers, so that it takes what it touches as touching already.
+// Whether a pair with a trigger on one side is nobody's business. Such a pair has no collision response,
+// so it matters only to a listener: where neither side hears triggers (the listening bits are in each
+// collision object's third user index), Bullet keeps neither a pair nor a manifold for it. So trigger
+// volumes nobody listens to (a thousand blasts in one spot) do not meet each other, as solid pairs that
+// nobody hears cost no event.
 bool unheardTrigger(const btCollisionObject* a, const btCollisionObject* b) {
     if (a->hasContactResponse() && b->hasContactResponse()) return false;
     return ((a->getUserIndex3() | b->getUserIndex3()) & (bullet::kHearsTriggers | bullet::kSeeding)) == 0;
+}
+
+class PairFilter final : public btOverlapFilterCallback {
+  public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+            return false;
+        return !unheardTrigger(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                               static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+// A pair that stops being heard frees its algorithm and manifold at the next step; one whose side starts
+// to listen is processed in that step even between two sleepers, so that it takes what it touches as
+// touching already.
+btOverlapFilterCallback* pairFilter() {
+    static PairFilter filter; // stateless
+    return &filter;
 }
 
 class Dispatcher final : public btCollisionDispatcher {
@@ -204,6 +220,7 @@ BulletPhysics::BulletPhysics(World& world)
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                 config_.get())) {
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter());
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates
     // its bounds itself.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -355,15 +372,28 @@ void BulletPhysics::refresh(Collider& c) {
 }
 
 void BulletPhysics::listenerAdded(SceneObject& object) {
+    // The broad phase made no pairs for triggers nobody heard: what starts to hear triggers is put in
+    // again, so that it pairs with what it overlaps now.
+    const auto refresh = [this](btCollisionObject* o) {
+        if (o && o->getBroadphaseHandle()) dynamics_->refreshBroadphaseProxy(o);
+    };
     for (const auto& comp : object.components()) {
         if (auto* collider = dynamic_cast<Collider*>(comp.get()); collider && collider->link_.record) {
-            updateListening(*recordOf(*collider));
-            publishListening(*recordOf(*collider));
+            ColliderRecord& c = *recordOf(*collider);
+            if ((updateListening(c) & bullet::kHearsTriggers) == 0) continue;
+            publishListening(c);
+            refresh(c.own.get());
+            if (c.body && c.body->inWorld && !c.own) refresh(c.body->rb.get());
         } else if (auto* body = dynamic_cast<RigidBody*>(comp.get()); body && body->link_.record) {
             BodyRecord& b = *recordOf(*body);
+            int gained = 0;
             for (ColliderRecord* part : b.parts)
-                updateListening(*part);
+                gained |= updateListening(*part);
+            if ((gained & bullet::kHearsTriggers) == 0) continue;
             publishListening(b);
+            if (b.inWorld) refresh(b.rb.get());
+            for (ColliderRecord* rider : b.riders)
+                refresh(rider->own.get());
         }
     }
 }
@@ -543,9 +573,10 @@ void BulletPhysics::rebuild(BodyRecord& b) {
         b.rb->setCollisionShape(shape);
     }
     b.rb->setUserIndex2(!b.compound && !b.shaped.empty() ? int(b.shaped.front()->id) : 0);
+    // The pair filter reads the listening bits when the objects go in.
+    publishListening(b);
     configure(b, pose);
     attachRiders(b, pose);
-    publishListening(b);
     // The old compound's children were the old part shapes, already replaced; nothing refers to it now.
     oldCompound.reset();
 }
@@ -634,6 +665,7 @@ void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
         o.setIgnoreCollisionCheck(b.rb.get(), true);
         for (ColliderRecord* other : b.riders)
             if (other != rider && other->own) o.setIgnoreCollisionCheck(other->own.get(), true);
+        o.setUserIndex3(bullet::hearingOf(*rider));
         const int group = kMovingTrigger | (rider->rayTarget ? kRayTarget : 0);
         dynamics_->addCollisionObject(&o, group, maskFor(group));
     }

@@ -2,16 +2,21 @@
 
 #include "host/audio/builtin_sounds.h"
 #include "host/audio/synth.h"
+#include "host/platform/file_reader.h"
 #include "host/platform/log.h"
 
 #include <SDL.h>
 
 #include <cstring>
 #include <dlfcn.h>
+#include <string>
 
 namespace host {
 
 namespace {
+// A minute of 48 kHz stereo 16-bit sound is 11 MB; a sound file beyond this is not read.
+constexpr std::size_t kMaxWavBytes = std::size_t(64) << 20;
+
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 /// ALSA writes its own lines to stderr while SDL looks for a device on a machine without one; the
@@ -92,10 +97,17 @@ std::size_t SdlAudioBackend::activeVoices() {
 }
 
 SampleData SdlAudioBackend::loadWav(const std::filesystem::path& file) {
+    std::string content;
+    int error = 0;
+    if (const FileRead read = readRegularFile(file, content, error, {.maxBytes = kMaxWavBytes});
+        read != FileRead::Ok) {
+        log_->write("audio: " + file.string() + " " + describe(read, error));
+        return nullptr;
+    }
     SDL_AudioSpec format{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &format, &raw, &length)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(content.data(), int(content.size())), 1, &format, &raw, &length)) {
         log_->write("audio: " + file.string() + " cannot be read (" + SDL_GetError() + ")");
         return nullptr;
     }
