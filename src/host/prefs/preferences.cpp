@@ -141,8 +141,11 @@ std::optional<fs::path> keepAside(const fs::path& file, int& error) {
     for (int n = 1; n <= 1000; ++n) {
         fs::path aside = file;
         aside += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+#if defined(RENAME_NOREPLACE)
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
-        if (errno == EINVAL || errno == ENOSYS) { // a file system without it: a link cannot replace either
+        if (errno == EINVAL || errno == ENOSYS) // a file system without it: a link cannot replace either
+#endif
+        {
             if (::link(file.c_str(), aside.c_str()) == 0) {
                 ::unlink(file.c_str());
                 return aside;

@@ -8,7 +8,9 @@
 #include <SDL.h>
 
 #include <cstring>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 #include <string>
 
 namespace host {
@@ -17,6 +19,10 @@ namespace {
 // A minute of 48 kHz stereo 16-bit sound is 11 MB; a sound file beyond this is not read.
 constexpr std::size_t kMaxWavBytes = std::size_t(64) << 20;
 
+#if defined(__EMSCRIPTEN__)
+// The browser's sound has no ALSA under it, and a page loads no libraries.
+void quietAlsa() {}
+#else
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 /// ALSA writes its own lines to stderr while SDL looks for a device on a machine without one; the
@@ -29,6 +35,7 @@ void quietAlsa() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(&ignoreAlsaError);
 }
+#endif
 } // namespace
 
 class SdlAudioBackend::Locked {
