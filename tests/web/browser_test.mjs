@@ -112,6 +112,9 @@ async function play(cssWidth, cssHeight) {
     args: ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
       '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
+  // Nothing leaves the machine: addresses other than the page's own (the privacy policy's) get a stand-in.
+  await context.route((url) => !url.href.startsWith(address), (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<p>privacy policy stand-in</p>' }));
   const page = context.pages()[0] || (await context.newPage());
   let events = [];
   page.on('console', (m) => {
@@ -149,6 +152,13 @@ async function play(cssWidth, cssHeight) {
     check(await waitFor('drawn', (e) => e.kind === 'interactive'), `${tag}: the first frame is drawn`);
     await page.waitForTimeout(300);
     await shot('consent');
+    const tab = context.waitForEvent('page', { timeout: 10000 }).catch(() => null);
+    await tapWidget('/Canvas/Form/PrivacyLink');
+    const opened = await tab;
+    const url = await waitFor('url', (e) => e.kind === 'url');
+    check(opened && url && opened.url() === url.url, `${tag}: the privacy policy opens in a new tab`);
+    if (opened) await opened.close();
+    await page.bringToFront();
     await tapWidget('/Canvas/Form/Accept');
     check(await waitFor('gameplay', (e) => e.kind === 'scene' && e.name === 'Gameplay'),
       `${tag}: accepting loads the game`);
@@ -169,12 +179,59 @@ async function play(cssWidth, cssHeight) {
       await shot('attacked');
     }
 
+    // The phone turned: the canvas follows in device pixels, and the view and the interface re-fit.
+    await page.setViewportSize({ width: cssHeight, height: cssWidth });
+    await page.waitForTimeout(700);
+    const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    check(canvas[0] === height && canvas[1] === width,
+      `${tag}: turned, the canvas is ${height}x${width} device pixels (${canvas.join('x')})`);
+    await shot('turned');
+    await page.setViewportSize({ width: cssWidth, height: cssHeight });
+    await page.waitForTimeout(300);
+
+    // Leaving the page and coming back: the app-open advertisement loads at the first return and shows at
+    // the next, as the desktop's test card.
+    const visibility = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const appOpen = (event) => (e) => e.kind === 'ad' && e.format === 'appOpen' && e.event === event;
+    await visibility(true);
+    await page.waitForTimeout(200);
+    await visibility(false);
+    check(await waitFor('app-open loaded', appOpen('loaded')), `${tag}: back on the page, an app-open ad loads`);
+    await visibility(true);
+    await page.waitForTimeout(200);
+    await visibility(false);
+    check(await waitFor('app-open shown', appOpen('show')), `${tag}: back again, the app-open ad shows`);
+    await page.waitForTimeout(300);
+    await shot('app-open');
+
     events = [];
     await page.reload();
     const scene = await waitFor('scene', (e) => e.kind === 'scene' && e.name === 'Gameplay', 20000);
     check(scene !== null, `${tag}: after a reload the stored consent passes the consent screen`);
     await page.waitForTimeout(300);
     await shot('reloaded');
+
+    // Offline after the first visit: the service worker serves the page and its files.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    events = [];
+    await page.reload();
+    check(await waitFor('offline', (e) => e.kind === 'scene' && e.name === 'Gameplay', 20000),
+      `${tag}: offline, the page loads and plays from its offline copy`);
+    await context.setOffline(false);
+
+    // Quit leaves a closing page.
+    await page.waitForTimeout(500);
+    await tapWidget('/Canvas/MainMenu/Quit');
+    check(await waitFor('quit', (e) => e.kind === 'scene' && e.name === 'Quit'), `${tag}: Quit says goodbye`);
+    await page.waitForFunction(() => document.getElementById('closed').style.display === 'flex', null,
+      { timeout: 15000 }).then(() => check(true, `${tag}: the game leaves a closing page`),
+      () => check(false, `${tag}: the game leaves a closing page`));
+    await shot('closed');
   } finally {
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
