@@ -34,7 +34,8 @@ InputMapper::Held* InputMapper::find(int pointer, SDL_TouchID touch, SDL_FingerI
 
 int InputMapper::freeFingerId() const {
     for (int id = 0; id < host::Input::kMaxFingers; ++id) {
-        const bool mapped = std::ranges::any_of(held_, [id](const Held& h) { return h.pointer == id; });
+        const bool mapped =
+            std::any_of(held_.begin(), held_.end(), [id](const Held& h) { return h.pointer == id; });
         // A finger lifted this frame keeps its id until the frame has run, so that its release is not
         // taken for the release of the new finger.
         const host::Input::Pointer* p = input_.pointer(id);

@@ -139,6 +139,8 @@ void SessionRunner::execute(const SessionCommand& c) {
         world.input().movePointer({float(number[0]), float(number[1])});
     } else if (c.name == "up") {
         world.input().releasePointer();
+    } else if (c.name == "touch") {
+        touch(c);
     } else if (c.name == "click") {
         world.ui().queueClick(object(a[0]));
         runFrames(1);
@@ -181,6 +183,27 @@ void SessionRunner::execute(const SessionCommand& c) {
     } else if (c.name == "count") {
         count(a[0]);
     }
+}
+
+void SessionRunner::touch(const SessionCommand& c) {
+    host::Input& input = host_.world().input();
+    const int id = int(c.numbers[0]);
+    const host::Input::Pointer* finger = input.pointer(id);
+    const bool down = finger && finger->held;
+    const std::string name = "finger " + std::to_string(id);
+    if (c.args[1] == "down") {
+        if (down) throw Fault{name + " is down already"};
+        // Input keeps one press and one release of a pointer a frame, not their order.
+        if (finger && finger->upThisFrame)
+            throw Fault{name + " was lifted in this frame: run a frame before it comes down again"};
+        input.pressPointer(id, {float(c.numbers[1]), float(c.numbers[2])});
+        return;
+    }
+    if (!down) throw Fault{name + " is not down"};
+    if (c.args[1] == "move")
+        input.movePointer(id, {float(c.numbers[1]), float(c.numbers[2])});
+    else
+        input.releasePointer(id);
 }
 
 void SessionRunner::dump(const host::SceneObject& o) {

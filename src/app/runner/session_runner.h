@@ -42,6 +42,7 @@ class SessionRunner {
     void callArgs(const SessionCommand& c, const host::ArgKind (&kinds)[host::kMaxArgs], host::Arg& first,
                   host::Arg& second) const;
     void set(const SessionCommand& c);
+    void touch(const SessionCommand& c);
     void count(const std::string& path);
 
     AppHost& host_;

@@ -1,5 +1,7 @@
 #include "app/runner/session_script.h"
 
+#include "host/input/input.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -106,7 +108,7 @@ constexpr Shape kShapes[] = {
     {"place", 4, 4},     {"activate", 1, 1}, {"deactivate", 1, 1}, {"button", 1, 1}, {"app", 1, 1},
     {"ads", 1, 2},       {"clock", 1, 1},    {"prefs", 0, 2},      {"dump", 1, -1},  {"world", 0, 0},
     {"load", 1, 1},      {"count", 1, 1},    {"hash", 0, 0},       {"press", 1, 1},  {"release", 1, 1},
-    {"timescale", 1, 1}, {"maxdt", 1, 1},
+    {"timescale", 1, 1}, {"maxdt", 1, 1},    {"touch", 2, 4},
 };
 
 bool isPath(const std::string& s) {
@@ -152,6 +154,7 @@ class LineChecker {
             if (!floats(c, 0, 2)) return n + " takes two pixel coordinates";
             return n == "tap" ? run(c, 2, "tap") : "";
         }
+        if (n == "touch") return checkTouch(c);
         if (n == "timescale")
             return number(c, 0) && c.numbers[0] >= 0 && c.numbers[0] <= kMaxTimeScale
                        ? ""
@@ -196,6 +199,19 @@ class LineChecker {
     }
 
   private:
+    // `touch ID down X Y`, `touch ID move X Y`, `touch ID up`: the finger's id is the line's first number.
+    std::string checkTouch(SessionCommand& c) {
+        const auto& a = c.args;
+        long long id;
+        if (!parseInteger(a[0], id) || id < 0 || id >= host::Input::kMaxFingers)
+            return "touch takes a finger id from 0 to " + std::to_string(host::Input::kMaxFingers - 1);
+        c.numbers.push_back(double(id));
+        const bool placed = a[1] == "down" || a[1] == "move";
+        if (placed && a.size() == 4 && floats(c, 2, 2)) return "";
+        if (a[1] == "up" && a.size() == 2) return "";
+        return "touch takes ID down X Y, ID move X Y or ID up";
+    }
+
     bool number(SessionCommand& c, std::size_t k) {
         double d;
         if (!parseNumber(c.args[k], d)) return false;
