@@ -104,7 +104,7 @@ void Scheduler::resume(std::uint32_t index) {
     Routine::Handle frame = routines_[index].frame;
     Component& owner = *routines_[index].owner;
     routines_[index].running = true;
-    world_.runAs(owner, [frame] { frame.resume(); });
+    world_.runAs(owner, [frame]() mutable { frame.resume(); });
     // The routine may have started others, so the slot is looked up again.
     RoutineSlot& slot = routines_[index];
     slot.running = false;
