@@ -52,10 +52,10 @@ TEST_F(SurfaceRaysTest, AnObjectPutOnASurfaceStandsOnItsNormal) {
         Vector3 at, up;
         const char* what;
     };
-    for (const Case& c : {Case{{0, 2, 0.3f}, {0, 1, 0}, "on the block's top"},
-                          Case{{-1, 1, 0.2f}, {-1, 0, 0}, "on the block's side"},
-                          Case{{6, 0, 6}, {0, 1, 0}, "on the floor"},
-                          Case{{6, 3, 6}, {0, 1, 0}, "in the air: as it was"}}) {
+    for (const Case& c :
+         {Case{{0, 2, 0.3f}, {0, 1, 0}, "on the block's top"},
+          Case{{-1, 1, 0.2f}, {-1, 0, 0}, "on the block's side"}, Case{{6, 0, 6}, {0, 1, 0}, "on the floor"},
+          Case{{6, 3, 6}, {0, 1, 0}, "in the air: as it was"}}) {
         SCOPED_TRACE(c.what);
         SceneObject& charge = object("/Charge");
         charge.setActive(false);
