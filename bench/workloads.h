@@ -43,6 +43,8 @@ struct Workload {
 [[nodiscard]] Result runTimedRoutines(); // C
 /// E: arguments as the table says; prints its own RESULT line.
 int runWorkloadE(const std::vector<std::string>& args);
+/// H: arguments as the table says; prints its own RESULT line.
+int runWorkloadH(const std::vector<std::string>& args);
 [[nodiscard]] Result runCoincidentColliders(); // F
 
 } // namespace bench

@@ -765,6 +765,23 @@ void BulletPhysics::fixedStep(double seconds) {
     dispatch();
 }
 
+PhysicsStats BulletPhysics::stats() const {
+    PhysicsStats s;
+    for (const auto& b : bodies_) {
+        if (!b->inWorld) continue;
+        ++s.bodies;
+        if (b->debris) ++s.debris;
+        if (b->frozen) ++s.frozenDebris;
+        if (b->mobility == Mobility::Dynamic && b->rb->isActive()) ++s.awakeBodies;
+    }
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+        const int points = dispatcher_->getManifoldByIndexInternal(i)->getNumContacts();
+        if (points > 0) ++s.touchingPairs;
+        s.contactPoints += points;
+    }
+    return s;
+}
+
 void BulletPhysics::freeDead() {
     // Every pair that named a dead record went in the sweep; pending_ was emptied by the flush.
     dead_.clear();

@@ -142,6 +142,7 @@ class BulletPhysics final : public PhysicsWorld {
     [[nodiscard]] bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                                float maxDistance = std::numeric_limits<float>::infinity()) override;
     void syncTransforms() override;
+    [[nodiscard]] PhysicsStats stats() const override;
 
     void attach(RigidBody& body) override;
     void detach(RigidBody& body) override;

@@ -35,6 +35,16 @@ struct RaycastHit {
     float distance = 0;
 };
 
+/// What the simulation holds after its last step, for benchmarks and the desktop's figures.
+struct PhysicsStats {
+    int bodies = 0;        // rigid bodies in the simulation (frozen debris included)
+    int awakeBodies = 0;   // dynamic bodies that the last step moved
+    int debris = 0;        // bodies marked as debris, frozen or not
+    int frozenDebris = 0;  // debris the budget has made static
+    int touchingPairs = 0; // pairs of colliders with contact points after the last step
+    int contactPoints = 0; // their points
+};
+
 /// The backend's record of a physics component; only the backend knows what is inside.
 struct PhysicsRecord;
 
@@ -81,6 +91,8 @@ class PhysicsWorld : public FrameSystem {
     /// that has slept longest is frozen in place, then the oldest moving debris is destroyed.
     void setDebrisBudget(int budget) { debrisBudget_ = budget < 0 ? 0 : budget; }
     [[nodiscard]] int debrisBudget() const { return debrisBudget_; }
+
+    [[nodiscard]] virtual PhysicsStats stats() const { return {}; }
 
     // The physics components' side: they report their life and settings here. A world without a
     // simulation links nothing, and the components keep their own values.
