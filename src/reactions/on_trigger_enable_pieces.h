@@ -43,6 +43,9 @@ class OnTriggerEnablePieces : public host::Component {
     void onTriggerEntry(const host::Contact& other) override;
     static void describe(host::ClassBuilder& c);
 
+    /// Whether either hit path has broken the structure.
+    [[nodiscard]] bool broken() const { return oneTimeUsage || oneTimeUsage1; }
+
   private:
     void hitByBreak(const host::Contact& other);
     void hitByBreak3(const host::Contact& other);

@@ -107,6 +107,13 @@ TEST(SessionRunner, FaultyLinesExitTwoNamingTheLine) {
         {"set /Spawner BoxSpawner.spawned 3\n", ":1: 'BoxSpawner.spawned' is private state"},
         {"load ../etc\n", ":1: not a scene name"},
         {"maxdt 0\n", ":1: maxdt takes a positive number of seconds"},
+        // A command of words: each word is a command of its own, and a wrong one is named as such.
+        {"ads\n", ":1: wrong number of arguments for 'ads'"},
+        {"ads shut\n", ":1: ads takes fill, nofill, latency S, failshow, close or skip"},
+        {"ads close now\n", ":1: ads takes fill, nofill, latency S, failshow, close or skip"},
+        {"ads latency\n", ":1: ads latency takes seconds"},
+        {"ads latency -1\n", ":1: ads latency takes seconds"},
+        {"ads latency 1 2 3\n", ":1: wrong number of arguments for 'ads'"},
     };
     for (const Case& c : cases) {
         const RunResult run = play(c.script);

@@ -3,6 +3,7 @@
 #include "host/ads/ad_service.h"
 #include "host/ads/stand_in_network.h"
 #include "host/scene/world.h"
+#include "host/ui/ad_layout.h"
 #include "host/ui/ui_system.h"
 
 #include <imgui.h>
@@ -50,16 +51,9 @@ void centred(ImDrawList& draw, ImFont& font, float size, float x, float y, float
 } // namespace
 
 AdCards::Layout AdCards::layout(int width, int height, float scale) {
-    const float w = float(width), h = float(height);
-    Layout l;
-    l.textSize = std::clamp(28 * scale, 14.0f, 64.0f);
-    l.banner = {0, 0, w, std::min(h * 0.12f, 56 * scale)};
-    const float margin = 20 * scale, closeSide = std::clamp(72 * scale, 44.0f, std::min(w, h) * 0.2f);
-    l.close = {w - margin - closeSide, margin, closeSide, closeSide};
-    const float panelW = std::min(w - 2 * margin, 760 * scale);
-    const float panelH = std::min(h - 2 * (margin + closeSide) - 2 * margin, 5.2f * l.textSize * 1.6f);
-    l.panel = {(w - panelW) / 2, (h - panelH) / 2, panelW, panelH};
-    return l;
+    const host::AdLayout l = host::adLayout(width, height, scale);
+    const auto box = [](const host::ScreenRect& r) { return Box{r.x, r.y, r.width, r.height}; };
+    return {box(l.banner), box(l.panel), box(l.close), l.textSize};
 }
 
 host::StandInAdNetwork* AdCards::network() const {

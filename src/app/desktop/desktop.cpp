@@ -2,6 +2,7 @@
 
 #include "app/app_host.h"
 #include "app/desktop/ad_cards.h"
+#include "app/desktop/desktop_bench.h"
 #include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
 #include "app/session_recorder.h"
@@ -10,14 +11,10 @@
 #include "host/audio/sdl/sdl_audio_backend.h"
 #include "host/data/scene_manager.h"
 #include "host/input/input.h"
-#include "host/physics/colliders.h"
-#include "host/physics/rigid_body.h"
 #include "host/prefs/player_settings.h"
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
-#include "host/render/render_components.h"
 #include "host/render/render_quality.h"
-#include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 #include "host/ui/ui_system.h"
 
@@ -32,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -106,79 +104,23 @@ class FrameTimes {
     std::size_t next_ = 0, count_ = 0;
 };
 
-/// Fills the scene with the benchmark's load: a field of boxes and a few looping particle systems. With
-/// `bodies` every box is a rigid body over a floor: the boxes stand far enough apart that each is an island
-/// of its own, those on the floor are put to sleep at once, and one in twenty drops from above and settles.
-void addBenchLoad(host::World& world, int boxes, int particleSystems, bool bodies) {
-    const int columns = std::max(1, int(std::ceil(std::sqrt(double(boxes) * 1.25))));
-    const float spacing = bodies ? 0.6f : 0.55f; // a turned 0.4 box is 0.57 across
-    if (bodies) {
-        host::SceneObject& floor = world.createObject("BenchFloor");
-        floor.transform().setLocalPosition({0, -0.5f, float(columns) * spacing / 2 - 4});
-        floor.addComponent<host::BoxCollider>().setSize(
-            {float(columns) * spacing + 4, 1, float(columns) * spacing + 4});
-    }
-    for (int i = 0; i < boxes; ++i) {
-        host::SceneObject& box = world.createObject("BenchBox");
-        const float x = float(i % columns), z = float(i / columns);
-        const bool dropped = i % 20 == 0;
-        const float y = bodies ? (dropped ? 1.2f : 0.2f) : 0.2f + float(i % 3) * 0.45f;
-        box.transform().setLocalPosition({(x - float(columns) / 2) * spacing, y, z * spacing - 4});
-        box.transform().setLocalRotation(
-            host::Quaternion::fromEuler(bodies ? 0.0f : float(i * 7 % 40), float(i * 37 % 360), 0));
-        box.transform().setLocalScale({0.4f, 0.4f, 0.4f});
-        auto& renderer = box.addComponent<host::MeshRenderer>();
-        renderer.color = {0.5f + 0.4f * float(i % 5) / 4, 0.45f, 0.3f + 0.5f * float(i % 7) / 6, 1};
-        if (bodies) {
-            box.addComponent<host::BoxCollider>();
-            auto& body = box.addComponent<host::RigidBody>();
-            if (!dropped) body.Sleep();
-        }
-    }
-    for (int i = 0; i < particleSystems; ++i) {
-        host::SceneObject& fx = world.createObject("BenchParticles");
-        fx.transform().setLocalPosition({-6 + 3.0f * float(i), 1, 3});
-        auto& ps = fx.addComponent<host::ParticleSystem>();
-        ps.loop = true;
-        ps.rate = 80;
-        ps.lifetime = 1.5f;
-        ps.speed = 2;
-        ps.size = 0.5f;
-        ps.gravity = -0.5f;
-        ps.sizeOverLife.keys = {{0, 0.5f}, {1, 1.2f}};
-        ps.colorOverLife.keys = {{0, {1, 0.8f, 0.3f, 1}}, {1, {0.3f, 0.3f, 0.3f, 0}}};
-    }
-}
-
-/// Scatters pieces [first, end) of `pieces` over the gameplay rooms' floor, as broken structures leave
-/// debris: small boxes of a few sizes, marked as debris, dropped from just above the floor on a grid 40 cm
-/// apart.
-void addBenchDebris(host::World& world, int first, int end, int pieces) {
-    const int side = std::max(1, int(std::ceil(std::sqrt(double(pieces)))));
-    constexpr float kSpacing = 0.4f;
-    for (int i = first; i < end; ++i) {
-        const float x = float(i % side), z = float(i / side);
-        host::SceneObject& piece = world.createObject("BenchDebris");
-        piece.transform().setLocalPosition({2 + (x - float(side) / 2) * kSpacing, 0.4f + 0.1f * float(i % 3),
-                                            (z - float(side) / 2) * kSpacing});
-        piece.transform().setLocalRotation(
-            host::Quaternion::fromEuler(float(i * 13 % 90), float(i * 37 % 360), float(i * 7 % 45)));
-        const float size = 0.15f + 0.04f * float(i % 4);
-        piece.transform().setLocalScale({size * 1.3f, size * 0.7f, size});
-        piece.addComponent<host::MeshRenderer>().color = {0.55f + 0.1f * float(i % 3), 0.5f, 0.45f, 1};
-        piece.addComponent<host::BoxCollider>();
-        auto& body = piece.addComponent<host::RigidBody>();
-        body.setMass(0.3f);
-        body.setIsDebris(true);
-    }
-}
-
 class Desktop {
   public:
-    explicit Desktop(const DesktopOptions& options) : options_(options) {}
+    explicit Desktop(const DesktopOptions& options) : options_(options), bench_(options) {}
     int run();
 
   private:
+    // Each returns 0, or the exit code when the run cannot go on.
+    int openWindow();
+    int buildHost();
+    int openRenderer();
+    /// One frame: input, the world's frame, drawing, pacing. False when the run ends after it.
+    bool frame();
+    /// Draws the frame that has just run; false (and the exit code set) when its screenshot fails.
+    bool draw(Uint64 started, Uint64 ran, bool lastFrame);
+    void pace(Uint64 started);
+    int finish();
+
     void handle(const SDL_Event& e);
     void setForeground(bool foreground, bool audible);
     void updateScreenSize();
@@ -186,18 +128,31 @@ class Desktop {
     void pushTaps(int frame);
 
     const DesktopOptions& options_;
-    SDL_Window* window_ = nullptr;
-    AppHost* host_ = nullptr;
-    host::SdlAudioBackend* audio_ = nullptr;
+    DesktopBench bench_;
+    // Declared in the order they are made, so that each goes before what it was made with.
+    SdlSession sdl_;
+    Window window_;
+    Context context_;
+    std::vector<Controller> controllers_;
+    SessionRecorder recorder_;
+    std::unique_ptr<host::SdlAudioBackend> audio_;
+    std::unique_ptr<AppHost> host_;
     std::unique_ptr<InputMapper> mapper_;
     std::unique_ptr<AdCards> cards_;
-    std::vector<Controller> controllers_;
-    host::GlRenderer* renderer_ = nullptr;
-    WidgetPainter* painter_ = nullptr;
-    SessionRecorder recorder_;
+    std::optional<ImGuiSession> imgui_;
+    std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<host::GlRenderer> renderer_;
+
+    std::string_view driver_;
+    bool vsync_ = false;
+    int refresh_ = 60;
+    double frequency_ = 1;
+    Uint64 last_ = 0;
+    int frame_ = 0;
+    bool drewLast_ = false; // the previous frame was drawn, so dt is the time of a drawn frame
+    int exitCode_ = 0;
     FrameTimes frameTimes_;
     host::QualityGovernor quality_;
-    host::QualityMode sceneQuality_ = host::QualityMode::Auto; // the loaded scene's RenderQuality
     int width_ = 0, height_ = 0;
     float pointsPerPixel_ = 1;
     bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false, covered_ = false;
@@ -205,8 +160,8 @@ class Desktop {
 
 void Desktop::updateScreenSize() {
     int w = 0, h = 0, ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_.get(), &w, &h);
+    SDL_GetWindowSize(window_.get(), &ww, &wh);
     if (w <= 0 || h <= 0) return;
     width_ = w;
     height_ = h;
@@ -286,7 +241,7 @@ void Desktop::pushTaps(int frame) {
         const int release = drag ? tap.until : tap.frame + 1;
         const bool down = tap.frame == frame, up = release == frame, move = drag && tap.frame + 1 == frame;
         SDL_Event e{};
-        e.button.windowID = SDL_GetWindowID(window_);
+        e.button.windowID = SDL_GetWindowID(window_.get());
         if (move) {
             e.type = SDL_MOUSEMOTION;
             e.motion.windowID = e.button.windowID;
@@ -325,9 +280,7 @@ void Desktop::drawOverlay(ImDrawList& draw, float k) {
                   : s.shadowMapDrawn ? "drawn"
                                      : "kept",
                   audio_->activeVoices());
-    const char* mode = quality_.mode() == host::QualityMode::Auto  ? "auto"
-                       : quality_.mode() == host::QualityMode::Low ? "low"
-                                                                   : "high";
+    const char* mode = qualityName(quality_.mode());
     std::snprintf(lines[3], sizeof lines[3], "%dx%d (3D %dx%d, %s, shadow map %d)  ui x%.2f  %s", width_,
                   height_, s.sceneWidth, s.sceneHeight, mode, renderer_->shadowMapSize(),
                   double(host_->world().ui().scale()),
@@ -358,15 +311,24 @@ void Desktop::drawOverlay(ImDrawList& draw, float k) {
 }
 
 int Desktop::run() {
-    SdlSession sdl;
-    if (!sdl.ok) {
+    if (const int code = openWindow()) return code;
+    if (const int code = buildHost()) return code;
+    if (const int code = openRenderer()) return code;
+    while (!quit_ && frame()) {
+    }
+    return exitCode_ ? exitCode_ : finish();
+}
+
+int Desktop::openWindow() {
+    if (!sdl_.ok) {
         std::fprintf(stderr, "sandbox: no display (%s)\n", SDL_GetError());
         return kExitNoDisplay;
     }
     // Without a display SDL falls back to drivers that draw nowhere; that is no window unless asked for.
-    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
-        std::fprintf(stderr, "sandbox: no display (SDL found only its '%s' video driver)\n", driver.data());
+    driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver_ == "offscreen" || driver_ == "dummy" || driver_ == "evdev") &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "sandbox: no display (SDL found only its '%s' video driver)\n", driver_.data());
         return kExitNoDisplay;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -376,35 +338,36 @@ int Desktop::run() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    Window window(SDL_CreateWindow("Sandbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+    window_.reset(SDL_CreateWindow("Sandbox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                    options_.height, flags));
-    if (!window) {
+    if (!window_) {
         std::fprintf(stderr, "sandbox: no display (%s)\n", SDL_GetError());
         return kExitNoDisplay;
     }
-    Context context(SDL_GL_CreateContext(window.get()));
-    if (!context) {
+    context_.reset(SDL_GL_CreateContext(window_.get()));
+    if (!context_) {
         std::fprintf(stderr, "sandbox: no OpenGL 3.3 context (%s)\n", SDL_GetError());
         return kExitNoDisplay;
     }
-    window_ = window.get();
     // Vsync caps the frame rate; adaptive first, so a late frame tears rather than halving the rate.
-    const bool vsync = options_.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    vsync_ = options_.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!options_.vsync) SDL_GL_SetSwapInterval(0);
     SDL_DisplayMode mode{};
-    const int refresh =
-        SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0
-            ? mode.refresh_rate
-            : 60;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_.get()), &mode) == 0 &&
+        mode.refresh_rate > 0)
+        refresh_ = mode.refresh_rate;
+    return 0;
+}
 
-    host::SdlAudioBackend audio;
-    AppHost host(audio, options_.prefs, [](host::Platform& platform) { platform.log.setEcho(true); });
-    host_ = &host;
-    audio_ = &audio;
-    (void)audio.open(host.platform().log,
-                     [&host](std::string_view name) { return host.audio().clipFile(name); });
+int Desktop::buildHost() {
+    audio_ = std::make_unique<host::SdlAudioBackend>();
+    host_ = std::make_unique<AppHost>(*audio_, options_.prefs,
+                                      [](host::Platform& platform) { platform.log.setEcho(true); });
+    AppHost& host = *host_;
+    (void)audio_->open(host.platform().log,
+                       [&host](std::string_view name) { return host.audio().clipFile(name); });
     host.platform().app.onQuit([this] { quit_ = true; });
-    host.platform().log.write(std::string("video: ") + std::string(driver) + ", OpenGL " +
+    host.platform().log.write(std::string("video: ") + std::string(driver_) + ", OpenGL " +
                               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     mapper_ = std::make_unique<InputMapper>(host.world().input());
@@ -423,169 +386,131 @@ int Desktop::run() {
         }
         host.world().input().setListener(&recorder_);
     }
-    // The scene's quality setting is read once it has loaded, before its first frame is drawn.
-    host.world().scenes().onLoaded([this, &host](const std::string&, int) {
-        const host::RenderQuality* setting = host::RenderQuality::find(host.world());
-        sceneQuality_ = setting ? setting->mode : host::QualityMode::Auto;
-    });
+    // The quality follows the option, else each scene's own setting, read once it has loaded, before its
+    // first frame is drawn.
+    if (options_.quality)
+        quality_.setMode(*options_.quality);
+    else
+        host.world().scenes().onLoaded([this, &host](const std::string&, int) {
+            const host::RenderQuality* setting = host::RenderQuality::find(host.world());
+            quality_.setMode(setting ? setting->mode : host::QualityMode::Auto);
+        });
     if (!host.openData(options_.data, error) || !host.loadFirstScene(options_.scene, error)) {
         std::fprintf(stderr, "sandbox: %s\n", error.c_str());
         return kExitDataError;
     }
-    if (options_.benchBoxes > 0)
-        addBenchLoad(host.world(), options_.benchBoxes, options_.benchParticleSystems, options_.benchBodies);
-    // Debris comes in batches, as from one break after another, so that earlier pieces are asleep (and, past
-    // the debris budget, frozen) when the next land.
-    int debrisAdded = 0;
-    constexpr int kDebrisBatch = 250;
-    constexpr double kSecondsBetweenBatches = 6; // of game time: long enough for a batch to fall asleep
+    bench_.addLoad(host.world());
+    return 0;
+}
 
-    ImGuiSession imgui(window_, context.get());
-    WidgetPainter painter(options_.data, host.platform().log);
-    painter_ = &painter;
-    std::unique_ptr<host::GlRenderer> renderer;
+int Desktop::openRenderer() {
+    imgui_.emplace(window_.get(), context_.get());
+    painter_ = std::make_unique<WidgetPainter>(options_.data, host_->platform().log);
     try {
-        renderer = std::make_unique<host::GlRenderer>();
+        renderer_ = std::make_unique<host::GlRenderer>();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sandbox: %s\n", e.what());
         return kExitNoDisplay;
     }
-    renderer_ = renderer.get();
-    renderer->setShadows(options_.shadows);
+    renderer_->setShadows(options_.shadows);
     overlay_ = options_.overlay;
+    frequency_ = double(SDL_GetPerformanceFrequency());
+    last_ = SDL_GetPerformanceCounter();
+    return 0;
+}
 
-    const double frequency = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    Uint64 benchStart = 0;
-    // Time spent, once measuring, in the world's frame, in the renderer's draw call (the scene's traversal
-    // and GL submission, before the driver rasterises) and in painting the widgets.
-    Uint64 benchWorld = 0, benchDraw = 0, benchPaint = 0;
-    const int benchWarmup = std::min(30, options_.frames / 4);
-    double benchScale = 0;   // sum of the render scales of the measured frames
-    int benchShadowMaps = 0; // measured frames that drew the shadow map (the others reused it)
-    bool drewLast = false;   // the previous frame was drawn, so dt is the time of a drawn frame
-    int frame = 0;
-    while (!quit_) {
-        if (debrisAdded < options_.benchDebris &&
-            host.world().time().time() >= kSecondsBetweenBatches * double(debrisAdded / kDebrisBatch)) {
-            const int end = std::min(options_.benchDebris, debrisAdded + kDebrisBatch);
-            addBenchDebris(host.world(), debrisAdded, end, options_.benchDebris);
-            debrisAdded = end;
-        }
-        mapper_->beginFrame();
-        pushTaps(frame);
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            handle(e);
-        // A card that comes up lets go of whatever the game held, as leaving the window does.
-        const bool covered = cards_->covering();
-        if (covered && !covered_) mapper_->releaseAll();
-        covered_ = covered;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = double(now - last) / frequency;
-        last = now;
-        frameTimes_.add(dt);
-        recorder_.frame(dt);
-        host.world().runFrame(dt);
-        const Uint64 ranFrame = SDL_GetPerformanceCounter();
-        if (quit_) break;
+bool Desktop::frame() {
+    host::World& world = host_->world();
+    bench_.beforeFrame(world);
+    mapper_->beginFrame();
+    pushTaps(frame_);
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+    // A card that comes up lets go of whatever the game held, as leaving the window does.
+    const bool covered = cards_->covering();
+    if (covered && !covered_) mapper_->releaseAll();
+    covered_ = covered;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = double(now - last_) / frequency_;
+    last_ = now;
+    frameTimes_.add(dt);
+    recorder_.frame(dt);
+    world.runFrame(dt);
+    const Uint64 ran = SDL_GetPerformanceCounter();
+    if (quit_) return false;
 
-        const bool last_frame = options_.frames > 0 && frame + 1 >= options_.frames;
-        const bool drawing = !minimised_ || last_frame;
-        if (drawing) {
-            quality_.setMode(options_.quality == "auto"   ? host::QualityMode::Auto
-                             : options_.quality == "low"  ? host::QualityMode::Low
-                             : options_.quality == "high" ? host::QualityMode::High
-                                                          : sceneQuality_);
-            if (drewLast) quality_.addFrame(dt);
-            renderer->setRenderScale(quality_.level().renderScale);
-            renderer->setShadowMapSize(quality_.level().shadowMapSize);
-            renderer->setPointLightLimit(quality_.level().pointLights);
-            if (benchStart) benchScale += renderer->renderScale();
-            renderer->setShakeStrength(host::PlayerSettings::read(host.prefs()).shakeStrength());
-            renderer->draw(host.world(), width_, height_);
-            const Uint64 drew = SDL_GetPerformanceCounter();
-            if (benchStart && renderer->stats().shadowMapDrawn) ++benchShadowMaps;
-            ImGui_ImplOpenGL3_NewFrame();
-            // The first NewFrame has made the font texture; the atlas's pixels need not stay in memory too.
-            ImGui::GetIO().Fonts->ClearTexData();
-            ImGui_ImplSDL2_NewFrame();
-            ImGui::NewFrame();
-            ImDrawList& draw = *ImGui::GetBackgroundDrawList();
-            const Uint64 painting = SDL_GetPerformanceCounter();
-            painter.paint(host.world(), draw, pointsPerPixel_);
-            cards_->paint(*ImGui::GetForegroundDrawList(), *painter.font(), pointsPerPixel_);
-            if (benchStart) {
-                benchWorld += ranFrame - now;
-                benchDraw += drew - ranFrame;
-                benchPaint += SDL_GetPerformanceCounter() - painting;
-            }
-            if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), pointsPerPixel_);
-            ImGui::Render();
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            if (last_frame && !options_.screenshot.empty()) {
-                const std::vector<unsigned char> pixels = host::GlRenderer::readPixels(width_, height_);
-                if (!stbi_write_png(options_.screenshot.c_str(), width_, height_, 3, pixels.data(),
-                                    width_ * 3)) {
-                    std::fprintf(stderr, "sandbox: %s cannot be written\n", options_.screenshot.c_str());
-                    return kExitDataError;
-                }
-                std::fprintf(stderr, "sandbox: wrote %s (%dx%d)\n", options_.screenshot.c_str(), width_,
-                             height_);
-            }
-            SDL_GL_SwapWindow(window_);
-        } else {
-            SDL_Delay(30); // nothing to show: let the machine rest, the world still runs
-        }
-        drewLast = drawing;
-        ++frame;
-        if (frame == benchWarmup) {
-            glFinish();
-            benchStart = SDL_GetPerformanceCounter();
-        }
-        if (last_frame) break;
-        // Without working vsync, sleep off what is left of the display's frame.
-        if (options_.vsync && !minimised_) {
-            const double budget = 1.0 / refresh,
-                         spent = double(SDL_GetPerformanceCounter() - now) / frequency;
-            if (!vsync || spent < budget * 0.5) {
-                const double rest = budget - spent;
-                if (rest > 0.001) SDL_Delay(Uint32(rest * 1000));
-            }
-        }
+    const bool lastFrame = options_.frames > 0 && frame_ + 1 >= options_.frames;
+    const bool drawing = !minimised_ || lastFrame;
+    if (drawing) {
+        if (drewLast_) quality_.addFrame(dt);
+        if (!draw(now, ran, lastFrame)) return false;
+    } else {
+        SDL_Delay(30); // nothing to show: let the machine rest, the world still runs
     }
+    drewLast_ = drawing;
+    bench_.frameEnded(++frame_);
+    if (lastFrame) return false;
+    pace(now);
+    return true;
+}
+
+bool Desktop::draw(Uint64 started, Uint64 ran, bool lastFrame) {
+    host::World& world = host_->world();
+    host::GlRenderer& renderer = *renderer_;
+    renderer.setRenderScale(quality_.level().renderScale);
+    renderer.setShadowMapSize(quality_.level().shadowMapSize);
+    renderer.setPointLightLimit(quality_.level().pointLights);
+    renderer.setShakeStrength(host::PlayerSettings::read(host_->prefs()).shakeStrength());
+    renderer.draw(world, width_, height_);
+    const Uint64 drew = SDL_GetPerformanceCounter();
+    ImGui_ImplOpenGL3_NewFrame();
+    // The first NewFrame has made the font texture; the atlas's pixels need not stay in memory too.
+    ImGui::GetIO().Fonts->ClearTexData();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& background = *ImGui::GetBackgroundDrawList();
+    const Uint64 painting = SDL_GetPerformanceCounter();
+    painter_->paint(world, background, pointsPerPixel_);
+    cards_->paint(*ImGui::GetForegroundDrawList(), *painter_->font(), pointsPerPixel_);
+    bench_.addDrawnFrame(ran - started, drew - ran, SDL_GetPerformanceCounter() - painting,
+                         renderer.renderScale(), renderer.stats().shadowMapDrawn);
+    if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), pointsPerPixel_);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (lastFrame && !options_.screenshot.empty()) {
+        const std::vector<unsigned char> pixels = host::GlRenderer::readPixels(width_, height_);
+        if (!stbi_write_png(options_.screenshot.c_str(), width_, height_, 3, pixels.data(), width_ * 3)) {
+            std::fprintf(stderr, "sandbox: %s cannot be written\n", options_.screenshot.c_str());
+            exitCode_ = kExitDataError;
+            return false;
+        }
+        std::fprintf(stderr, "sandbox: wrote %s (%dx%d)\n", options_.screenshot.c_str(), width_, height_);
+    }
+    SDL_GL_SwapWindow(window_.get());
+    return true;
+}
+
+void Desktop::pace(Uint64 started) {
+    // Without working vsync, sleep off what is left of the display's frame.
+    if (!options_.vsync || minimised_) return;
+    const double budget = 1.0 / refresh_, spent = double(SDL_GetPerformanceCounter() - started) / frequency_;
+    if (!vsync_ || spent < budget * 0.5) {
+        const double rest = budget - spent;
+        if (rest > 0.001) SDL_Delay(Uint32(rest * 1000));
+    }
+}
+
+int Desktop::finish() {
+    host::World& world = host_->world();
     if (recorder_.isOpen()) {
-        host.world().input().setListener(nullptr);
+        world.input().setListener(nullptr);
         const bool written = recorder_.close();
         std::printf("record: %s %s; world hash %s\n", options_.record.c_str(),
-                    written ? "written" : "NOT fully written", worldDigest(host.world()).c_str());
+                    written ? "written" : "NOT fully written", worldDigest(world).c_str());
         if (!written) return kExitDataError;
     }
-    if (options_.reportFps && benchStart) {
-        glFinish();
-        const double seconds = double(SDL_GetPerformanceCounter() - benchStart) / frequency;
-        const int measured = frame - benchWarmup;
-        int awake = 0;
-        for (const host::SceneObject* root : host.world().roots())
-            if (const auto* body = root->findComponent<host::RigidBody>(); body && !body->isSleeping())
-                ++awake;
-        std::printf(
-            "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s quality=%s size=%dx%d "
-            "frames=%d fps=%.1f frame_ms=%.2f mean_render_scale=%.3f last_render_scale=%.2f shadow_map=%d "
-            "shadow_maps_drawn=%d "
-            "world_ms=%.3f draw_ms=%.3f paint_ms=%.3f meshes=%zu particles=%zu awake_bodies=%d\n",
-            host.world().scenes().activeName().c_str(), options_.benchBoxes,
-            options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
-            quality_.mode() == host::QualityMode::Auto  ? "auto"
-            : quality_.mode() == host::QualityMode::Low ? "low"
-                                                        : "high",
-            width_, height_, measured, double(measured) / seconds, seconds * 1000.0 / measured,
-            benchScale / measured, double(renderer->renderScale()), renderer->shadowMapSize(),
-            benchShadowMaps, double(benchWorld) * 1000.0 / frequency / measured,
-            double(benchDraw) * 1000.0 / frequency / measured,
-            double(benchPaint) * 1000.0 / frequency / measured, renderer->stats().meshInstances,
-            renderer->stats().particles, awake);
-    }
+    bench_.report(world, *renderer_, quality_.mode(), width_, height_, frame_);
     return 0;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace host {
+enum class QualityMode;
+}
 
 namespace app {
 
@@ -17,8 +22,8 @@ struct DesktopOptions {
     bool vsync = true;      // off: as fast as it goes (benchmarks)
     bool overlay = false;   // the frame-time overlay from the start (F3 toggles it)
     bool shadows = true;    // the sun's shadows (a software renderer spends about half its frame on them)
-    std::string quality; // "auto", "low" or "high"; empty: as the scene's RenderQuality says (auto without)
-    int benchBoxes = 0;  // > 0: add this many boxes and some particle systems, report frames a second
+    std::optional<host::QualityMode> quality; // none: as the scene's RenderQuality says (auto without)
+    int benchBoxes = 0;     // > 0: add this many boxes and some particle systems, report frames a second
     bool reportFps = false; // print frames a second at the end (benchmarks); implied by benchBoxes
     int benchParticleSystems = 5;
     bool benchBodies = false; // the boxes are rigid bodies on a floor, all but one in twenty asleep

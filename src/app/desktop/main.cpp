@@ -2,6 +2,7 @@
 
 #include "app/desktop/desktop.h"
 #include "host/prefs/preferences.h"
+#include "host/render/render_quality.h"
 
 #include <CLI/CLI.hpp>
 
@@ -55,8 +56,9 @@ int run(int argc, char** argv) {
                    "frame: FRAME,UNTIL,X,Y,X2,Y2 (repeatable)");
     bool noShadows = false;
     cli.add_flag("--no-shadows", noShadows, "no shadows from the sun (faster on software rendering)");
+    std::string quality;
     cli.add_option(
-           "--quality", options.quality,
+           "--quality", quality,
            "auto (default: the 3D scene's resolution and shadow detail follow the frame rate), low or "
            "high; overrides the scene's own setting")
         ->check(CLI::IsMember({"auto", "low", "high"}));
@@ -95,6 +97,10 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "sandbox: preferences: %s\n", problem->c_str());
         return app::kExitDataError;
     }
+    if (!quality.empty())
+        options.quality = quality == "low"    ? host::QualityMode::Low
+                          : quality == "high" ? host::QualityMode::High
+                                              : host::QualityMode::Auto;
     if (!options.screenshot.empty() && options.frames == 0) options.frames = 1;
     // A benchmark measures drawing, not the display's refresh.
     if (options.benchBoxes > 0) options.reportFps = true;

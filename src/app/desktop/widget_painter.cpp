@@ -8,6 +8,7 @@
 #include "host/scene/world.h"
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
+#include "host/ui/text_metrics.h"
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
 
@@ -60,29 +61,6 @@ bool underDisabledButton(const host::SceneObject& o) {
 template <class T> const T* enabled(const host::SceneObject& o) {
     const T* c = o.findComponent<T>();
     return c && c->isActiveAndEnabled() ? c : nullptr;
-}
-
-/// Lines of `text` that fit `width` at `size`, breaking at spaces (and at '\n').
-std::vector<std::string_view> wrap(ImFont& font, float size, std::string_view text, float width) {
-    std::vector<std::string_view> lines;
-    while (true) {
-        const std::size_t newline = text.find('\n');
-        std::string_view paragraph = text.substr(0, newline);
-        do {
-            const char* begin = paragraph.data();
-            const char* end = begin + paragraph.size();
-            const char* cut =
-                width > 0 ? font.CalcWordWrapPositionA(size / font.FontSize, begin, end, width) : end;
-            if (cut == begin && begin != end) cut = begin + 1; // a word wider than the rect stays whole-ish
-            lines.emplace_back(begin, std::size_t(cut - begin));
-            paragraph.remove_prefix(std::size_t(cut - begin));
-            while (!paragraph.empty() && paragraph.front() == ' ')
-                paragraph.remove_prefix(1);
-        } while (!paragraph.empty());
-        if (newline == std::string_view::npos) break;
-        text.remove_prefix(newline + 1);
-    }
-    return lines;
 }
 
 } // namespace
@@ -233,8 +211,10 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
             ImFont& font = *font_;
             const float size = std::max(1.0f, text->fontSize * scale * k);
             const float textAlpha = alpha * (underDisabledButton(o) ? 0.55f : 1.0f);
-            const std::vector<std::string_view> lines = wrap(font, size, text->text, max.x - min.x);
-            const float lineHeight = size * 1.1f;
+            // Broken into lines as the host lays text out, so that what the runner reports as fitting fits.
+            const std::vector<std::string_view> lines =
+                host::layOutText(text->text, size, max.x - min.x).lines;
+            const float lineHeight = host::lineHeight(size);
             float y = (min.y + max.y) / 2 - lineHeight * float(lines.size()) / 2 + (lineHeight - size) / 2;
             const host::Color c = text->color;
             const bool light = 0.3f * c.r + 0.55f * c.g + 0.15f * c.b > 0.6f;

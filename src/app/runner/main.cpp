@@ -64,19 +64,6 @@ class TemporaryFolder {
     std::filesystem::path dir_;
 };
 
-constexpr int kMaxScreen = 16384;
-
-bool parseScreenSize(const std::string& text, int& width, int& height) {
-    const std::size_t x = text.find('x');
-    long long w, h;
-    if (x == std::string::npos || !app::parseInteger(text.substr(0, x), w) ||
-        !app::parseInteger(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxScreen || h > kMaxScreen)
-        return false;
-    width = int(w);
-    height = int(h);
-    return true;
-}
-
 int run(int argc, char** argv) {
     CLI::App cli{"Plays a session script against the scenes of a data folder, headless."};
     std::string data = "data", scene, session, prefs, screen = "1280x720", frameTime;
@@ -96,8 +83,9 @@ int run(int argc, char** argv) {
         return 2;
     }
     int width = 0, height = 0;
-    if (!parseScreenSize(screen, width, height)) {
-        std::fprintf(stderr, "--screen takes WxH, e.g. 1280x720 (at most %dx%d)\n", kMaxScreen, kMaxScreen);
+    if (!app::parseScreenSize(screen, width, height)) {
+        std::fprintf(stderr, "--screen takes WxH, e.g. 1280x720 (at most %dx%d)\n", app::kMaxScreen,
+                     app::kMaxScreen);
         return 2;
     }
 

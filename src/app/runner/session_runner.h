@@ -4,14 +4,13 @@
 #include "app/runner/event_writer.h"
 #include "app/runner/session_script.h"
 
-#include "host/meta/arg.h"
-
 #include <string>
 #include <vector>
 
 namespace app {
 
-/// Plays a session script against the real host with a fixed frame time, writing events as it goes.
+/// Plays a session script against the real host with a fixed frame time, writing events as it goes. Each
+/// line runs its command's action (session_commands.cpp).
 class SessionRunner {
   public:
     struct Options {
@@ -26,23 +25,19 @@ class SessionRunner {
     /// scene could not be loaded.
     [[nodiscard]] int run(const std::vector<SessionCommand>& commands);
 
+    // What the commands' actions reach.
+    [[nodiscard]] AppHost& host() { return host_; }
+    [[nodiscard]] EventWriter& events() { return events_; }
+    void setFrameSeconds(double seconds) { options_.frameSeconds = seconds; }
+    /// Runs frames of the frame time in force; stops early when the application quits.
+    void runFrames(long long count);
+    /// The object at an absolute path; a CommandFault when there is none.
+    [[nodiscard]] host::SceneObject& object(const std::string& path) const;
+
   private:
-    struct Fault {
-        std::string message;
-    };
     struct SceneFault {};
 
-    void execute(const SessionCommand& c);
     void ensureScene();
-    void runFrames(long long count);
-    [[nodiscard]] host::SceneObject& object(const std::string& path) const;
-    void dump(const host::SceneObject& object);
-    void call(const SessionCommand& c);
-    /// The arguments of a `call` line for parameters of these kinds.
-    void callArgs(const SessionCommand& c, const host::ArgKind (&kinds)[host::kMaxArgs], host::Arg& first,
-                  host::Arg& second) const;
-    void set(const SessionCommand& c);
-    void count(const std::string& path);
 
     AppHost& host_;
     EventWriter& events_;

@@ -10,6 +10,8 @@
 
 namespace app {
 
+struct CommandSpec;
+
 /// One line of a session script: the command, its words, and the raw text after the command word
 /// (`set` takes JSON). Numbers are parsed once, when the script is read.
 struct SessionCommand {
@@ -17,8 +19,9 @@ struct SessionCommand {
     std::string name;
     std::vector<std::string> args;
     std::string rest;
-    std::vector<double> numbers; // the line's numeric arguments, in order
-    long long frames = 0;        // the frames a `frames` or `seconds` line runs
+    std::vector<double> numbers;       // the line's numeric arguments, in order
+    long long frames = 0;              // the frames a `frames` or `seconds` line runs
+    const CommandSpec* spec = nullptr; // the command's entry, resolved when the script is read
 };
 
 /// A syntax fault in a script: the line and what is wrong with it.
@@ -44,6 +47,10 @@ struct ScriptError {
 /// A `call` argument: true/false, an integer, a number, else a string (quotes are taken off); false for a
 /// number beyond the range of a float, which the operation could only receive as infinity.
 [[nodiscard]] bool parseCallArgument(const std::string& text, host::Arg& arg);
+/// The most pixels a screen may have each way.
+constexpr int kMaxScreen = 16384;
+/// "WxH" with both in 1..kMaxScreen.
+[[nodiscard]] bool parseScreenSize(const std::string& text, int& width, int& height);
 /// A frame time that the runner accepts: positive and at most kMaxFrameSeconds.
 [[nodiscard]] bool validFrameSeconds(double seconds);
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+class GlRenderer;
+class World;
+enum class QualityMode;
+} // namespace host
+
+namespace app {
+
+struct DesktopOptions;
+
+/// The desktop's benchmark: the load it adds to the scene (a field of boxes, particle systems, debris in
+/// batches) and the timing of the frames once warmed up, reported as one RESULT line at the end.
+class DesktopBench {
+  public:
+    explicit DesktopBench(const DesktopOptions& options);
+
+    /// Adds the boxes and particle systems, once the scene has loaded.
+    void addLoad(host::World& world);
+    /// Before each frame: the next batch of debris when its time has come.
+    void beforeFrame(host::World& world);
+    /// Whether the frames are being measured (the warm-up is over).
+    [[nodiscard]] bool measuring() const { return start_ != 0; }
+    /// Times of a drawn frame's parts, in performance-counter ticks, and what it drew.
+    void addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::uint64_t paint, float renderScale,
+                       bool shadowMapDrawn);
+    /// After each frame, with the frames run so far: starts measuring at the end of the warm-up.
+    void frameEnded(int frames);
+    /// The RESULT line, when asked for and measured.
+    void report(const host::World& world, const host::GlRenderer& renderer, host::QualityMode quality,
+                int width, int height, int frames) const;
+
+  private:
+    const DesktopOptions& options_;
+    int debrisAdded_ = 0;
+    int warmup_;
+    std::uint64_t start_ = 0;
+    // Time spent, once measuring, in the world's frame, in the renderer's draw call (the scene's traversal
+    // and GL submission, before the driver rasterises) and in painting the widgets.
+    std::uint64_t world_ = 0, draw_ = 0, paint_ = 0;
+    double scale_ = 0;   // sum of the render scales of the measured frames
+    int shadowMaps_ = 0; // measured frames that drew the shadow map (the others reused it)
+};
+
+/// "auto", "low" or "high".
+[[nodiscard]] const char* qualityName(host::QualityMode mode);
+
+} // namespace app
