@@ -47,8 +47,9 @@ int maskFor(int group) {
 // Debris below these speeds (m/s, rad/s) for the settle time is at rest and is parked: a static object in
 // place, out of the solver and out of the islands, so that one restless piece does not keep a whole heap
 // awake. A body that strikes parked debris faster than the thaw speed sets it moving again. Thin pieces
-// rock about their edges for a while, hence the angular threshold above Bullet's 1 rad/s.
-constexpr btScalar kRestLinear = 0.8f, kRestAngular = 2.0f;
+// rock about their edges for a while, hence the angular threshold above Bullet's 1 rad/s; a piece that
+// slides at more than half a metre a second is still under way.
+constexpr btScalar kRestLinear = 0.5f, kRestAngular = 2.0f;
 constexpr btScalar kSettleSeconds = 1.0f;
 constexpr btScalar kThawSpeed = 1.5f;
 
@@ -530,6 +531,7 @@ void BulletPhysics::configure(BodyRecord& b, const btTransform& pose) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         rb.setLinearVelocity(btVector3(0, 0, 0));
         rb.setAngularVelocity(btVector3(0, 0, 0));
+        body.velocity_ = body.angularVelocity_ = {};
         group = kParked;
         break;
     case Mobility::Kinematic:
