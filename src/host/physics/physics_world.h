@@ -89,6 +89,13 @@ class PhysicsWorld : public FrameSystem {
     /// transforms), as the next step would; ray casts in the same frame then see the new poses.
     virtual void syncTransforms() {}
 
+    /// What the simulation holds for pairs of colliders after the last step: pairs its broad phase
+    /// follows and contact manifolds it keeps (for benchmarks and tests of what a scene costs).
+    struct PairCounts {
+        std::size_t pairs = 0, manifolds = 0;
+    };
+    [[nodiscard]] virtual PairCounts pairCounts() const { return {}; }
+
     /// The most debris bodies (RigidBody::isDebris), whatever made them and whether moving or at rest, that
     /// the world keeps. Past it, the debris that has rested longest goes first, then the oldest moving
     /// debris: each is handed to the recycler (which fades it out and removes it) and counts no more.
