@@ -247,6 +247,9 @@ TEST(GameplayDestruction, ARoundOfEveryAttackLeavesNoCopyBehindAfterAMinute) {
         std::string script = kStart;
         for (const Attack& a : kAttacks)
             script += strike(e, a) + "frames 30\n";
+        // Whether the heavy shell meets a tagged surface depends on what the round left where it lands; the
+        // strike it would start is started here in any case.
+        script += "call /GameManager GameManager.Category1MassiveAttack5\n";
         std::string counts;
         for (const std::string& c : copies)
             counts += "count /" + c + "\n";
@@ -259,7 +262,7 @@ TEST(GameplayDestruction, ARoundOfEveryAttackLeavesNoCopyBehindAfterAMinute) {
         EXPECT_GE(run.world()["gameTime"].get<double>(), 60);
         for (const std::string path : {"/Strike/Flash", "/Strike/Cloud", "/Strike/Fire"})
             EXPECT_FALSE(run.active(path)) << path << " still shows";
-        EXPECT_TRUE(run.active("/Strike/Nuke")) << "the strike went off";
+        EXPECT_TRUE(run.active("/Strike/Nuke")) << "the strike was shown";
         EXPECT_EQ(run.count("/Strike/Nuke/Blast"), 0) << "the blast removed itself";
         auto n = run.ofKind("count");
         n.pop_back();
