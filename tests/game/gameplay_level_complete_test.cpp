@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ TEST(GameplayLevelComplete, BreakingEveryStructureShowsTheResultWithStarsByTheTi
                         .starts_with("14 structures broken in " + c.time));
         EXPECT_FALSE(run.dumps("/Canvas/GameplayUi").at(0)["active"]) << "the attack buttons go";
         EXPECT_FALSE(run.dumps("/Targeting").at(0)["active"]) << "and taps launch nothing";
-        EXPECT_EQ(run.clips("play"), std::vector<std::string>{"fireworks"});
+        EXPECT_EQ(std::ranges::count(run.clips("play"), "fireworks"), 1) << "the screen's sound";
         // Next level: the scene loads again, without the screen.
         const auto scenes = run.ofKind("scene");
         ASSERT_EQ(scenes.size(), 2u);

@@ -1,0 +1,110 @@
+// The set pieces of the shipped Gameplay scene, played through sandbox-run where a player meets them: the
+// jail's fuel drums and roadblock, the roof over its cells, the rubble of the massive strike; the
+// classroom's hanging lamps; the space station's lift pads, swimmer, drone and airlock.
+
+#include "session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using game_test::fieldOf;
+using game_test::gameplayPixel;
+using game_test::Point;
+using game_test::RunResult;
+using game_test::Session;
+using nlohmann::json;
+
+namespace {
+
+const std::string kBottom = "/Canvas/GameplayUi/Bottom";
+
+std::string arm(const std::string& panel, const std::string& attack) {
+    return "click " + kBottom + "/Tabs/" + panel + "\nclick " + kBottom + "/" + panel + "/" + attack + "\n";
+}
+
+/// Plays `script` in environment `level` (0 jail, 1 classroom, 2 space station), straight into play.
+RunResult play(int level, const std::string& script) {
+    Session s(Session::ProjectData{});
+    s.setPrefs({{"MyLevel", level}, {"DirectPlay", 1}});
+    RunResult run = s.play("frames 3\n" + script);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::ranges::find(lines, line) != lines.end();
+}
+
+json reaction(const json& dump) {
+    for (const auto& c : dump["components"])
+        if (c["type"] == "OnTriggerEnablePieces") return c["fields"];
+    ADD_FAILURE() << dump["path"] << " is no structure";
+    return json::object();
+}
+
+TEST(GameplaySetPieces, AShotAtAFuelDrumSetsItOffAndItsBlastSetsOffTheNextOne) {
+    const RunResult run = play(0, arm("Guns", "Pistol") + "tap " + gameplayPixel(Point{11, 0.7, -1.2}) +
+                                      "\nframes 40\ncount /Explosion\ndump /Jail/Drum1 /Jail/Drum2\n"
+                                      "frames 500\ncount /Explosion\n");
+    EXPECT_FALSE(run.dumps("/Jail/Drum1").at(0)["active"]) << "the drum that was shot is gone";
+    EXPECT_FALSE(run.dumps("/Jail/Drum2").at(0)["active"]) << "and the one beside it";
+    EXPECT_EQ(run.counts(), (std::vector<int>{2, 0})) << "one explosion each, tidied away";
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+TEST(GameplaySetPieces, TheTankKnocksTheRoadblockFlat) {
+    const RunResult run = play(
+        0, arm("Guns", "Tank") + "frames 5\ndump /Jail/Roadblock\nplace /TankRig/Tank 9 0.7 -4\nframes 5\n"
+                                 "dump /Jail/Roadblock /Jail/RoadblockDown\n");
+    const auto standing = run.dumps("/Jail/Roadblock");
+    ASSERT_EQ(standing.size(), 2u);
+    EXPECT_TRUE(standing[0]["active"]) << "standing until the tank comes";
+    EXPECT_FALSE(standing[1]["active"]);
+    EXPECT_TRUE(run.active("/Jail/RoadblockDown"));
+}
+
+TEST(GameplaySetPieces, ACellWallThatBreaksBringsDownTheRoofAndTheCellLamps) {
+    const RunResult run =
+        play(0, "set /Jail/CellWall1 OnTriggerEnablePieces.health 1\n" + arm("Guns", "Pistol") + "tap " +
+                    gameplayPixel(Point{15, 2.5, -5.5}) +
+                    "\nframes 30\ndump /Jail/CellRoof /Jail/CellLamps /Jail/CellRoofRubble "
+                    "/Jail/CellRoofRubble/Slab1\nseconds 4\ndump /Jail/CellRoofRubble/Slab1\n");
+    EXPECT_FALSE(run.active("/Jail/CellRoof"));
+    EXPECT_FALSE(run.active("/Jail/CellLamps"));
+    EXPECT_TRUE(run.active("/Jail/CellRoofRubble"));
+    const auto slab = run.dumps("/Jail/CellRoofRubble/Slab1");
+    ASSERT_EQ(slab.size(), 2u);
+    EXPECT_LT(slab[1]["position"][1].get<double>(), 2) << "the roof's slabs fall on the cells";
+}
+
+TEST(GameplaySetPieces, TheMassiveStrikeShakesChunksLooseThatBreakStructuresThroughTheirSecondHitPath) {
+    // The heavy shell sets off the strike on a prop, away from the structure; a chunk from the ceiling
+    // breaks it. The reactor takes its coolant pipes with it.
+    const struct {
+        int level;
+        Point prop;
+        std::string structure, more;
+    } cases[] = {{0, {4, 1.2, 8}, "/Jail/GuardDesk", ""},
+                 {2, {13, 1.2, -12}, "/SpaceStation/Reactor", "/SpaceStation/ReactorPipes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.structure);
+        std::string look = "dump " + c.structure;
+        if (!c.more.empty()) look += " " + c.more + "/Intact " + c.more + "/Pieces";
+        const RunResult run =
+            play(c.level, "set " + kBottom + "/Explosives/Heavy Button.interactable true\n" +
+                              arm("Explosives", "Heavy") + "tap " + gameplayPixel(c.prop) + "\nseconds 8\n" +
+                              look + "\n");
+        const json structure = reaction(run.dump(c.structure));
+        EXPECT_EQ(structure["oneTimeUsage1"], true) << "broken by a chunk";
+        EXPECT_EQ(structure["oneTimeUsage"], false) << "and not by the shell";
+        EXPECT_TRUE(has(run.logLines(), "MyCall"));
+        if (c.more.empty()) continue;
+        EXPECT_FALSE(run.active(c.more + "/Intact"));
+        EXPECT_TRUE(run.active(c.more + "/Pieces")) << "the more pieces come out with the structure's";
+    }
+}
+
+} // namespace
