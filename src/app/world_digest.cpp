@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace app {
@@ -25,7 +25,13 @@ class Digest {
             hash_ = (hash_ ^ c) * 0x100000001b3ull;
         add32(0xffffffffu); // a separator, so that "ab"+"c" and "a"+"bc" differ
     }
-    void add(float v) { add32(std::bit_cast<std::uint32_t>(v == 0 ? 0.0f : v)); }
+    void add(float v) {
+        // The float's bits (memcpy rather than std::bit_cast, which the web build's libc++ lacks).
+        const float canonical = v == 0 ? 0.0f : v;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &canonical, sizeof bits);
+        add32(bits);
+    }
     void add(host::Vector3 v) {
         add(v.x);
         add(v.y);

@@ -3,10 +3,9 @@
 #include "host/ads/ad_service.h"
 #include "host/meta/class_registry.h"
 #include "host/platform/log.h"
+#include "host/platform/number_text.h"
 #include "host/platform/platform.h"
 #include "host/scene/world.h"
-
-#include <charconv>
 
 HOST_COMPONENT(GoogleAdMobController)
 
@@ -151,9 +150,7 @@ std::string paidLine(const char* what, const host::AdValue& value) {
 
 /// A reward amount in its shortest round-trip form: 10, 2.5.
 std::string amountText(double amount) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, amount);
-    return std::string(text, result.ptr);
+    return host::shortestText(amount);
 }
 
 /// Start-up and the network's callbacks outlive no one: they hold a handle to the controller, and the log

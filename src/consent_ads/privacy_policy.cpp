@@ -3,11 +3,11 @@
 #include "host/ads/ad_service.h"
 #include "host/data/scene_manager.h"
 #include "host/meta/class_registry.h"
+#include "host/platform/number_text.h"
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -30,9 +30,7 @@ int truncatedAge(float value) {
 
 /// The shortest text that reads back as the same float: "17" for a whole number, "16.9" for 16.9.
 std::string numberText(float value) {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+    return host::shortestText(value);
 }
 } // namespace
 

@@ -61,7 +61,7 @@ void LevelCompleteWatch::onFrame() {
     if ((interface == nullptr || interface->activeInHierarchy()) && time.timeScale() > 0)
         elapsed += time.unscaledDeltaTime();
     // A structure that is gone altogether counts as broken.
-    brokenCount = static_cast<int>(std::ranges::count_if(structures, [](const auto& s) {
+    brokenCount = static_cast<int>(std::count_if(structures.begin(), structures.end(), [](const auto& s) {
         const OnTriggerEnablePieces* structure = s.get();
         return structure == nullptr || structure->broken();
     }));

@@ -54,7 +54,8 @@ TEST(GameplayReactions, EachLaunchedAttackSetsItsDamagePerHit) {
                  {"Specials", "Mine", 98}};
     std::string script = "dump /GameManager\n";
     for (const auto& c : cases)
-        script += arm(c.panel, c.attack) + "tap " + gameplayPixel(kGuardDesk) + "\nframes 2\ndump /GameManager\n";
+        script +=
+            arm(c.panel, c.attack) + "tap " + gameplayPixel(kGuardDesk) + "\nframes 2\ndump /GameManager\n";
     const RunResult run = play(script);
     const auto d = run.dumps("/GameManager");
     ASSERT_EQ(d.size(), std::size(cases) + 1);

@@ -127,10 +127,10 @@ TEST(GameplayScene, EveryAttackButtonLaunchesAtAStructure) {
         SCOPED_TRACE(c.panel + "/" + c.button);
         Session s(Session::ProjectData{});
         const std::string armed = kBottom + "/" + c.panel + "/" + c.button + "/Armed";
-        const RunResult run =
-            s.play(playAndArm(c.panel, c.button) + "dump " + armed + " " + kBottom +
-                   "/Explosives/Rocket/Armed " + kBottom + "/" + c.panel + "\n" + "tap " + gameplayPixel(kGuardDesk) +
-                   "\nframes 5\ncount /" + c.copy + "\n" + (c.shown.empty() ? "" : "dump " + c.shown + "\n"));
+        const RunResult run = s.play(playAndArm(c.panel, c.button) + "dump " + armed + " " + kBottom +
+                                     "/Explosives/Rocket/Armed " + kBottom + "/" + c.panel + "\n" + "tap " +
+                                     gameplayPixel(kGuardDesk) + "\nframes 5\ncount /" + c.copy + "\n" +
+                                     (c.shown.empty() ? "" : "dump " + c.shown + "\n"));
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(run.active(kBottom + "/" + c.panel)) << "its tab shows the panel";
         EXPECT_TRUE(run.active(armed));
@@ -360,11 +360,11 @@ TEST(GameplayScene, ATapOnTheMenuOrTheGravityPanelLaunchesNothing) {
 
 TEST(GameplayScene, DetonateSetsOffThePlantedBombAndHidesItself) {
     Session s(Session::ProjectData{});
-    const RunResult run =
-        s.play(playAndArm("Explosives", "Bomb") + "tap " + gameplayPixel({4, 0, -3}) + "\nframes 2\nclick " + kUi +
-               "/Detonate\nseconds 0.5\n"
-               "count /Bomb\ncount /Explosion\ndump " +
-               kUi + "/Detonate " + kBottom + "/Explosives/Bomb/Armed\n");
+    const RunResult run = s.play(playAndArm("Explosives", "Bomb") + "tap " + gameplayPixel({4, 0, -3}) +
+                                 "\nframes 2\nclick " + kUi +
+                                 "/Detonate\nseconds 0.5\n"
+                                 "count /Bomb\ncount /Explosion\ndump " +
+                                 kUi + "/Detonate " + kBottom + "/Explosives/Bomb/Armed\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.count("/Explosion"), 1);
     EXPECT_EQ(run.count("/Bomb"), 0) << "the bomb is removed after its detonation";

@@ -161,8 +161,7 @@ TEST(Bullets, StopAfterTheirTimeAndDeactivateOnceTheTrailHasFadedOrAtOnceWithout
                                        "seconds 4.85\ndump /Bullet\nseconds 0.2\ndump /Bullet\n",
                                        "Bullets");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto bullet = run.dumps("/Bullet"), body = run.dumps("/Bullet/Body"),
-               plain = run.dumps("/Plain");
+    const auto bullet = run.dumps("/Bullet"), body = run.dumps("/Bullet/Body"), plain = run.dumps("/Plain");
     ASSERT_EQ(bullet.size(), 8u);
     ASSERT_EQ(body.size(), 4u);
     ASSERT_EQ(plain.size(), 2u);

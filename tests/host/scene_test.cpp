@@ -350,16 +350,13 @@ TEST_F(SceneTest, ADelayedDestructionOfAnObjectAlreadyGoneIsIgnored) {
 // A component class that was never registered.
 class Unregistered : public Component {};
 
+// Checked in every build: the alternative is a null class description.
 TEST_F(SceneTest, AComponentClassWithoutRegistrationStopsTheProgramNamingTheClass) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "host asserts are checked in builds without NDEBUG";
-#else
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     SceneObject& o = world.createObject("O");
     EXPECT_DEATH(o.addComponent<Unregistered>(),
                  "component class .*Unregistered is not registered: add HOST_COMPONENT\\(.*Unregistered\\)");
     EXPECT_DEATH((void)classOf<Unregistered>(), "Unregistered is not registered");
-#endif
 }
 
 } // namespace

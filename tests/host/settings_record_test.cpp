@@ -3,8 +3,8 @@
 
 #include "host_fixture.h"
 
-#include "host/meta/settings_table.h"
 #include "host/meta/settings_record.h"
+#include "host/meta/settings_table.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "app/runner/event_writer.h"
 
+#include "host/platform/number_text.h"
 #include "host/scene/world.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,11 +13,7 @@ double shortestFloat(double v) {
     if (v == 0) return 0.0; // -0 reads as 0: "-0.0" in an event only surprises its readers
     const float f = static_cast<float>(v);
     if (static_cast<double>(f) != v || !std::isfinite(f)) return v; // not a float's value: keep it
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer - 1, f);
-    if (ec != std::errc()) return v;
-    *end = '\0';
-    return std::strtod(buffer, nullptr);
+    return std::strtod(host::shortestText(f).c_str(), nullptr);
 }
 
 double roundMicro(double seconds) {

@@ -3,9 +3,11 @@
 #include "app/runner/session_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -24,8 +26,18 @@ bool readScriptFile(const std::filesystem::path& file, std::string& text) {
 bool parseNumber(const std::string& word, double& value) {
     if (word.empty()) return false;
     const char* end = word.data() + word.size();
+#if defined(__cpp_lib_to_chars)
     auto [ptr, ec] = std::from_chars(word.data(), end, value);
     return ec == std::errc() && ptr == end && std::isfinite(value);
+#else
+    // A standard library without floating-point from_chars (the web build's): strtod, which reads the "C"
+    // locale's numbers there, held to the words from_chars takes (no sign '+', space or hexadecimal).
+    if (word.find_first_of("+xX \t\n\v\f\r") != std::string::npos) return false;
+    char* stop = nullptr;
+    errno = 0;
+    value = std::strtod(word.c_str(), &stop);
+    return errno == 0 && stop == end && std::isfinite(value);
+#endif
 }
 
 bool parseInteger(const std::string& word, long long& value) {

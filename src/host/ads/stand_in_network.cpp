@@ -67,10 +67,11 @@ class StandInAdNetwork::StandInAd final : public Ad, public std::enable_shared_f
 };
 
 StandInAdNetwork::StandInAdNetwork(MainLoopQueue& mainLoop) : mainLoop_(mainLoop) {
-    worker_ = std::thread([this] { workerLoop(); });
+    if (kWorkerThread) worker_ = std::thread([this] { workerLoop(); });
 }
 
 StandInAdNetwork::~StandInAdNetwork() {
+    if (!kWorkerThread) return;
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -282,6 +283,11 @@ void StandInAdNetwork::update(double now) {
             schedule(0, [this, shown, watched = closeWatched_] { finishShow(shown, watched); });
     }
     if (tasks_.empty() || tasks_.front().due > now_ + kDueTolerance) return;
+    if (!kWorkerThread) {
+        // The main loop answers in the worker's place, in the same order and at the same frames.
+        runDueTasks(lock);
+        return;
+    }
     working_ = true;
     wake_.notify_all();
     idle_.wait(lock, [this] { return !working_; });
@@ -413,18 +419,21 @@ void StandInAdNetwork::workerLoop() {
     for (;;) {
         wake_.wait(lock, [this] { return working_ || stopping_; });
         if (stopping_) return;
-        while (!tasks_.empty() && tasks_.front().due <= now_ + kDueTolerance) {
-            std::pop_heap(tasks_.begin(), tasks_.end(),
-                          [](const Task& a, const Task& b) { return later(a, b); });
-            Task task = std::move(tasks_.back());
-            tasks_.pop_back();
-            lock.unlock();
-            task.work();
-            task.work = nullptr; // its captures go while the lock is free
-            lock.lock();
-        }
+        runDueTasks(lock);
         working_ = false;
         idle_.notify_all();
+    }
+}
+
+void StandInAdNetwork::runDueTasks(std::unique_lock<std::mutex>& lock) {
+    while (!tasks_.empty() && tasks_.front().due <= now_ + kDueTolerance) {
+        std::pop_heap(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) { return later(a, b); });
+        Task task = std::move(tasks_.back());
+        tasks_.pop_back();
+        lock.unlock();
+        task.work();
+        task.work = nullptr; // its captures go while the lock is free
+        lock.lock();
     }
 }
 

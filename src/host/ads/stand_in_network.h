@@ -16,9 +16,9 @@ namespace host {
 
 class MainLoopQueue;
 
-/// The advertising network of the desktop and headless builds. It behaves like a real one: loads are
-/// answered from a worker thread after a latency, fill or not, shows may fail, and full-screen
-/// advertisements stay on screen until they are closed.
+/// The advertising network of the desktop, headless and web builds. It behaves like a real one: loads are
+/// answered from a worker thread (on the main loop where there are no threads) after a latency, fill or not,
+/// shows may fail, and full-screen advertisements stay on screen until they are closed.
 ///
 /// Replays stay identical because the worker runs on the stand-in's own clock, which only update()
 /// moves: once a frame, before the main-loop queue drains, update(now) lets the worker answer everything
@@ -113,6 +113,15 @@ class StandInAdNetwork final : public AdNetwork {
     /// Closes an advertisement on screen: reward (if earned), then closed. Worker.
     void finishShow(const std::shared_ptr<StandInAd>& ad, bool watched);
     void workerLoop();
+    /// Runs every task due by the stand-in's clock, in order, the lock free while each runs.
+    void runDueTasks(std::unique_lock<std::mutex>& lock);
+
+    /// A page without worker threads (the web build) answers on the main loop, inside update().
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static constexpr bool kWorkerThread = false;
+#else
+    static constexpr bool kWorkerThread = true;
+#endif
 
     MainLoopQueue& mainLoop_;
     mutable std::mutex mutex_;

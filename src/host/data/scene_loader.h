@@ -29,12 +29,12 @@ class SceneLoader {
     [[nodiscard]] bool loadText(std::string_view text, const std::string& file, std::string& error,
                                 const BeforeCommit& beforeCommit = {});
 
-      /// Writes one field of a live component from JSON text, checked as the scene data would be; references
+    /// Writes one field of a live component from JSON text, checked as the scene data would be; references
     /// are relative to the component's object.
     [[nodiscard]] bool setField(Component& component, const FieldInfo& field, std::string_view json,
                                 std::string& error);
 
-private:
+  private:
     World& world_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "host/loop/coroutine.h"
 #include "host/platform/block_pool.h"
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>

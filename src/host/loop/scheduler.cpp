@@ -1,5 +1,7 @@
 #include "host/loop/scheduler.h"
 
+#include "host/platform/assert.h"
+
 #include "host/meta/class_info.h"
 #include "host/platform/log.h"
 #include "host/scene/scene_object.h"
@@ -38,6 +40,8 @@ std::int64_t Scheduler::bucketOf(double time) {
 }
 
 void Scheduler::push(double deadline, std::uint32_t slot, std::uint32_t generation, bool isCall) {
+    HOST_ASSERT(deadline == deadline, "a timer for " + std::string(isCall ? "call" : "routine") + " slot " +
+                                          std::to_string(slot) + " has no deadline (not a number)");
     const Timer timer{deadline, sequence_++, slot, generation, isCall};
     // A deadline in a bucket already drained (one that is due at once) waits in the current bucket.
     const std::int64_t position = std::max(bucketOf(deadline), cursor_);
@@ -104,7 +108,7 @@ void Scheduler::resume(std::uint32_t index) {
     Routine::Handle frame = routines_[index].frame;
     Component& owner = *routines_[index].owner;
     routines_[index].running = true;
-    world_.runAs(owner, [frame] { frame.resume(); });
+    world_.runAs(owner, [frame]() mutable { frame.resume(); });
     // The routine may have started others, so the slot is looked up again.
     RoutineSlot& slot = routines_[index];
     slot.running = false;
@@ -145,10 +149,18 @@ void Scheduler::stopRoutines(Component& owner) {
 }
 
 void Scheduler::suspendFor(std::uint32_t slot, double seconds) {
+    assertRunning(slot);
     push(world_.time().time() + std::max(0.0, seconds), slot, routines_[slot].generation, false);
 }
 
+void Scheduler::assertRunning([[maybe_unused]] std::uint32_t slot) const {
+    HOST_ASSERT(slot < routines_.size() && routines_[slot].frame && routines_[slot].running,
+                "routine slot " + std::to_string(slot) +
+                    " is not a running routine: only a routine waits, from inside its own run");
+}
+
 void Scheduler::suspendUntilNextFrame(std::uint32_t slot) {
+    assertRunning(slot);
     frameWaitersNext_.emplace_back(slot, routines_[slot].generation);
 }
 
@@ -246,8 +258,14 @@ void Scheduler::runDue() {
     const std::int64_t last = std::min(target, cursor_ + kRingSize - 1);
     for (std::int64_t position = cursor_; position <= last; ++position) {
         std::vector<Timer>& bucket = ring_[static_cast<std::size_t>(position & (kRingSize - 1))];
-        for (const Timer& timer : bucket)
+        for (const Timer& timer : bucket) {
+            // What makes scanning up to now's bucket enough: no timer waits past its deadline's bucket.
+            HOST_ASSERT(bucketOf(timer.deadline) <= position,
+                        "the timer ring holds a timer in bucket " + std::to_string(position) +
+                            ", after its deadline's (" + std::to_string(bucketOf(timer.deadline)) +
+                            "), where a pass could miss it");
             (timer.deadline <= now ? due : notDue_).push_back(timer);
+        }
         drainBucket(bucket);
     }
     // Whatever was not due yet sits in the bucket of `now` from here on. A timer never waits in a bucket

@@ -98,6 +98,7 @@ class Scheduler {
 
     void push(double deadline, std::uint32_t slot, std::uint32_t generation, bool isCall);
     void resume(std::uint32_t slot);
+    void assertRunning(std::uint32_t slot) const;
     void finishRoutine(std::uint32_t slot);
     void fireCall(const Timer& timer);
     void releaseCall(std::uint32_t slot);

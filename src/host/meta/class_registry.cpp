@@ -2,6 +2,14 @@
 
 namespace host {
 
+void detail::unregisteredClass(const std::type_info& type) {
+    const std::string name = typeName(type);
+    assertFailed("registered",
+                 "component class " + name + " is not registered: add HOST_COMPONENT(" + name +
+                     ") to its .cpp file, in a folder that the executable links",
+                 __FILE__, __LINE__);
+}
+
 ClassRegistry& ClassRegistry::instance() {
     static ClassRegistry registry;
     return registry;

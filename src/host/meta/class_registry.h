@@ -42,6 +42,9 @@ class ClassRegistry {
             sceneObject_ = std::move(info); // not a component: found by findCallable only
             return true;
         }
+        HOST_ASSERT(!byName_.count(info->name) && !byType_.count(std::type_index(typeid(T))),
+                    "component class " + info->name + " is registered twice: HOST_COMPONENT(" + info->name +
+                        ") appears twice, or two classes share the name");
         byType_[std::type_index(typeid(T))] = info.get();
         byName_[info->name] = std::move(info);
         return true;
@@ -53,12 +56,16 @@ class ClassRegistry {
     std::unique_ptr<ClassInfo> sceneObject_;
 };
 
-/// The registered description of T; asserts that T was registered.
+namespace detail {
+[[noreturn]] void unregisteredClass(const std::type_info& type);
+}
+
+/// The registered description of T. An unregistered class stops the program naming it, in every build: the
+/// alternative is a null description.
 template <class T> const ClassInfo& classOf() {
     static const ClassInfo* info = ClassRegistry::instance().find<T>();
-    HOST_ASSERT(info, "component class " + detail::typeName(typeid(T)) +
-                          " is not registered: add HOST_COMPONENT(" + detail::typeName(typeid(T)) +
-                          ") to its .cpp file, in a folder that the executable links");
+    if (!info) [[unlikely]]
+        detail::unregisteredClass(typeid(T));
     return *info;
 }
 

@@ -69,7 +69,8 @@ bool readNumber(FieldReader& r, simdjson::dom::element e, double& out) {
 bool readNumber(FieldReader& r, simdjson::dom::element e, float& out) {
     double d = 0;
     if (!readNumber(r, e, d)) return false;
-    if (std::abs(d) > std::numeric_limits<float>::max()) return r.fail("a number within the range of a float");
+    if (std::abs(d) > std::numeric_limits<float>::max())
+        return r.fail("a number within the range of a float");
     out = static_cast<float>(d);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "host/platform/block_pool.h"
 
+#include "host/platform/assert.h"
+
 #include <algorithm>
 #include <array>
 #include <new>
@@ -104,6 +106,9 @@ class Pool {
         return block;
     }
     void give(void* block, std::size_t size) noexcept {
+#ifndef NDEBUG
+        checkFreed(block, size);
+#endif
         std::vector<void*>& free = classes_[classOf(size)].free;
         // The stack has room for every block of the class's chunks (see grow), so this never allocates; a
         // block from another thread's pool finds no room and is left as it is.
@@ -119,7 +124,32 @@ class Pool {
         std::size_t carved = 0;   // blocks cut from them; those not on the stack are in use
     };
 
-    [[nodiscard]] static std::size_t classOf(std::size_t size) { return (size - 1) / kGranule; }
+    [[nodiscard]] static std::size_t classOf(std::size_t size) {
+        return (size - 1) / kGranule;
+    }
+
+#ifndef NDEBUG
+    // A block of this pool's chunks comes back with the size it was taken with, at a block's start, and
+    // once: the free stack's latest entries are searched for it (all of them would make freeing slow).
+    // Blocks of other threads' pools are not this pool's to check.
+    void checkFreed(void* block, std::size_t size) const noexcept {
+        const char* at = static_cast<const char*>(block);
+        for (const Chunk& chunk : chunks_) {
+            const char* start = static_cast<const char*>(chunk.memory);
+            if (at < start || at >= start + chunk.bytes) continue;
+            const std::size_t blockSize = (chunk.sizeClass + 1) * kGranule;
+            HOST_ASSERT(chunk.sizeClass == classOf(size) && std::size_t(at - start) % blockSize == 0,
+                        "block pool: a block of " + std::to_string(blockSize) +
+                            " bytes was freed as one of " + std::to_string(size) +
+                            " bytes, or from inside a block");
+            const std::vector<void*>& free = classes_[chunk.sizeClass].free;
+            const std::size_t recent = std::min<std::size_t>(free.size(), 64);
+            HOST_ASSERT(std::find(free.end() - long(recent), free.end(), block) == free.end(),
+                        "block pool: a block of " + std::to_string(blockSize) + " bytes was freed twice");
+            return;
+        }
+    }
+#endif
 
     // Out of line, so that taking a freed block stays a few instructions.
     [[gnu::noinline]] void* carve(std::size_t k) {
@@ -142,7 +172,7 @@ class Pool {
             unmapChunk(chunk, bytes);
             throw;
         }
-        chunks_.push_back({chunk, bytes});
+        chunks_.push_back({chunk, bytes, std::size_t((block - 1) / kGranule)});
         sizeClass.reserved += bytes;
         sizeClass.next = chunk;
         sizeClass.end = chunk + bytes;
@@ -152,6 +182,7 @@ class Pool {
     struct Chunk {
         void* memory;
         std::size_t bytes;
+        std::size_t sizeClass;
     };
     std::vector<Chunk> chunks_;
     bool populate_;

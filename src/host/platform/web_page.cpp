@@ -64,6 +64,11 @@ bool WebPageOpener::open(std::string_view url) {
 }
 
 bool WebPageOpener::launchBrowser(const std::string& url) {
+#if defined(__EMSCRIPTEN__)
+    // A page has no programs to start; the web build sets a launcher that opens a tab.
+    (void)url;
+    return false;
+#else
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -95,6 +100,7 @@ bool WebPageOpener::launchBrowser(const std::string& url) {
         // Without a thread the child is left for the process's own SIGCHLD handling; it was started.
     }
     return true;
+#endif
 }
 
 } // namespace host

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "host/platform/assert.h"
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -19,6 +22,7 @@ struct HandleId {
 class HandleTable {
   public:
     [[nodiscard]] HandleId add(void* target) {
+        HOST_ASSERT(target, std::string("a handle is issued for an object or a component, not for null"));
         std::uint32_t index;
         if (freeHead_ != kNone) {
             index = freeHead_;
@@ -33,7 +37,11 @@ class HandleTable {
         return {index, slot.generation};
     }
 
+    /// Releasing a handle that is no longer live does nothing (an object's handle goes when it is destroyed
+    /// and again when it is freed); one this table never issued is a fault.
     void release(HandleId id) {
+        HOST_ASSERT(issued(id), "handle " + describe(id) +
+                                    " was never issued by this table: a handle of another World, or made up");
         if (!isLive(id)) return;
         Slot& slot = slots_[id.index];
         slot.target = nullptr;
@@ -47,6 +55,17 @@ class HandleTable {
     [[nodiscard]] bool isLive(HandleId id) const {
         return id.index < slots_.size() && slots_[id.index].generation == id.generation &&
                id.generation != 0 && slots_[id.index].target != nullptr;
+    }
+
+    /// True for the null handle and for any this table has issued, live or not. Generations count up
+    /// from 1 and wrap, so "issued" means at most half the generation range behind the slot's.
+    [[nodiscard]] bool issued(HandleId id) const {
+        return id.isNull() || (id.index < slots_.size() &&
+                               std::uint32_t(slots_[id.index].generation - id.generation) < 1u << 31);
+    }
+
+    [[nodiscard]] static std::string describe(HandleId id) {
+        return std::to_string(id.index) + "." + std::to_string(id.generation);
     }
 
   private:

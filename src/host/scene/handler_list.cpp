@@ -2,6 +2,8 @@
 
 #include "host/scene/world.h"
 
+#include "host/platform/assert.h"
+
 namespace host {
 
 bool HandlerList::due(const Component& c) {
@@ -16,6 +18,9 @@ void HandlerList::rebuild() {
         Component* c = members[i];
         if (!due(*c)) continue;
         const HandlerLoop loop = c->classInfo().*loop_;
+        HOST_ASSERT(loop,
+                    "a " + c->classInfo().name +
+                        " is in a handler list, but its class does not override that handler (no loop)");
         const auto at = std::uint32_t(active_.size());
         active_.push_back(c);
         memberIndex_.push_back(std::uint32_t(i));
@@ -28,6 +33,7 @@ void HandlerList::rebuild() {
 }
 
 void HandlerList::run(World& world) {
+    HOST_ASSERT(!running_, std::string("a handler pass was started from inside itself"));
     if (stale_) rebuild();
     const std::size_t memberCount = members.size();
     pass_.disturbed = false;
@@ -48,6 +54,10 @@ void HandlerList::run(World& world) {
         Component* c = members[i];
         if (due(*c)) world.runAs(*c, [this, c] { (c->*handler_)(); });
     }
+    HOST_ASSERT(members.size() >= memberCount,
+                "a handler list lost members during its pass (" + std::to_string(memberCount) + " before, " +
+                    std::to_string(members.size()) +
+                    " after): members are removed only at the end of the frame");
     running_ = false;
 }
 

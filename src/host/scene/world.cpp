@@ -4,12 +4,13 @@
 #include "host/loop/main_loop_queue.h"
 #include "host/meta/class_info.h"
 #include "host/meta/settings_table.h"
+#include "host/platform/assert.h"
 #include "host/platform/platform.h"
 #include "host/scene/frame_system.h"
 
 #include <algorithm>
-#include <limits>
 #include <charconv>
+#include <limits>
 #include <unordered_map>
 
 namespace host {
@@ -255,8 +256,12 @@ Component& World::copyComponentOwner(const Component& component, Vector3 positio
     std::vector<std::size_t> route;
     const SceneObject* o = component.object_;
     std::size_t componentIndex = 0;
-    while (o->components_[componentIndex].get() != &component)
+    while (o->components_[componentIndex].get() != &component) {
         ++componentIndex;
+        HOST_ASSERT(componentIndex < o->components_.size(),
+                    "a " + component.classInfo().name +
+                        " copied with its object is not among the components of '" + o->path() + "'");
+    }
     const SceneObject* root = o;
     while (root->transform_.parent_) {
         const auto& siblings = root->transform_.parent_->transform_.children_;
@@ -649,6 +654,9 @@ void World::reportAppState(bool foreground) {
 // ---- the frame -----------------------------------------------------------------------------------------
 
 void World::runFrame(double unscaledSeconds) {
+    HOST_ASSERT(!inFrame_,
+                std::string("World::runFrame was called from inside a frame: a handler or a system ran "
+                            "the world's frame again, which would run every pass inside another"));
     inFrame_ = true;
     time_.beginFrame(unscaledSeconds);
     for (FrameSystem* system : systems_.frame)

@@ -32,7 +32,8 @@ bool catchesRays(const SceneObject& o) {
 
 float UiSystem::scale() const {
     const float w = float(world_.screenWidth()), h = float(world_.screenHeight());
-    return std::min(std::sqrt(w * h / (kReferenceWidth * kReferenceHeight)), std::min(w, h) / kReferenceHeight);
+    return std::min(std::sqrt(w * h / (kReferenceWidth * kReferenceHeight)),
+                    std::min(w, h) / kReferenceHeight);
 }
 
 SceneObject* UiSystem::widgetAt(Vector2 point) const {

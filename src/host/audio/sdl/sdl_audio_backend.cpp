@@ -7,11 +7,17 @@
 #include <SDL.h>
 
 #include <cstring>
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 namespace host {
 
 namespace {
+#if defined(__EMSCRIPTEN__)
+// The browser's sound has no ALSA under it, and a page loads no libraries.
+void quietAlsa() {}
+#else
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 /// ALSA writes its own lines to stderr while SDL looks for a device on a machine without one; the
@@ -24,6 +30,7 @@ void quietAlsa() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(&ignoreAlsaError);
 }
+#endif
 } // namespace
 
 class SdlAudioBackend::Locked {

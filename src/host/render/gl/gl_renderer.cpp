@@ -21,8 +21,7 @@ namespace {
 // same at every point of a face, and fog changes slowly. Point lights fall off within a face (the lamp's
 // pool of light on the floor), so they are lit per fragment. Software renderers spend most of a frame in
 // the fragment shader, which is therefore kept short.
-constexpr const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
 layout(location = 3) in vec4 aModel1;
@@ -74,8 +73,7 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vWorld;
+constexpr const char* kLitFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vLight;
@@ -94,7 +92,13 @@ out vec4 fragColor;
 void main() {
     vec3 light = vLight;
 #if SHADOWS
+#ifdef GL_ES
+    // Without a border colour: beyond the map is lit.
+    bool inMap = all(greaterThanEqual(vShadow.xy, vec2(0.0))) && all(lessThanEqual(vShadow.xy, vec2(1.0)));
+    light += vSun * (inMap ? texture(uShadowMap, vShadow) : 1.0);
+#else
     light += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
+#endif
 #endif
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
@@ -109,8 +113,7 @@ void main() {
 }
 )";
 
-constexpr const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kShadowVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec4 aModel0;
 layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
@@ -121,14 +124,12 @@ void main() {
 }
 )";
 
-constexpr const char* kShadowFragment = R"(#version 330 core
-void main() {}
+constexpr const char* kShadowFragment = R"(void main() {}
 )";
 
 // Colours leave the blended passes premultiplied; bright ones add light (fire, sparks), dark ones cover
 // what is behind them (smoke).
-constexpr const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
+constexpr const char* kParticleVertex = R"(layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aPositionSize;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -144,8 +145,7 @@ void main() {
 }
 )";
 
-constexpr const char* kParticleFragment = R"(#version 330 core
-in vec2 vCorner;
+constexpr const char* kParticleFragment = R"(in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
@@ -157,8 +157,7 @@ void main() {
 }
 )";
 
-constexpr const char* kTrailVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+constexpr const char* kTrailVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in float aEdge;
 uniform mat4 uViewProjection;
@@ -171,8 +170,7 @@ void main() {
 }
 )";
 
-constexpr const char* kTrailFragment = R"(#version 330 core
-in vec4 vColor;
+constexpr const char* kTrailFragment = R"(in vec4 vColor;
 in float vEdge;
 out vec4 fragColor;
 void main() {
@@ -182,9 +180,11 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum kind, const char* source) {
+/// Compiles a shader written for both GL flavours: the context's preamble, then `defines`, then the body.
+unsigned compile(GLenum kind, const char* body, const std::string& defines) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {kGlslPreamble, defines.c_str(), body};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -197,8 +197,9 @@ unsigned compile(GLenum kind, const char* source) {
     return shader;
 }
 
-unsigned link(const char* vertex, const char* fragment) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+unsigned link(const char* vertex, const char* fragment, const std::string& defines = {}) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, defines),
+                 fs = compile(GL_FRAGMENT_SHADER, fragment, defines);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -259,10 +260,7 @@ GlRenderer::GlRenderer() {
             const std::string defines = "#define SHADOWS " + std::to_string(shadows) +
                                         "\n#define POINT_LIGHTS " + std::to_string(kPointLightVariants[i]) +
                                         "\n";
-            std::string vertex = kLitVertex, fragment = kLitFragment;
-            vertex.insert(vertex.find('\n') + 1, defines);
-            fragment.insert(fragment.find('\n') + 1, defines);
-            litPrograms_[std::size_t(shadows)][i] = link(vertex.c_str(), fragment.c_str());
+            litPrograms_[std::size_t(shadows)][i] = link(kLitVertex, kLitFragment, defines);
         }
     shadowProgram_ = link(kShadowVertex, kShadowFragment);
     glGenTextures(1, &shadowMap_);
@@ -272,16 +270,23 @@ GlRenderer::GlRenderer() {
     shadowTextureSize_ = shadowMapSize_;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#if defined(SANDBOX_GL_ES)
+    // OpenGL ES 3.0 has no border colour: the fragment shader lights what lies beyond the map itself.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float lit[] = {1, 1, 1, 1}; // beyond the map: no shadow
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) shadowsOn_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,0 +1,232 @@
+#include "app/web/web_app.h"
+
+#include "app/web/browser.h"
+
+#include "host/ads/ad_service.h"
+#include "host/ads/stand_in_network.h"
+#include "host/data/scene_manager.h"
+#include "host/input/input.h"
+#include "host/prefs/player_settings.h"
+#include "host/render/gl/gl.h"
+#include "host/scene/world.h"
+#include "host/ui/ui_system.h"
+
+#include <emscripten.h>
+#include <imgui.h>
+#include <imgui/backends/imgui_impl_opengl3.h>
+#include <imgui/backends/imgui_impl_sdl.h>
+
+#include <cstdio>
+
+namespace app {
+
+WebApp::WebApp(WebOptions options) : options_(std::move(options)) {}
+
+WebApp::~WebApp() {
+    if (renderer_) {
+        renderer_.reset();
+        painter_.reset();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool WebApp::start() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "sandbox: no video (%s)\n", SDL_GetError());
+        return false;
+    }
+    // The browser's WebGL 2 is OpenGL ES 3.0. The page's style sizes the canvas; SDL follows it, in device
+    // pixels.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("Sandbox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 390, 844,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "sandbox: no canvas (%s)\n", SDL_GetError());
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::fprintf(stderr, "sandbox: no WebGL 2 context (%s)\n", SDL_GetError());
+        return false;
+    }
+
+    audio_ = std::make_unique<ReportedAudio>(
+        speakers_, [this](const char* event, const std::string& source, const std::string& clip) {
+            events_.emit({{"kind", "audio"}, {"event", event}, {"source", source}, {"clip", clip}});
+        });
+    host_ = std::make_unique<AppHost>(*audio_, options_.prefs, [this](host::Platform& platform) {
+        (void)platform.log.addSink([this](std::string_view line) {
+            events_.emit({{"kind", "log"}, {"text", line}});
+        });
+        platform.webPages.setLauncher([this](const std::string& url) {
+            events_.emit({{"kind", "url"}, {"url", url}});
+            return browser::openTab(url);
+        });
+    });
+    events_.setWorld(&host_->world());
+    host::Log& log = host_->platform().log;
+    if (!options_.storage)
+        log.write("browser storage could not be read; preferences are kept for this visit only");
+    savedPrefs_ = host_->prefs().values();
+    // The browser starts sound only after a touch: the device opens now and is heard from the first one.
+    (void)speakers_.open(log, [this](std::string_view name) { return host_->audio().clipFile(name); });
+    host_->platform().app.onQuit([this] { closed_ = true; });
+    log.write(std::string("video: ") + SDL_GetCurrentVideoDriver() + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    mapper_ = std::make_unique<InputMapper>(host_->world().input());
+    cards_ = std::make_unique<AdCards>(host_->world(), [](bool) {});
+    updateScreenSize();
+    if (host::StandInAdNetwork* ads = host_->world().ads().standIn())
+        ads->setActionListener([this](const host::StandInAdNetwork::Action& a) {
+            events_.emit({{"kind", "ad"},
+                          {"event", a.event},
+                          {"format", host::adFormatName(a.format)},
+                          {"unit", a.unit}});
+        });
+    host_->world().scenes().onLoaded([this](const std::string& name, int buildIndex) {
+        const host::RenderQuality* setting = host::RenderQuality::find(host_->world());
+        sceneQuality_ = setting ? setting->mode : host::QualityMode::Auto;
+        events_.emit({{"kind", "scene"}, {"name", name}, {"buildIndex", buildIndex}});
+    });
+    std::string error;
+    if (!host_->openData(options_.data, error) || !host_->loadFirstScene(options_.scene, error)) {
+        std::fprintf(stderr, "sandbox: %s\n", error.c_str());
+        return false;
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+    painter_ = std::make_unique<WidgetPainter>(options_.data, log);
+    try {
+        renderer_ = std::make_unique<host::GlRenderer>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sandbox: %s\n", e.what());
+        return false;
+    }
+    renderer_->setShadows(options_.shadows);
+    last_ = emscripten_get_now() / 1000;
+    return true;
+}
+
+void WebApp::updateScreenSize() {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (w <= 0 || h <= 0) return;
+    width_ = w;
+    height_ = h;
+    host_->world().input().setScreenSize(w, h);
+    const float sx = ww > 0 ? float(w) / float(ww) : 1, sy = wh > 0 ? float(h) / float(wh) : 1;
+    mapper_->setPixelScale(sx, sy);
+    cards_->setPixelScale(sx, sy);
+    pointsPerPixel_ = 1 / sx;
+}
+
+void WebApp::setForeground(bool foreground, bool audible) {
+    if (!foreground) mapper_->releaseAll();
+    host_->audio().setPaused(!audible);
+    if (foreground == foreground_) return;
+    foreground_ = foreground;
+    host_->world().reportAppState(foreground);
+}
+
+void WebApp::handle(const SDL_Event& e) {
+    if (cards_->handle(e)) return;
+    if (mapper_->handle(e)) return;
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        updateScreenSize();
+        break;
+    // The page hidden (another tab, the phone's home screen) is the game in the background; coming back is
+    // where the app-open advertisement may show.
+    case SDL_WINDOWEVENT_HIDDEN:
+        hidden_ = true;
+        setForeground(false, false);
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        hidden_ = false;
+        setForeground(true, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void WebApp::syncPrefs() {
+    if (host_->prefs().values() == savedPrefs_ || !options_.storage) return;
+    savedPrefs_ = host_->prefs().values();
+    browser::syncStorage([this](bool ok, const std::string& error) {
+        if (ok || storageFailed_) return;
+        storageFailed_ = true; // one line, however many writes follow
+        host_->platform().log.write("could not save preferences to browser storage: " + error);
+    });
+}
+
+void WebApp::frame() {
+    if (closed_) return;
+    mapper_->beginFrame();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+    const bool covered = cards_->covering();
+    if (covered && !covered_) mapper_->releaseAll();
+    covered_ = covered;
+    const double now = emscripten_get_now() / 1000;
+    const double dt = now - last_;
+    last_ = now;
+    host_->world().runFrame(dt);
+    syncPrefs();
+    if (closed_) {
+        emscripten_cancel_main_loop();
+        browser::showClosingPage();
+        return;
+    }
+    if (!hidden_) draw(dt);
+    drewLast_ = !hidden_;
+}
+
+void WebApp::draw(double dt) {
+    quality_.setMode(options_.quality == "auto"   ? host::QualityMode::Auto
+                     : options_.quality == "low"  ? host::QualityMode::Low
+                     : options_.quality == "high" ? host::QualityMode::High
+                                                  : sceneQuality_);
+    if (drewLast_) quality_.addFrame(dt);
+    renderer_->setRenderScale(quality_.level().renderScale);
+    renderer_->setShadowMapSize(quality_.level().shadowMapSize);
+    renderer_->setPointLightLimit(quality_.level().pointLights);
+    renderer_->setShakeStrength(host::PlayerSettings::read(host_->prefs()).shakeStrength());
+    renderer_->draw(host_->world(), width_, height_);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::GetIO().Fonts->ClearTexData();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    painter_->paint(host_->world(), *ImGui::GetBackgroundDrawList(), pointsPerPixel_);
+    cards_->paint(*ImGui::GetForegroundDrawList(), *painter_->font(), pointsPerPixel_);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!interactive_) {
+        interactive_ = true;
+        browser::markInteractive();
+    }
+}
+
+} // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/app_host.h"
+#include "app/desktop/ad_cards.h"
+#include "app/desktop/input_mapper.h"
+#include "app/desktop/widget_painter.h"
+#include "app/runner/event_writer.h"
+#include "app/web/reported_audio.h"
+
+#include "host/audio/sdl/sdl_audio_backend.h"
+#include "host/render/gl/gl_renderer.h"
+#include "host/render/render_quality.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace app {
+
+struct WebOptions {
+    std::string data = "/data";
+    std::string prefs = "/persistent/prefs.json";
+    std::string scene;   // empty: the first of the build list
+    std::string quality; // "auto", "low", "high"; empty: as the scene says
+    bool shadows = true;
+    bool storage = true; // false: the browser's storage could not be read (the store is in memory only)
+};
+
+/// The game in a browser page: the same host, renderer, widgets, input mapping and advertisement cards as
+/// the desktop window, in a frame that the browser calls at each animation frame. The page's events go to
+/// the console as the headless runner writes them (one JSON object a line).
+class WebApp {
+  public:
+    explicit WebApp(WebOptions options);
+    WebApp(const WebApp&) = delete;
+    WebApp& operator=(const WebApp&) = delete;
+    ~WebApp();
+
+    /// Opens the canvas's GL context and the host, loads the first scene; false with a console line when
+    /// the page cannot play.
+    bool start();
+    /// One frame: events, the world, drawing.
+    void frame();
+
+  private:
+    void handle(const SDL_Event& e);
+    void setForeground(bool foreground, bool audible);
+    void updateScreenSize();
+    void syncPrefs();
+    void draw(double dt);
+
+    WebOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    EventWriter events_{stdout, EventWriter::Form::JsonLines};
+    host::SdlAudioBackend speakers_;
+    std::unique_ptr<ReportedAudio> audio_;
+    std::unique_ptr<AppHost> host_;
+    std::unique_ptr<InputMapper> mapper_;
+    std::unique_ptr<AdCards> cards_;
+    std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<host::GlRenderer> renderer_;
+    host::QualityGovernor quality_;
+    host::QualityMode sceneQuality_ = host::QualityMode::Auto;
+    std::map<std::string, int, std::less<>> savedPrefs_; // what the browser's storage holds
+    bool storageFailed_ = false;
+    int width_ = 0, height_ = 0;
+    float pointsPerPixel_ = 1;
+    double last_ = 0;
+    bool foreground_ = true, hidden_ = false, covered_ = false, drewLast_ = false, interactive_ = false;
+    bool closed_ = false;
+};
+
+} // namespace app
