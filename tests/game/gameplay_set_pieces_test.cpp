@@ -107,4 +107,80 @@ TEST(GameplaySetPieces, TheMassiveStrikeShakesChunksLooseThatBreakStructuresThro
     }
 }
 
+double height(const json& dump) {
+    return dump["position"][1].get<double>();
+}
+
+TEST(GameplaySetPieces, AHangingLampDropsWhenAShotReachesItAndTheMassiveStrikeDropsThemAll) {
+    const RunResult shot = play(1, arm("Guns", "Pistol") + "tap " + gameplayPixel(Point{2, 8, -6}) +
+                                       "\nseconds 3\ndump /Classroom/Lamp1 /Classroom/Lamp2\n");
+    EXPECT_LT(height(shot.dump("/Classroom/Lamp1")), 2) << "the lamp that was shot lies on the floor";
+    EXPECT_NEAR(height(shot.dump("/Classroom/Lamp2")), 8, 0.01) << "the others still hang";
+    const RunResult strike =
+        play(1, "call /GameManager GameManager.Category1MassiveAttack5\nseconds 4\ndump /Classroom/Lamp1 "
+                "/Classroom/Lamp2 /Classroom/Lamp3\n");
+    for (const char* lamp : {"/Classroom/Lamp1", "/Classroom/Lamp2", "/Classroom/Lamp3"})
+        EXPECT_LT(height(strike.dump(lamp)), 2) << lamp;
+}
+
+TEST(GameplaySetPieces, ALiftPadFloatsWhatRidesItAndWhatIsPutOnIt) {
+    const std::string crate = "/SpaceStation/Cargo1";
+    std::string script = "place " + crate + " 4.5 1 6.5\n";
+    for (int k = 0; k < 8; ++k)
+        script += "frames 15\ndump /SpaceStation/LiftCrate1 " + crate + "\n";
+    const RunResult run = play(2, script);
+    for (const std::string& path : {std::string("/SpaceStation/LiftCrate1"), crate}) {
+        double highest = 0;
+        bool lifted = false;
+        for (const auto& d : run.dumps(path)) {
+            highest = std::max(highest, height(d));
+            lifted = lifted || fieldOf(d, "OnTriggerGravityUp", "canLerp").get<bool>();
+        }
+        EXPECT_TRUE(lifted) << path;
+        EXPECT_GT(highest, 3) << path << " rises over the pad";
+    }
+}
+
+TEST(GameplaySetPieces, TheAstronautSwimsInTheAirWhateverTheDecksGravity) {
+    const RunResult run = play(2, "dump /SpaceStation/Astronaut\nseconds 10\ndump /SpaceStation/Astronaut\n");
+    const auto d = run.dumps("/SpaceStation/Astronaut");
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_NEAR(height(d[1]), height(d[0]), 1) << "it neither falls nor flies off";
+    EXPECT_NE(d[1]["position"], d[0]["position"]) << "it drifts";
+    EXPECT_NE(d[1]["rotation"], d[0]["rotation"]) << "and turns";
+    bool swims = false;
+    for (const auto& c : d[1]["components"])
+        swims = swims || c["type"] == "SwimController";
+    EXPECT_TRUE(swims);
+}
+
+TEST(GameplaySetPieces, AShotFreezesTheDroneAndStopsItsBeacon) {
+    std::string script = "dump /SpaceStation/Drone\n" + arm("Guns", "Pistol") + "tap " +
+                         gameplayPixel(Point{6, 9, 8}) + "\nseconds 2\ndump /SpaceStation/Drone\n";
+    for (int k = 0; k < 6; ++k)
+        script += "frames 10\ndump /SpaceStation/Drone/Beacon/Lamp\n";
+    const RunResult run = play(2, script + "count /Explosion\n");
+    const auto drone = run.dumps("/SpaceStation/Drone");
+    ASSERT_EQ(drone.size(), 2u);
+    EXPECT_EQ(fieldOf(drone[0], "RigidBody", "isKinematic"), false);
+    EXPECT_EQ(fieldOf(drone[1], "RigidBody", "isKinematic"), true) << "frozen where it was hit";
+    const std::vector<bool> blinks = run.activity("/SpaceStation/Drone/Beacon/Lamp");
+    EXPECT_TRUE(std::ranges::all_of(blinks, [&](bool on) { return on == blinks.front(); }))
+        << "no more blinking";
+    EXPECT_EQ(run.count("/Explosion"), 0) << "its charge freezes, it does not explode";
+}
+
+TEST(GameplaySetPieces, WhenTheAirlockHatchBreaksItsVentStripsTheCanistersWhichDropOutOfTheStation) {
+    const RunResult run = play(2, "set /SpaceStation/AirlockHatch OnTriggerEnablePieces.health 1\n" +
+                                      arm("Guns", "Pistol") + "tap " + gameplayPixel(Point{1, 0.3, -5}) +
+                                      "\nframes 20\ndump /SpaceStation/Canister1/Shell\nseconds 5\n"
+                                      "count /SpaceStation/Canister1\ncount /SpaceStation/Canister2\n"
+                                      "count /SpaceStation/Canister3\n");
+    bool solid = false;
+    for (const auto& c : run.dump("/SpaceStation/Canister1/Shell")["components"])
+        solid = solid || c["type"] == "BoxCollider";
+    EXPECT_FALSE(solid) << "the vent took the canister's shell";
+    EXPECT_EQ(run.counts(), (std::vector<int>{0, 0, 0})) << "through the deck and into the void";
+}
+
 } // namespace

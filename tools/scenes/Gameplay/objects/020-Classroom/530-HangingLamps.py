@@ -1,12 +1,12 @@
 """The classroom's lamps hang from the ceiling on cords: bodies held up with their gravity off. A blast or
 a shot that reaches a lamp ("break") lets it drop, and so does the massive strike, for all three at once."""
 
-LAMPS = [("Lamp1", [2, 11.5, -6]), ("Lamp2", [2, 11.5, 6]), ("Lamp3", [12, 11.5, 0])]
+LAMPS = [("Lamp1", [2, 8, -6]), ("Lamp2", [2, 8, 6]), ("Lamp3", [12, 8, 0])]
 
 
 def lamp(name, position):
     return {
-        "name": name, "position": position,
+        "name": name, "tag": "Hit", "position": position,
         "components": [
             {"type": "RigidBody", "mass": 2, "useGravity": False, "angularDrag": 0.4},
             {"type": "BoxCollider", "size": [3, 0.2, 0.5]},
@@ -14,7 +14,7 @@ def lamp(name, position):
         "children": [
             {"name": "Tube", "scale": [3, 0.2, 0.5],
              "components": [{"type": "MeshRenderer", "mesh": "box", "color": [2.5, 2.5, 2.4], "castShadows": False}]},
-            {"name": "Cord", "position": [0, 2.3, 0], "scale": [0.04, 4.4, 0.04],
+            {"name": "Cord", "position": [0, 4.05, 0], "scale": [0.04, 7.9, 0.04],
              "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.15, 0.15, 0.15], "castShadows": False}]},
             {"name": "Light", "position": [0, -0.5, 0],
              "components": [{"type": "Light", "kind": "point", "intensity": 1.8, "range": 22, "color": [1, 0.97, 0.9]}]},
