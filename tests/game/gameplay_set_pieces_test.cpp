@@ -183,4 +183,50 @@ TEST(GameplaySetPieces, WhenTheAirlockHatchBreaksItsVentStripsTheCanistersWhichD
     EXPECT_EQ(run.counts(), (std::vector<int>{0, 0, 0})) << "through the deck and into the void";
 }
 
+TEST(GameplaySetPieces, TheBomberTurnsInOverTheRoomLaunchesAtTheTargetDropsFlaresAndFliesStraightOut) {
+    const Point target{-0.5, 1.5, -11.8}; // the guard desk
+    std::string script = arm("Explosives", "Firework") + "tap " + gameplayPixel(target) + "\n";
+    for (int k = 0; k < 16; ++k)
+        script += "seconds 0.5\ndump /Bomber\ncount /Missile\ncount /Flare1\n";
+    const RunResult run = play(0, script + "dump /Missile /Flare1\ncount /Bomblet\n");
+    EXPECT_EQ(std::ranges::count(run.logLines(), "Called"), 1) << "one redirect over the room";
+    std::vector<std::string> legs;
+    for (const auto& d : run.dumps("/Bomber")) {
+        const json to = fieldOf(d, "PlaneLerp", "destination");
+        if (to.is_string() && (legs.empty() || legs.back() != to)) legs.push_back(to);
+    }
+    EXPECT_EQ(legs, (std::vector<std::string>{"/AttackProps/BomberApproach", "/AttackProps/BomberRunIn",
+                                              "/AttackProps/FlightEnd"}))
+        << "in on its approach, turned toward the run-in, then straight out";
+    const auto counts = run.counts();
+    ASSERT_EQ(counts.size(), 33u);
+    EXPECT_EQ(counts[0], 0) << "the missile and the flares ride the bomber at first";
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_EQ(counts[30], 1) << "the missile was released";
+    EXPECT_EQ(counts[31], 1) << "a flare was let go";
+    const json missile = run.dump("/Missile");
+    EXPECT_TRUE(fieldOf(missile, "OnTriggerExplode", "oneTimeusage1").get<bool>())
+        << "it went off at the desk";
+    EXPECT_NEAR(missile["position"][2].get<double>(), target.z, 1.5);
+    EXPECT_GE(counts[32], 1) << "the bay still drops its bombs";
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
+}
+
+TEST(GameplaySetPieces, AGrenadeIsArmedForContactsOnlyASecondAfterItsThrow) {
+    const std::string grenade = "/Grenade/Charge";
+    // Put against the wall while still unarmed, then again once armed.
+    const RunResult run = play(0, arm("Explosives", "Grenade") + "tap " + gameplayPixel(Point{3, 0, 6}) +
+                                      "\nframes 2\nplace /Grenade 0 3 -16.7\nframes 6\ndump " + grenade +
+                                      "\ncount /Explosion\nseconds 2.5\ndump " + grenade +
+                                      "\nplace /Grenade 0 3 -16.7\nframes 6\ncount /Explosion\n");
+    const auto d = run.dumps(grenade);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(fieldOf(d[0], "OnTriggerExplode", "takeColAfterTime"), true);
+    EXPECT_EQ(fieldOf(d[1], "OnTriggerExplode", "takeColAfterTime"), false);
+    const auto explosions = run.counts();
+    ASSERT_EQ(explosions.size(), 2u);
+    EXPECT_EQ(explosions[0], 0) << "the wall does not set it off while it is unarmed";
+    EXPECT_GE(explosions[1], 1) << "and does once it is armed";
+}
+
 } // namespace
