@@ -116,8 +116,11 @@ std::vector<Structure> structures(const std::string& environment) {
             Structure st{environment + "/" + s["name"].get<std::string>(), {}, {}};
             for (const auto& part : (*child(s, "Intact"))["children"])
                 if (component(part, "MeshRenderer")) st.intact.emplace_back(part);
+            // Beside the pieces, what the break sets going (a roof that falls, a vent's draught) comes on
+            // with them; a piece is a drawn debris body.
             for (const auto& piece : (*child(s, "Pieces"))["children"])
-                st.pieces.emplace_back(piece);
+                if (component(piece, "MeshRenderer") && component(piece, "RigidBody"))
+                    st.pieces.emplace_back(piece);
             out.push_back(std::move(st));
         }
     }
@@ -224,6 +227,7 @@ TEST(GameplayDebris, PiecesAreShapedLikeWhatBrokeAndCollideAsTheyAreDrawn) {
             for (const auto& s : root["children"])
                 if (const json* pieces = child(s, "Pieces"))
                     for (const auto& piece : (*pieces)["children"]) {
+                        if (!component(piece, "MeshRenderer")) continue;
                         const std::string mesh = (*component(piece, "MeshRenderer"))["mesh"];
                         if (mesh == "box") {
                             EXPECT_NE(component(piece, "BoxCollider"), nullptr) << piece["name"];
