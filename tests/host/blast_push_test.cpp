@@ -21,6 +21,8 @@ class BlastPushTest : public HostFixture {
            "components": [{"type": "RigidBody", "mass": 0.1}, {"type": "BoxCollider", "size": [0.3, 1, 0.3]}]},
           {"name": "Far", "position": [9, 0.5, 0],
            "components": [{"type": "RigidBody", "mass": 2}, {"type": "BoxCollider"}]},
+          {"name": "Shell", "position": [0, 0.5, -2],
+           "components": [{"type": "RigidBody"}, {"type": "BoxCollider"}, {"type": "BlastProof"}]},
           {"name": "Post", "position": [-2, 0.5, 0],
            "components": [{"type": "RigidBody", "isKinematic": true}, {"type": "BoxCollider"}]},
           {"name": "Blast", "active": false, "position": [0, 0.5, 0],
@@ -51,6 +53,8 @@ TEST_F(BlastPushTest, ThrowsWhatLiesWithinItsRadiusAwayAndUpAndLeavesTheRestAlon
     EXPECT_GT(object("/Near").transform().position().x, 3) << "thrown away from the blast";
     EXPECT_EQ(object("/Far").transform().position(), farAt) << "beyond the radius: not moved";
     EXPECT_EQ(object("/Post").transform().position(), (Vector3{-2, 0.5f, 0})) << "kinematic: stays";
+    EXPECT_LT(distance(object("/Shell").transform().position(), Vector3{0, 0.5f, -2}), 0.01f)
+        << "blast-proof";
     EXPECT_TRUE(logLines().empty()) << logLines().front();
 }
 

@@ -12,6 +12,7 @@
 namespace host {
 
 HOST_COMPONENT(BlastPush)
+HOST_COMPONENT(BlastProof)
 
 void BlastPush::describe(ClassBuilder& c) {
     c.field<&BlastPush::radius>("radius");
@@ -37,7 +38,7 @@ void BlastPush::onPhysicsStep() {
     std::vector<RigidBody*> near;
     for (Component* c : world().active<RigidBody>().all()) {
         auto* body = static_cast<RigidBody*>(c);
-        if (body->isKinematic()) continue;
+        if (body->isKinematic() || body->object().findComponent<BlastProof>()) continue;
         if ((body->transform().position() - centre).magnitude() <= radius) near.push_back(body);
     }
     for (RigidBody* body : near) {

@@ -10,7 +10,8 @@ namespace host {
 /// direction tilted upward by `upwardShare` (0 straight away from the centre, 1 straight up). A light body
 /// gains at most `maxSpeedChange` at the centre, falling off the same way, so that a bottle beside a crate
 /// is thrown, not shot out of the room.
-/// Kinematic bodies stay where they are. It pushes once per activation.
+/// Kinematic bodies stay where they are, and so do bodies that carry a BlastProof (a live charge or a
+/// projectile on its way, which a push would send off its mark). It pushes once per activation.
 class BlastPush : public Component {
   public:
     float radius = 6;
@@ -24,6 +25,12 @@ class BlastPush : public Component {
 
   private:
     bool pending = false;
+};
+
+/// Marks a rigid body's object as one that blasts do not push (see BlastPush).
+class BlastProof : public Component {
+  public:
+    static void describe(ClassBuilder&) {}
 };
 
 } // namespace host

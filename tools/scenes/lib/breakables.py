@@ -30,8 +30,8 @@ class Part:
     """One box-shaped (or primitive-shaped) part of a model, in the structure's own space.
 
     grid: how finely it breaks along x, y and z (about that many pieces). cut: how it breaks, one of
-    "planks", "legs", "rods", "slabs", "shards", "chunks" or "sectors"; None picks one by its shape (see
-    _cut_of)."""
+    "planks", "legs", "rods", "slabs", "shards", "chunks", "sectors" or "blocks" (boxes in an uneven
+    grid); None picks one by its shape (see _cut_of)."""
 
     def __init__(self, name, center, size, color, grid=(1, 1, 1), mesh="box", collider=True, cut=None):
         self.name, self.center, self.size, self.color = name, center, size, color
@@ -421,7 +421,7 @@ def rubble(name, position, size, color, grid, *, seed=None, density=0.5, burst=0
     """Loose debris in the shape of a box, cut into a grid: what an upper floor becomes when it falls."""
     rng = random.Random(seed if seed is not None else name)
     return {"name": name, "active": False, "position": _vec(position),
-            "children": _pieces([Part("Slab", [0, 0, 0], size, color, grid)], [0, 0, 0], rng, burst, lift,
+            "children": _pieces([Part("Slab", [0, 0, 0], size, color, grid, cut="blocks")], [0, 0, 0], rng, burst, lift,
                                 density, spin, 0.04)}
 
 
