@@ -33,8 +33,6 @@ constexpr host::Vector3 kAttack13Offset{2, 0, 2};
 // The held streams: first shot after one interval, then one every interval.
 constexpr double kAttack7Interval = 0.1;
 constexpr double kAttack9Interval = 0.12;
-constexpr std::string_view kAttack7Shot = "Attack7Started";
-constexpr std::string_view kAttack9Shot = "Attack9Started";
 
 bool isStructure(std::string_view tag) {
     return tag == "Hit" || tag == "break" || tag == "break2";
@@ -387,11 +385,11 @@ void MousePosition::dropFromAbove(const host::RaycastHit& hit) {
 void MousePosition::PointerDownCalled() {
     if (attack7Selected) {
         attack7Sound->setActive(true);
-        callRepeating(kAttack7Shot, kAttack7Interval, kAttack7Interval);
+        callRepeating<&MousePosition::Attack7Started>(kAttack7Interval, kAttack7Interval);
     }
     if (attack9Selected) {
         attack9Sound->setActive(true);
-        callRepeating(kAttack9Shot, kAttack9Interval, kAttack9Interval);
+        callRepeating<&MousePosition::Attack9Started>(kAttack9Interval, kAttack9Interval);
     }
 }
 
@@ -399,12 +397,12 @@ void MousePosition::PointerUpCalled() {
     // A stream ends with the release even when its attack was disarmed while held, which would otherwise
     // leave it firing at the last aim point. Streams end before the sound objects are touched, so a missing
     // sound object cannot keep a stream going.
-    if (attack7Selected || isCallPending(kAttack7Shot)) {
-        cancelCalls(kAttack7Shot);
+    if (attack7Selected || isCallPending<&MousePosition::Attack7Started>()) {
+        cancelCalls<&MousePosition::Attack7Started>();
         attack7Sound->setActive(false);
     }
-    if (attack9Selected || isCallPending(kAttack9Shot)) {
-        cancelCalls(kAttack9Shot);
+    if (attack9Selected || isCallPending<&MousePosition::Attack9Started>()) {
+        cancelCalls<&MousePosition::Attack9Started>();
         attack9Sound->setActive(false);
     }
 }
