@@ -38,8 +38,8 @@ bool isStructure(std::string_view tag) {
     return tag == "Hit" || tag == "break" || tag == "break2";
 }
 
-void playCue(void (SoundManager::*cue)()) {
-    if (cue) SoundManager::request(cue);
+void playCue(const host::World& world, void (SoundManager::*cue)()) {
+    if (cue) SoundManager::request(world, cue);
 }
 
 /// Activates the root of a copy (a projectile's component may sit on a child).
@@ -308,7 +308,7 @@ void MousePosition::launchOnStructure(const host::RaycastHit& hit) {
 
 void MousePosition::launchGuidedShot(const host::RaycastHit& hit, bool withImpactEffect) {
     const ObjLerp& shot = *_bulletAttack1;
-    playCue(&SoundManager::RocketLaunch);
+    playCue(world(), &SoundManager::RocketLaunch);
     const host::Transform& pose = shot.transform();
     ObjLerp& copy = world().copy(shot, pose.position(), pose.rotation());
     if (withImpactEffect) startRoutine(CallInvokeFunctionNewEffect(hit.point));
@@ -319,7 +319,7 @@ void MousePosition::launchGuidedShot(const host::RaycastHit& hit, bool withImpac
 
 void MousePosition::launchShot(const host::Ref<ObjLerp>& shotTemplate, Cue cue, const host::RaycastHit& hit) {
     const ObjLerp& shot = *shotTemplate;
-    playCue(cue);
+    playCue(world(), cue);
     const host::Transform& pose = shot.transform();
     ObjLerp& copy = world().copy(shot, pose.position(), pose.rotation());
     activateCopy(copy.object());
@@ -331,7 +331,7 @@ void MousePosition::plantBomb(host::Vector3 at) {
     host::SceneObject& bar = *barAttack2;
     const host::SceneObject& bomb = *bombAttack2;
     bar.setActive(true);
-    playCue(&SoundManager::Alarm);
+    playCue(world(), &SoundManager::Alarm);
     host::SceneObject& copy = world().copy(bomb, at, bomb.transform().rotation());
     bombAttack2Temp = host::Ref<host::SceneObject>(&copy);
     copy.setActive(true);
@@ -343,7 +343,7 @@ void MousePosition::lobCharge(const host::Ref<ArrowLauncher>& launcherTemplate, 
                               host::Vector3 at) {
     const ArrowLauncher& launcher = *launcherTemplate;
     (void)*launcher.targetOld; // the copy's own target, remapped from this one, is moved below
-    if (withCue) playCue(&SoundManager::RocketLaunch);
+    if (withCue) playCue(world(), &SoundManager::RocketLaunch);
     host::Vector3 start = launcher.transform().position();
     if (at.y > kRaiseAbove) start.y += kRaiseBy;
     ArrowLauncher& copy = world().copy(launcher, start, launcher.transform().rotation());
@@ -356,7 +356,7 @@ void MousePosition::placeObject(const host::Ref<host::SceneObject>& objectTempla
                                 Cue cue, host::Vector3 at) {
     const host::SceneObject& placed = *objectTemplate;
     host::SceneObject& shownBar = *bar;
-    playCue(cue);
+    playCue(world(), cue);
     shownBar.setActive(true);
     flag = false;
     world().copy(placed, at + offset, placed.transform().rotation()).setActive(true);
@@ -370,7 +370,7 @@ void MousePosition::dropFromAbove(const host::RaycastHit& hit) {
     bar.setActive(true);
     attack12Selected = false;
     gameManager.isUfoEnabled = true;
-    playCue(&SoundManager::RocketLaunch);
+    playCue(world(), &SoundManager::RocketLaunch);
     // The template itself moves: straight above the hit point.
     drop.transform().setPosition({hit.point.x, kDropHeight, hit.point.z});
     const host::Transform& pose = drop.transform();

@@ -16,7 +16,7 @@ AdsHost::AdsHost(const NetworkFactory& network)
 }
 
 GoogleAdMobController& AdsHost::controller() {
-    GoogleAdMobController* c = GoogleAdMobController::THIS.get();
+    GoogleAdMobController* c = GoogleAdMobController::THIS(world());
     if (!c) throw std::runtime_error("no controller has started");
     return *c;
 }
