@@ -7,10 +7,16 @@
 namespace app {
 
 namespace {
-std::string point(const char* command, host::Vector2 p) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %.9g %.9g", command, double(p.x), double(p.y));
-    return text;
+// The mouse's lines are `down X Y`, `move X Y` and `up`; a finger's `touch ID down X Y` and so on.
+std::string pointerLine(int pointer, const char* action) {
+    return pointer == host::Input::kMouse ? std::string(action)
+                                          : "touch " + std::to_string(pointer) + " " + action;
+}
+
+std::string pointerLine(int pointer, const char* action, host::Vector2 p) {
+    char place[48];
+    std::snprintf(place, sizeof place, " %.9g %.9g", double(p.x), double(p.y));
+    return pointerLine(pointer, action) + place;
 }
 } // namespace
 
@@ -74,16 +80,16 @@ SessionRecorder::~SessionRecorder() {
     (void)close();
 }
 
-void SessionRecorder::pointerPressed(host::Vector2 at) {
-    pending_.push_back(point("down", at));
+void SessionRecorder::pointerPressed(int pointer, host::Vector2 at) {
+    pending_.push_back(pointerLine(pointer, "down", at));
 }
 
-void SessionRecorder::pointerMoved(host::Vector2 to) {
-    pending_.push_back(point("move", to));
+void SessionRecorder::pointerMoved(int pointer, host::Vector2 to) {
+    pending_.push_back(pointerLine(pointer, "move", to));
 }
 
-void SessionRecorder::pointerReleased() {
-    pending_.push_back("up");
+void SessionRecorder::pointerReleased(int pointer) {
+    pending_.push_back(pointerLine(pointer, "up"));
 }
 
 void SessionRecorder::buttonPressed(std::string_view name) {

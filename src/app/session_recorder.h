@@ -38,9 +38,9 @@ class SessionRecorder : public host::InputListener {
 
     ~SessionRecorder() override;
 
-    void pointerPressed(host::Vector2 at) override;
-    void pointerMoved(host::Vector2 to) override;
-    void pointerReleased() override;
+    void pointerPressed(int pointer, host::Vector2 at) override;
+    void pointerMoved(int pointer, host::Vector2 to) override;
+    void pointerReleased(int pointer) override;
     void buttonPressed(std::string_view name) override;
     void buttonReleased(std::string_view name) override;
 

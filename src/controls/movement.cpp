@@ -21,7 +21,6 @@ void Movement::describe(host::ClassBuilder& c) {
     c.field<&Movement::bulletPrefab>("bulletPrefab");
     c.field<&Movement::attck_rate>("attck_rate");
     c.privateField<&Movement::delay>("delay");
-    c.privateField<&Movement::wasAiming>("wasAiming");
     c.operation<&Movement::Shoot>("Shoot");
 }
 
@@ -35,9 +34,7 @@ void Movement::onPhysicsStep() {
     }
     if (move) move->rotate(transform(), kTurnSpeed);
     if (host::SceneObject* gun = Gun.get(); gun && aim) aim->rotate(gun->transform(), kTurnSpeed);
-    const bool aiming = aim && aim->pressed();
-    if (aiming && (attck_rate > 0 || !wasAiming)) Shoot();
-    wasAiming = aiming;
+    if (aim && aim->pressed()) Shoot();
 }
 
 void Movement::Shoot() {

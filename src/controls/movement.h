@@ -11,8 +11,8 @@ class RigidBody;
 
 /// A body driven by two joysticks, in the physics step: moveJoy sets its velocity on the horizontal plane
 /// (speed at full deflection) and turns it toward its way, rotateJoy turns the gun and fires while pressed,
-/// one bullet every attck_rate seconds of game time. A rate that is not above 0 fires one bullet per press
-/// of rotateJoy rather than one every physics step for as long as it is held.
+/// one bullet every attck_rate seconds of game time; a rate of 0 fires one every physics step while it is
+/// held (the bullets' own timed removal and the world's object budget bound how many there are).
 class Movement : public host::Component {
   public:
     float speed = 5;
@@ -31,5 +31,4 @@ class Movement : public host::Component {
 
   private:
     float delay = 0;
-    bool wasAiming = false;
 };

@@ -3,7 +3,6 @@
 #include "host/meta/class_registry.h"
 #include "host/platform/log.h"
 #include "host/scene/world.h"
-#include "projectiles/ufo_controller.h"
 
 HOST_COMPONENT(OnTriggerChangeUFOPosition)
 
@@ -28,29 +27,23 @@ void OnTriggerChangeUFOPosition::describe(host::ClassBuilder& c) {
 void OnTriggerChangeUFOPosition::onTriggerEntry(const host::Contact& contact) {
     if (contact.tag != "UFO" || oneTimeUsage) return;
     host::SceneObject& target = *ufo;
-    bool right = isRight, left = isLeft, up = isUp, down = isDown;
-    if (!right && !left && !up && !down) {
-        const auto* controller = target.findComponent<UFOController>();
-        if (!controller || !controller->CanLerp) return;
-        right = controller->isRight;
-        left = !right && controller->isLeft;
-        up = !right && !left && controller->isUp;
-        down = !right && !left && !up && controller->isDown;
+    if (!isRight && !isLeft && !isUp && !isDown) {
         if (!sideReported) {
             world().log().write("OnTriggerChangeUFOPosition on '" + object().name() +
-                                "' has no side set; it takes the side the UFO is moving toward");
+                                "' has no side set; the UFO stays where it is");
             sideReported = true;
         }
+        return;
     }
     host::Transform& pose = target.transform();
-    if (right) {
+    if (isRight) {
         pose.setPosition(pose.position() + kFromRight);
-    } else if (left) {
+    } else if (isLeft) {
         pose.setPosition(pose.position() + kFromLeft);
-    } else if (up) {
+    } else if (isUp) {
         world().log().write("UP CALLED");
         pose.setPosition(pose.position() + kFromTop);
-    } else if (down) {
+    } else if (isDown) {
         world().log().write("DOWN CALLED");
         pose.setPosition(pose.position() + kFromBottom);
     }

@@ -7,8 +7,7 @@
 /// A boundary of the UFO's play area: a UFO (tag "UFO") that enters it is moved back in by a fixed world
 /// offset, so that it wraps round. The right boundary moves it 130 units along -z, the left one 130 along
 /// +z, the lower one 70 up and the upper one 70 down, at every crossing. A boundary whose side the scene
-/// data left unset takes the side the UFO is moving toward, with one log line, rather than letting the UFO
-/// fly out of the play area for good.
+/// data left unset leaves the UFO where it is and says so once in the log.
 class OnTriggerChangeUFOPosition : public host::Component {
   public:
     bool isRight = false;

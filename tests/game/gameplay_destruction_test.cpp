@@ -1,5 +1,6 @@
 // The shipped Gameplay scene's destruction, played through sandbox-run: in each environment every attack,
-// armed from its button and tapped at a structure, breaks a structure within 10 s of game time, and the
+// armed from its button and aimed at a structure (tapped, held and slid onto it, dropped from the UFO or
+// fired from the tank), breaks a structure within 10 s of game time, and the
 // loose pieces come to rest on the floor; after a round of every attack and a minute of game time, no copy
 // of any template is left. The structures and their pieces are read from the scene file itself.
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -80,16 +82,19 @@ struct Environment {
     std::string name;
     Point structure; // most attacks aim here (a structure of health 60)
     Point laserTarget, magnetTarget;
+    Point tank; // where the tank is put to fire along +z at a structure; the UFO drops from where it starts
 };
 
 const std::vector<Environment> kEnvironments = {
-    {0, "Jail", {-0.5, 1.5, -11.8}, {5.4, 1.5, 12.6}, {5.4, 1.5, 12.6}},
-    {1, "Classroom", {1, 1.51, 0.3}, {5.5, 1.51, 8}, {1, 1.51, 0.3}},
-    {2, "SpaceStation", {0, 2, -11}, {8, 6, 0}, {16.3, 1.5, -11.2}},
+    {0, "Jail", {-0.5, 1.5, -11.8}, {5.4, 1.5, 12.6}, {5.4, 1.5, 12.6}, {6.5, 0.7, 4}},
+    {1, "Classroom", {1, 1.51, 0.3}, {5.5, 1.51, 8}, {1, 1.51, 0.3}, {15, 0.7, -13}},
+    {2, "SpaceStation", {0, 2, -11}, {8, 6, 0}, {16.3, 1.5, -11.2}, {0, 0.7, 4}},
 };
 
 struct Attack {
-    enum class Aim { Structure, Laser, Magnet };
+    // Structure: tapped at the structure; Held: the fire widget held and slid onto it; Ufo: the UFO's drop
+    // where it starts; Tank: fired from the tank put in front of a structure.
+    enum class Aim { Structure, Laser, Magnet, Held, Ufo, Tank };
     Attack(std::string n, std::string a, int t = 1, std::string th = "", Aim at = Aim::Structure)
         : name(std::move(n)), arm(std::move(a)), taps(t), then(std::move(th)), aim(at) {}
     std::string name;
@@ -112,8 +117,12 @@ const std::vector<Attack> kAttacks = {
     {"Heavy", "click " + kBottom + "/Tabs/Explosives\nclick " + kBottom +
                   "/Explosives/WatchAd\nseconds 1\nclick " + kBottom +
                   "/Explosives/WatchAd\nframes 1\nads close\nframes 2\n" + button("Explosives", "Heavy")},
+    {"Firestorm", button("Explosives", "Firestorm"), 0, "", Attack::Aim::Held},
     {"Pistol", button("Guns", "Pistol"), 4},
+    {"MachineGun", button("Guns", "MachineGun"), 0, "", Attack::Aim::Held},
     {"Shotgun", button("Guns", "Shotgun"), 3},
+    {"Ufo", button("Guns", "Ufo"), 0, "", Attack::Aim::Ufo},
+    {"Tank", button("Guns", "Tank"), 0, "", Attack::Aim::Tank},
     {"Mine", button("Specials", "Mine")},
     {"AirDrop", button("Specials", "AirDrop")},
     {"Laser", button("Specials", "Laser"), 1, "", Attack::Aim::Laser},
@@ -134,8 +143,19 @@ std::string strike(const Environment& e, const Attack& a) {
                      : a.aim == Attack::Aim::Magnet ? e.magnetTarget
                                                     : e.structure;
     std::string s = a.arm;
+    // The laser's handle and the fire widget of the held attacks share one place on the screen.
     if (a.aim == Attack::Aim::Laser) // held by its handle, then dragged over the structure
         return s + "down 1145 410\nframes 3\nmove " + gameplayPixel(at) + "\nframes 120\nup\n";
+    if (a.aim == Attack::Aim::Held)
+        return s + "down 1145 410\nframes 3\nmove " + gameplayPixel(at) + "\nseconds 6\nup\n";
+    if (a.aim == Attack::Aim::Ufo) // once the bomb has blasted the ground, back to the attack panels
+        return s + "click /Canvas/GameplayUi/UfoControls/Drop\nseconds 2\nclick "
+                   "/Canvas/GameplayUi/UfoControls/Back\n";
+    if (a.aim == Attack::Aim::Tank) { // the aim stick pressed at its centre fires straight ahead
+        char place[96];
+        std::snprintf(place, sizeof place, "place /TankRig/Tank %g %g %g\n", e.tank.x, e.tank.y, e.tank.z);
+        return s + place + "frames 2\ndown 1150 380\nseconds 3\nup\n";
+    }
     for (int k = 0; k < a.taps; ++k)
         s += "tap " + gameplayPixel(at) + "\nframes 20\n";
     return s + a.then;

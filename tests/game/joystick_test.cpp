@@ -71,11 +71,12 @@ TEST(JoystickMover, FiresFromItsTurnedGunEveryRateSecondsWhileTheAimStickIsHeld)
     EXPECT_NEAR(v[0].get<double>(), 0, 0.5);
 }
 
-TEST(JoystickMover, ARateThatIsNotAbove0FiresOncePerPressNotEveryPhysicsStep) {
+TEST(JoystickMover, ARateOf0FiresOneBulletEveryPhysicsStepWhileTheAimStickIsHeld) {
+    // 60 frames of 1/60 s are 50 physics steps; the stick is held from the first of them.
     const RunResult run = play("set /Tank Movement.attck_rate 0\ndown 1130 570\nframes 60\nup\nframes 2\n"
-                               "down 1130 570\nframes 60\nup\nframes 2\ncount /Pellet\n");
+                               "count /Pellet\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.count("/Pellet"), 2);
+    EXPECT_NEAR(run.count("/Pellet"), 50, 1);
 }
 
 TEST(CameraSteeringJoystick, TurnsTheCameraBeyondTheDeadZoneKeepsFlagsOnDragsAndStopsOnRelease) {

@@ -130,7 +130,7 @@ TEST(UfoBoundaries, WrapTheUfoAtEveryCrossingOfEachSide) {
     }
 }
 
-TEST(UfoBoundaries, LetOtherBodiesPassAndASidelessOneTakesTheSideTheUfoIsMovingTo) {
+TEST(UfoBoundaries, LetOtherBodiesPassAndASidelessOneLeavesTheUfoWhereItIs) {
     const RunResult run =
         play("place /Visitor 0 0 67\nframes 3\ndump /Visitor\n"
              "call /Stray UFOController.Right\nseconds 2.5\ndump /Stray\n"
@@ -140,12 +140,12 @@ TEST(UfoBoundaries, LetOtherBodiesPassAndASidelessOneTakesTheSideTheUfoIsMovingT
     EXPECT_EQ(run.dump("/Visitor")["position"], json::parse("[0, 0, 67]"));
     const auto stray = positions(run, "/Stray");
     ASSERT_EQ(stray.size(), 2u);
-    EXPECT_LT(stray[0][2].get<double>(), -100) << "moving right, it was wrapped as at a right boundary";
+    EXPECT_NEAR(stray[0][2].get<double>(), 25, 0.5) << "moving right at 10 a second, it flew on through";
     EXPECT_EQ(stray[1], json::parse("[60, 0, 20]")) << "standing still, it stays";
     EXPECT_EQ(run.logLines(),
-              (std::vector<std::string>{
-                  "OnTriggerChangeUFOPosition on 'Unmarked' has no side set; it takes the side "
-                  "the UFO is moving toward"}));
+              (std::vector<std::string>{"OnTriggerChangeUFOPosition on 'Unmarked' has no side "
+                                        "set; the UFO stays where it is"}))
+        << "said once, for two entries";
 }
 
 TEST(UfoFire, LeavesOneBlastOnTheGroundWithItsCueHoweverOftenItTouchesAndNothingElsewhere) {

@@ -91,25 +91,41 @@ bool AdCards::press(float x, float y) {
     return false;
 }
 
+bool AdCards::fingerTaken(const SDL_TouchFingerEvent& e) const {
+    return std::find(fingersTaken_.begin(), fingersTaken_.end(), Finger{e.touchId, e.fingerId}) !=
+           fingersTaken_.end();
+}
+
 bool AdCards::handle(const SDL_Event& e) {
+    // SDL copies touches as mouse events and may copy the mouse as touches: a copy goes where its
+    // original went.
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID) return pressTaken_;
-        pressTaken_ = press(float(e.button.x) * scaleX_, float(e.button.y) * scaleY_);
-        return pressTaken_;
-    case SDL_FINGERDOWN:
-        pressTaken_ =
-            press(e.tfinger.x * float(world_.screenWidth()), e.tfinger.y * float(world_.screenHeight()));
-        return pressTaken_;
-    case SDL_MOUSEBUTTONUP:
-    case SDL_FINGERUP: {
-        const bool taken = pressTaken_;
-        pressTaken_ = false;
+        if (e.button.which == SDL_TOUCH_MOUSEID) return !fingersTaken_.empty();
+        mouseTaken_ = press(float(e.button.x) * scaleX_, float(e.button.y) * scaleY_);
+        return mouseTaken_;
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) return !fingersTaken_.empty();
+        const bool taken = mouseTaken_;
+        mouseTaken_ = false;
         return taken;
     }
     case SDL_MOUSEMOTION:
+        return e.motion.which == SDL_TOUCH_MOUSEID ? !fingersTaken_.empty() : mouseTaken_;
+    case SDL_FINGERDOWN:
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return mouseTaken_;
+        if (!press(e.tfinger.x * float(world_.screenWidth()), e.tfinger.y * float(world_.screenHeight())))
+            return false;
+        if (!fingerTaken(e.tfinger)) fingersTaken_.emplace_back(e.tfinger.touchId, e.tfinger.fingerId);
+        return true;
+    case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return mouseTaken_;
+        const bool taken = fingerTaken(e.tfinger);
+        std::erase(fingersTaken_, Finger{e.tfinger.touchId, e.tfinger.fingerId});
+        return taken;
+    }
     case SDL_FINGERMOTION:
-        return pressTaken_;
+        return e.tfinger.touchId == SDL_MOUSE_TOUCHID ? mouseTaken_ : fingerTaken(e.tfinger);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_CONTROLLERBUTTONDOWN:

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct ImDrawList;
 struct ImFont;
@@ -53,13 +55,18 @@ class AdCards {
     void paint(ImDrawList& draw, ImFont& font, float pointsPerPixel) const;
 
   private:
+    using Finger = std::pair<SDL_TouchID, SDL_FingerID>;
+
     bool press(float x, float y);
+    bool fingerTaken(const SDL_TouchFingerEvent& e) const;
     [[nodiscard]] host::StandInAdNetwork* network() const;
 
     host::World& world_;
     CloseListener onClose_;
     float scaleX_ = 1, scaleY_ = 1;
-    bool pressTaken_ = false; // the press under way went to an advertisement: so do its moves and release
+    // Presses under way that went to an advertisement: so do their moves and releases, and nothing else.
+    bool mouseTaken_ = false;
+    std::vector<Finger> fingersTaken_;
 };
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include "host/input/input.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -14,24 +16,53 @@ constexpr int kGamepadSource = 1 << 30;
 } // namespace
 
 void InputMapper::beginFrame() {
-    pressedThisFrame_ = false;
-    if (releasePending_) {
-        releasePending_ = false;
-        input_.releasePointer();
+    for (Held& h : held_) {
+        h.pressedThisFrame = false;
+        if (h.releasePending) input_.releasePointer(h.pointer);
     }
+    std::erase_if(held_, [](const Held& h) { return h.releasePending; });
 }
 
-void InputMapper::press(float x, float y) {
-    releasePending_ = false;
-    pressedThisFrame_ = true;
-    input_.pressPointer({x, y});
+InputMapper::Held* InputMapper::find(int pointer, SDL_TouchID touch, SDL_FingerID finger) {
+    for (Held& h : held_)
+        if (pointer == host::Input::kMouse
+                ? h.pointer == pointer
+                : h.pointer != host::Input::kMouse && h.touch == touch && h.finger == finger)
+            return &h;
+    return nullptr;
 }
 
-void InputMapper::release() {
-    if (pressedThisFrame_)
-        releasePending_ = true;
-    else
-        input_.releasePointer();
+int InputMapper::freeFingerId() const {
+    for (int id = 0; id < host::Input::kMaxFingers; ++id) {
+        const bool mapped =
+            std::any_of(held_.begin(), held_.end(), [id](const Held& h) { return h.pointer == id; });
+        // A finger lifted this frame keeps its id until the frame has run, so that its release is not
+        // taken for the release of the new finger.
+        const host::Input::Pointer* p = input_.pointer(id);
+        if (!mapped && (!p || (!p->held && !p->upThisFrame))) return id;
+    }
+    return -1;
+}
+
+void InputMapper::press(const Held& pointer, float x, float y) {
+    Held* h = find(pointer.pointer, pointer.touch, pointer.finger);
+    if (!h) {
+        held_.push_back(pointer);
+        h = &held_.back();
+    }
+    // Down again before a held-back release landed: the pointer stays down, pressed anew.
+    h->releasePending = false;
+    h->pressedThisFrame = true;
+    input_.pressPointer(h->pointer, {x, y});
+}
+
+void InputMapper::release(Held& h) {
+    if (h.pressedThisFrame) {
+        h.releasePending = true;
+        return;
+    }
+    input_.releasePointer(h.pointer);
+    held_.erase(held_.begin() + (&h - held_.data()));
 }
 
 void InputMapper::fire(int source, bool down) {
@@ -44,49 +75,55 @@ void InputMapper::fire(int source, bool down) {
 }
 
 void InputMapper::releaseAll() {
-    if (mouseHeld_ || fingerHeld_) release();
-    mouseHeld_ = fingerHeld_ = false;
+    for (std::size_t k = held_.size(); k-- > 0;)
+        if (!held_[k].releasePending) release(held_[k]);
     if (!fireSources_.empty()) input_.releaseButton(kFireButton);
     fireSources_.clear();
+}
+
+bool InputMapper::mouseButton(const SDL_MouseButtonEvent& e) {
+    if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return false;
+    const float x = float(e.x) * scaleX_, y = float(e.y) * scaleY_;
+    Held* held = find(host::Input::kMouse);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        press(Held{host::Input::kMouse}, x, y);
+        return true;
+    }
+    if (!held || held->releasePending) return false;
+    input_.movePointer(host::Input::kMouse, {x, y});
+    release(*held);
+    return true;
+}
+
+bool InputMapper::finger(const SDL_TouchFingerEvent& e) {
+    if (e.touchId == SDL_MOUSE_TOUCHID) return false;
+    const float x = e.x * float(input_.screenWidth()), y = e.y * float(input_.screenHeight());
+    Held* held = find(0, e.touchId, e.fingerId);
+    if (e.type == SDL_FINGERDOWN) {
+        const int id = held ? held->pointer : freeFingerId();
+        if (id < 0) return false; // more fingers than the host tells apart
+        press(Held{id, e.touchId, e.fingerId}, x, y);
+        return true;
+    }
+    if (!held || held->releasePending) return false; // lifted already (focus lost), or never pressed
+    input_.movePointer(held->pointer, {x, y});
+    if (e.type == SDL_FINGERUP) release(*held);
+    return true;
 }
 
 bool InputMapper::handle(const SDL_Event& e) {
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_)
-            return false;
-        mouseHeld_ = true;
-        press(float(e.button.x) * scaleX_, float(e.button.y) * scaleY_);
-        return true;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_)
-            return false;
-        mouseHeld_ = false;
-        input_.movePointer({float(e.button.x) * scaleX_, float(e.button.y) * scaleY_});
-        release();
-        return true;
+        return mouseButton(e.button);
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || fingerHeld_) return false;
-        input_.movePointer({float(e.motion.x) * scaleX_, float(e.motion.y) * scaleY_});
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+        input_.movePointer(host::Input::kMouse, {float(e.motion.x) * scaleX_, float(e.motion.y) * scaleY_});
         return true;
     case SDL_FINGERDOWN:
-        if (fingerHeld_ || mouseHeld_) return false; // only the first finger steers
-        fingerHeld_ = true;
-        finger_ = e.tfinger.fingerId;
-        press(e.tfinger.x * float(input_.screenWidth()), e.tfinger.y * float(input_.screenHeight()));
-        return true;
     case SDL_FINGERMOTION:
-        if (!fingerHeld_ || e.tfinger.fingerId != finger_) return false;
-        input_.movePointer(
-            {e.tfinger.x * float(input_.screenWidth()), e.tfinger.y * float(input_.screenHeight())});
-        return true;
     case SDL_FINGERUP:
-        if (!fingerHeld_ || e.tfinger.fingerId != finger_) return false;
-        fingerHeld_ = false;
-        input_.movePointer(
-            {e.tfinger.x * float(input_.screenWidth()), e.tfinger.y * float(input_.screenHeight())});
-        release();
-        return true;
+        return finger(e.tfinger);
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (!isFireKey(e.key.keysym.sym) || e.key.repeat) return false;

@@ -1,6 +1,5 @@
 #include "app/desktop/widget_painter.h"
 
-#include "host/input/input.h"
 #include "host/math/color.h"
 #include "host/platform/log.h"
 #include "host/render/gl/gl.h"
@@ -126,7 +125,6 @@ unsigned WidgetPainter::texture(const std::string& sprite) {
 void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float pointsPerPixel) {
     const float scale = world.ui().scale();
     const float screenW = float(world.screenWidth()), screenH = float(world.screenHeight());
-    const host::Input& input = world.input();
     const float k = pointsPerPixel;
 
     auto paintWidget = [&](const host::SceneObject& o, const host::RectTransform* rectTransform) {
@@ -150,9 +148,7 @@ void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float poin
                     fill = times(fill, button->disabledColor);
                 } else {
                     fill = times(fill, button->normalColor);
-                    const bool pressed =
-                        input.pointerHeld() && input.selection() == &o && r.contains(input.pointerPosition());
-                    if (pressed) fill = shade(fill, 0.8f);
+                    if (world.ui().pressedUnderPointer(o)) fill = shade(fill, 0.8f);
                 }
             }
             const float fillAmount = image ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 1.0f;

@@ -102,6 +102,20 @@ std::string checkTap(ScriptCheck& s, SessionCommand& c) {
     return problem.empty() ? s.run(c, 2, "tap") : problem;
 }
 
+constexpr const char* kTouchUsage = "touch takes ID down X Y, ID move X Y or ID up";
+
+// `touch ID down X Y`, `touch ID move X Y`, `touch ID up`: the finger's id is the line's first number.
+std::string checkTouch(ScriptCheck& s, SessionCommand& c) {
+    long long id;
+    if (!parseInteger(c.args[0], id) || id < 0 || id >= host::Input::kMaxFingers)
+        return "touch takes a finger id from 0 to " + std::to_string(host::Input::kMaxFingers - 1);
+    c.numbers.push_back(double(id));
+    const std::string& action = c.args[1];
+    if ((action == "down" || action == "move") && c.args.size() == 4 && s.floats(c, 2, 2)) return "";
+    if (action == "up" && c.args.size() == 2) return "";
+    return kTouchUsage;
+}
+
 std::string checkTimeScale(ScriptCheck& s, SessionCommand& c) {
     return s.number(c, 0) && c.numbers[0] >= 0 && c.numbers[0] <= kMaxTimeScale
                ? ""
@@ -207,6 +221,29 @@ void actTap(SessionRunner& r, const SessionCommand& c) {
     r.runFrames(1);
     worldOf(r).input().releasePointer();
     r.runFrames(1);
+}
+
+void actTouch(SessionRunner& r, const SessionCommand& c) {
+    host::Input& input = worldOf(r).input();
+    const int id = int(c.numbers[0]);
+    const host::Input::Pointer* finger = input.pointer(id);
+    const bool down = finger && finger->held;
+    const std::string name = "finger " + std::to_string(id);
+    const host::Vector2 at =
+        c.numbers.size() == 3 ? host::Vector2{float(c.numbers[1]), float(c.numbers[2])} : host::Vector2{};
+    if (c.args[1] == "down") {
+        if (down) throw CommandFault{name + " is down already"};
+        // Input keeps one press and one release of a pointer a frame, not their order.
+        if (finger && finger->upThisFrame)
+            throw CommandFault{name + " was lifted in this frame: run a frame before it comes down again"};
+        input.pressPointer(id, at);
+        return;
+    }
+    if (!down) throw CommandFault{name + " is not down"};
+    if (c.args[1] == "move")
+        input.movePointer(id, at);
+    else
+        input.releasePointer(id);
 }
 
 void actButton(SessionRunner& r, const SessionCommand& c) {
@@ -432,6 +469,7 @@ constexpr CommandSpec kCommands[] = {
      [](SessionRunner& r, const SessionCommand& c) { worldOf(r).input().movePointer(pixel(c)); }},
     {"up", "", 0, 0, true, nullptr,
      [](SessionRunner& r, const SessionCommand&) { worldOf(r).input().releasePointer(); }},
+    {"touch", "", 2, 4, true, checkTouch, actTouch, kTouchUsage},
     {"click", "", 1, 1, true, checkClick,
      [](SessionRunner& r, const SessionCommand& c) {
          worldOf(r).ui().queueClick(r.object(c.args[0]));

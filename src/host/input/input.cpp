@@ -2,6 +2,9 @@
 
 #include "host/scene/scene_object.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace host {
 
 SceneObject* Input::selection() const {
@@ -13,23 +16,63 @@ SceneObject* Input::selection() const {
     return selected;
 }
 
-void Input::pressPointer(Vector2 at) {
-    if (listener_) listener_->pointerPressed(at);
-    position_ = at;
-    held_ = true;
-    downThisFrame_ = true;
+const Input::Pointer* Input::pointer(int id) const {
+    for (const Pointer& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
 }
 
-void Input::movePointer(Vector2 to) {
-    if (listener_ && !(to.x == position_.x && to.y == position_.y)) listener_->pointerMoved(to);
-    position_ = to;
+Input::Pointer* Input::findPointer(int id) {
+    return const_cast<Pointer*>(std::as_const(*this).pointer(id));
 }
 
-void Input::releasePointer() {
-    if (!held_) return;
-    if (listener_) listener_->pointerReleased();
-    held_ = false;
-    upThisFrame_ = true;
+const Input::Pointer& Input::primary() const {
+    const Pointer* p = pointer(primary_);
+    assert(p && "the primary pointer stays in the list until another takes over");
+    return *p;
+}
+
+void Input::makePrimary(int id) {
+    if (pointer(id)) primary_ = id;
+}
+
+void Input::takeOverIdlePrimary(int id) {
+    if (!primary().held) primary_ = id;
+}
+
+void Input::pressPointer(int id, Vector2 at) {
+    if (!validPointer(id)) return;
+    if (listener_) listener_->pointerPressed(id, at);
+    // The list is in the order of the pointers' latest presses, which is the order UiSystem takes them in.
+    Pointer pressed{id, at, at};
+    if (Pointer* p = findPointer(id)) {
+        pressed = *p;
+        pointers_.erase(pointers_.begin() + (p - pointers_.data()));
+    }
+    pointers_.push_back(pressed);
+    Pointer* p = &pointers_.back();
+    p->position = at;
+    p->held = true;
+    p->downThisFrame = true;
+    takeOverIdlePrimary(id);
+}
+
+void Input::movePointer(int id, Vector2 to) {
+    Pointer* p = findPointer(id);
+    // A finger that is not down has no place; only the mouse moves without being pressed.
+    if (!p || (id != kMouse && !p->held)) return;
+    if (to.x == p->position.x && to.y == p->position.y) return;
+    if (listener_) listener_->pointerMoved(id, to);
+    p->position = to;
+    takeOverIdlePrimary(id);
+}
+
+void Input::releasePointer(int id) {
+    Pointer* p = findPointer(id);
+    if (!p || !p->held) return;
+    if (listener_) listener_->pointerReleased(id);
+    p->held = false;
+    p->upThisFrame = true;
 }
 
 Input::Button* Input::findButton(std::string_view name) {
@@ -73,8 +116,12 @@ void Input::releaseButton(std::string_view name, bool byWidget) {
 }
 
 void Input::endFrame() {
-    downThisFrame_ = false;
-    upThisFrame_ = false;
+    std::erase_if(pointers_,
+                  [this](const Pointer& p) { return !p.held && p.id != kMouse && p.id != primary_; });
+    for (Pointer& p : pointers_) {
+        p.downThisFrame = p.upThisFrame = false;
+        p.previous = p.position;
+    }
     for (Button& b : buttons_)
         b.downThisFrame = false;
 }

@@ -60,13 +60,22 @@ void UiSystem::send(SceneObject& target, void (*event)(Component&, const Pointer
     }
 }
 
-void UiSystem::processInput() {
-    Input& input = world_.input();
-    static constexpr auto down = [](Component& c, const PointerEvent& e) { c.onPointerDown(e); };
-    static constexpr auto drag = [](Component& c, const PointerEvent& e) { c.onPointerDrag(e); };
-    static constexpr auto up = [](Component& c, const PointerEvent& e) { c.onPointerUp(e); };
-    static constexpr auto click = [](Component& c, const PointerEvent& e) { c.onPointerClick(e); };
+namespace {
+void down(Component& c, const PointerEvent& e) {
+    c.onPointerDown(e);
+}
+void drag(Component& c, const PointerEvent& e) {
+    c.onPointerDrag(e);
+}
+void up(Component& c, const PointerEvent& e) {
+    c.onPointerUp(e);
+}
+void click(Component& c, const PointerEvent& e) {
+    c.onPointerClick(e);
+}
+} // namespace
 
+void UiSystem::runClicks() {
     std::vector<Ref<SceneObject>> clicks;
     clicks.swap(clicks_);
     for (const Ref<SceneObject>& ref : clicks) {
@@ -78,30 +87,76 @@ void UiSystem::processInput() {
             e.x = c.x;
             e.y = c.y;
         }
-        input.setSelection(widget);
+        world_.input().setSelection(widget);
         send(*widget, down, e);
         send(*widget, up, e);
         send(*widget, click, e);
     }
+}
 
-    const Vector2 p = input.pointerPosition();
-    PointerEvent e{0, p.x, p.y, p.x - lastPosition_.x, p.y - lastPosition_.y};
-    if (input.pointerDown()) {
-        SceneObject* widget = widgetAt(p);
-        pressed_ = Ref<SceneObject>(widget);
-        input.setSelection(widget);
-        if (widget) send(*widget, down, e);
-    } else if (input.pointerHeld() && (e.deltaX != 0 || e.deltaY != 0)) {
-        if (SceneObject* widget = pressed_.get()) send(*widget, drag, e);
+UiSystem::Press* UiSystem::pressOf(int pointer) {
+    for (Press& p : presses_)
+        if (p.pointer == pointer) return &p;
+    return nullptr;
+}
+
+bool UiSystem::heldByAnyPointer(const SceneObject& widget) const {
+    for (const Press& p : presses_)
+        if (p.widget.get() == &widget) return true;
+    return false;
+}
+
+bool UiSystem::pressedUnderPointer(const SceneObject& widget) const {
+    const auto* rect = widget.findComponent<RectTransform>();
+    if (!rect) return false;
+    for (const Press& p : presses_) {
+        if (p.widget.get() != &widget) continue;
+        const Input::Pointer* at = world_.input().pointer(p.pointer);
+        if (at && at->held && rect->screenRect().contains(at->position)) return true;
     }
-    if (input.pointerUp()) {
-        if (SceneObject* widget = pressed_.get()) {
-            send(*widget, up, e);
-            if (widget->activeInHierarchy() && widgetAt(p) == widget) send(*widget, click, e);
+    return false;
+}
+
+void UiSystem::press(int pointer, const PointerEvent& e) {
+    Input& input = world_.input();
+    // A pointer pressed again without a release between (a script's second `down`) ends its first press.
+    if (pressOf(pointer)) release(pointer, e, false);
+    SceneObject* widget = widgetAt({e.x, e.y});
+    if (!widget) input.makePrimary(pointer);
+    if (input.primaryPointer() == pointer) input.setSelection(widget);
+    // A widget is not taken from the pointer that holds it: this one holds nothing until it lifts.
+    if (widget && heldByAnyPointer(*widget)) widget = nullptr;
+    presses_.push_back({pointer, Ref<SceneObject>(widget)});
+    if (widget) send(*widget, down, e);
+}
+
+void UiSystem::release(int pointer, const PointerEvent& e, bool clicks) {
+    Press* held = pressOf(pointer);
+    if (!held) return;
+    SceneObject* widget = held->widget.get();
+    presses_.erase(presses_.begin() + (held - presses_.data()));
+    if (!widget) return;
+    send(*widget, up, e);
+    if (clicks && widget->activeInHierarchy() && widgetAt({e.x, e.y}) == widget) send(*widget, click, e);
+}
+
+void UiSystem::processInput() {
+    runClicks();
+    // Pointers in the order they went down, so that the first of two on one widget holds it. Handlers
+    // never add pointers, but the list is read by index all the same.
+    const Input& input = world_.input();
+    for (std::size_t i = 0; i < input.pointers().size(); ++i) {
+        const Input::Pointer p = input.pointers()[i];
+        const PointerEvent e{p.id, p.position.x, p.position.y, p.position.x - p.previous.x,
+                             p.position.y - p.previous.y};
+        if (p.downThisFrame) {
+            press(p.id, e);
+        } else if (p.held && (e.deltaX != 0 || e.deltaY != 0)) {
+            const Press* held = pressOf(p.id);
+            if (SceneObject* widget = held ? held->widget.get() : nullptr) send(*widget, drag, e);
         }
-        pressed_.reset();
+        if (p.upThisFrame) release(p.id, e, true);
     }
-    lastPosition_ = p;
 }
 
 } // namespace host
