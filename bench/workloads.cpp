@@ -22,6 +22,10 @@ constexpr std::array kWorkloads{
              nullptr, runWorkloadE},
     Workload{"G", "G [N]: the pile of A (2,000 boxes) with 50 contact listeners and a trigger volume",
              nullptr, runWorkloadG},
+    Workload{
+        "H",
+        "H [N]: N explosions (default 1,000) copied at one spot, then 1 s of frames; time and peak memory",
+        nullptr, runWorkloadH},
 };
 } // namespace
 

@@ -44,5 +44,7 @@ struct Workload {
 /// E: arguments as the table says; prints its own RESULT line.
 int runWorkloadE(const std::vector<std::string>& args);
 [[nodiscard]] Result runCoincidentColliders(); // F
+/// H [N]: N explosions copied at one spot; prints its own RESULT line.
+int runWorkloadH(const std::vector<std::string>& args);
 
 } // namespace bench

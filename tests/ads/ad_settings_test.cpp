@@ -9,7 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +59,27 @@ TEST_F(AdSettingsFile, FaultsGiveOneLineAndTheTestValues) {
         EXPECT_EQ(s.testDeviceIds, test.testDeviceIds);
         EXPECT_EQ(s.privacyPolicyUrl, test.privacyPolicyUrl);
     }
+}
+
+TEST_F(AdSettingsFile, WhatIsNotARegularFileIsNeverReadAndGivesTheTestValues) {
+    // A FIFO would block the first start of the controller; a link to /dev/zero would be read until
+    // memory ran out; a folder reads as nothing.
+    const auto file = host::AdSettings::fileIn(dir_);
+    const std::vector<std::function<void()>> make = {
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink("/dev/zero", file); },
+        [&] { std::filesystem::create_directory(file); },
+    };
+    for (const auto& m : make) {
+        std::filesystem::remove_all(file);
+        m();
+        log_.clear();
+        const host::AdSettings s = host::AdSettings::load(file, log_);
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_NE(log_.lines()[0].find("not a regular file"), std::string::npos) << log_.lines()[0];
+        EXPECT_EQ(s.units, host::AdSettings::testValues().units);
+    }
+    std::filesystem::remove_all(file);
 }
 
 TEST_F(AdSettingsFile, ASoundFileIsReadAndLeftOutKeysKeepTheirTestValues) {

@@ -1,5 +1,6 @@
 // Fuzzes the preferences reader with any bytes as the preferences file. A file that is read must give
-// back its values after a write; one that is refused must be kept aside unchanged, the store empty.
+// back its values after a write; one that is damaged, in whole or in part, must be kept aside unchanged,
+// with what it held of use kept.
 
 #include "fuzz_support.h"
 
@@ -38,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return prefs.values();
     }();
     if (std::filesystem::exists(aside)) {
-        fuzz::require(values.empty(), "a damaged file gives an empty store");
         fuzz::require(readFile(aside) == bytes, "a damaged file is kept as it was");
-        fuzz::require(!std::filesystem::exists(file), "a damaged file is moved, not copied");
+        // What could be read is written back; with nothing to keep, the file is gone.
+        fuzz::require(values.empty() ? !std::filesystem::exists(file)
+                                     : host::Preferences(file, log).values() == values,
+                      "what a damaged file held of use is kept");
     }
 
     {

@@ -952,5 +952,77 @@ TEST_F(PhysicsTest, AKinematicBodyTeleportedBesideAPileDoesNotFlingIt) {
         << "a teleport is not a motion at 2,000 units a second";
 }
 
+// A pair with a trigger on one side is followed only while a side hears triggers: many volumes nobody
+// listens to in one spot (a pile of explosions) cost what they touch, not each other.
+TEST_F(PhysicsTest, TriggersNobodyHearsMakeNoPairsAmongThemselvesNorWithQuietBodies) {
+    constexpr int kEach = 40;
+    std::vector<SceneObject*> volumes;
+    for (int i = 0; i < kEach; ++i) {
+        SceneObject& still = object("Still", {0, 0, 0}); // a static trigger
+        box(still, {3, 3, 3}).setIsTrigger(true);
+        SceneObject& moved = object("Moved", {0, 1, 0}); // a static trigger that code moves
+        box(moved, {3, 3, 3}).setIsTrigger(true);
+        SceneObject& blast = object("Blast", {0, 0, 0}); // a kinematic body of a trigger only
+        blast.addComponent<SphereCollider>().setIsTrigger(true);
+        blast.findComponent<SphereCollider>()->setRadius(2);
+        body(blast).setIsKinematic(true);
+        SceneObject& cart = object("Cart", {0, 20, 0}); // a trigger riding on a kinematic solid far above
+        box(cart, {0.5f, 0.5f, 0.5f});
+        SceneObject& sensor = child("Sensor", {0, -20, 0}, cart);
+        box(sensor, {3, 3, 3}).setIsTrigger(true);
+        body(cart).setIsKinematic(true);
+        volumes.insert(volumes.end(), {&still, &moved, &blast, &sensor});
+    }
+    world_.runFrame(0.02);
+    for (SceneObject* o : volumes)
+        if (o->name() == "Moved") o->transform().setPosition({0, 0, 0});
+    run(0.2);
+    EXPECT_EQ(physics().pairCounts().pairs, 0u);
+    EXPECT_EQ(physics().pairCounts().manifolds, 0u);
+
+    // A body that listens hears every one of them.
+    SceneObject& ball = object("Ball", {-8, 0, 0});
+    ball.addComponent<SphereCollider>().setRadius(0.25f);
+    body(ball, false).setVelocity({10, 0, 0});
+    auto& ballHeard = ball.addComponent<PhysicsEventRecorder>();
+    run(1.6);
+    const auto count = [&ballHeard](const std::string& kind) {
+        return std::count_if(ballHeard.entries.begin(), ballHeard.entries.end(),
+                             [&kind](const PhysicsEventRecorder::Entry& e) { return e.kind == kind; });
+    };
+    EXPECT_EQ(count("entry"), 4 * kEach);
+    EXPECT_EQ(count("exit"), 4 * kEach);
+
+    // A quiet body resting inside them pairs with none.
+    SceneObject& quiet = object("Quiet", {0, 0, 0});
+    quiet.addComponent<SphereCollider>().setRadius(0.25f);
+    RigidBody& quietBody = body(quiet, false);
+    run(0.2);
+    EXPECT_EQ(physics().pairCounts().pairs, 0u);
+    EXPECT_EQ(physics().pairCounts().manifolds, 0u);
+    // A volume that starts to listen pairs with what it overlaps (the body and the moving volumes), takes
+    // them as inside already, and hears the body leave.
+    auto& late = volumes.front()->addComponent<PhysicsEventRecorder>();
+    run(0.1);
+    EXPECT_EQ(physics().pairCounts().pairs, std::size_t(3 * kEach + 1));
+    quietBody.setVelocity({10, 0, 0});
+    run(1);
+    EXPECT_EQ(late.kinds(), (std::vector<std::string>{"exit:Quiet"}));
+}
+
+// Fast bodies about to hit the ground hold a predictive manifold each; past Bullet's pool of 1,024 they
+// come from the general allocator, and the world must release them when it goes (the asan build's leak
+// check sees any that are left).
+TEST_F(PhysicsTest, PredictiveManifoldsPastThePoolAreReleasedWithTheWorld) {
+    ground();
+    for (int i = 0; i < 1100; ++i) {
+        SceneObject& shot = object("Shot", {float(i % 40) - 20, 1, float(i / 40) - 15});
+        box(shot, {0.2f, 0.2f, 0.2f});
+        body(shot).setVelocity({0, -100, 0});
+    }
+    world_.runFrame(0.02);
+    EXPECT_GT(physics().pairCounts().manifolds, 1024u);
+}
+
 } // namespace
 } // namespace host

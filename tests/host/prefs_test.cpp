@@ -78,6 +78,7 @@ TEST_F(PreferencesTest, ValuesSurviveIntoAnotherInstance) {
     writer.deleteKey("never there");
 
     // Written through at once: a second instance sees everything while the first is still alive.
+    EXPECT_TRUE(log_.lines().empty());
     const Preferences reader(file, log_);
     EXPECT_EQ(reader.values(), writer.values());
     EXPECT_EQ(reader.values().size(), 7u);
@@ -87,7 +88,6 @@ TEST_F(PreferencesTest, ValuesSurviveIntoAnotherInstance) {
     EXPECT_TRUE(reader.hasKey(""));
     EXPECT_FALSE(reader.hasKey("doomed"));
     EXPECT_EQ(reader.file(), file);
-    EXPECT_TRUE(log_.lines().empty());
 
     const auto onDisk = nlohmann::json::parse(readFile(file));
     ASSERT_TRUE(onDisk.is_object());
@@ -109,39 +109,138 @@ struct DamagedCase {
     std::string text;
 };
 
-TEST_F(PreferencesTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+TEST_F(PreferencesTest, UnreadableFileIsKeptAsideBesideEarlierOnesAndTheStoreStartsEmpty) {
     const std::vector<DamagedCase> cases = {
         {"garbage", "this is not json"},
         {"empty", ""},
         {"array", "[1, 2, 3]"},
-        {"string value", R"({"a": 1, "b": "2"})"},
-        {"float value", R"({"a": 1.5})"},
-        {"bool value", R"({"a": true})"},
-        {"too large", R"({"a": 2147483648})"},
-        {"too small", R"({"a": -2147483649})"},
         {"truncated", R"({"a": 1, "b)"},
     };
-    fs::path damaged = file_;
-    damaged += ".damaged";
+    fs::path first = file_;
+    first += ".damaged";
+    writeFile(first, "an older damaged file");
+    int n = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log_.clear();
-        writeFile(damaged, "an older damaged file");
         writeFile(file_, c.text);
-
-        Preferences prefs(file_, log_);
-        EXPECT_TRUE(prefs.values().empty());
-        ASSERT_EQ(log_.lines().size(), 1u);
-        EXPECT_NE(log_.lines()[0].find("damaged"), std::string::npos) << log_.lines()[0];
-        EXPECT_NE(log_.lines()[0].find(damaged.string()), std::string::npos) << log_.lines()[0];
-        EXPECT_FALSE(fs::exists(file_));
-        EXPECT_EQ(readFile(damaged), c.text);
-
-        prefs.setInt("fresh", 9);
-        EXPECT_EQ(log_.lines().size(), 1u);
+        fs::path aside = file_;
+        aside += ".damaged." + std::to_string(++n);
+        {
+            Preferences prefs(file_, log_);
+            EXPECT_TRUE(prefs.values().empty());
+            ASSERT_EQ(log_.lines().size(), 1u);
+            EXPECT_NE(log_.lines()[0].find("damaged"), std::string::npos) << log_.lines()[0];
+            EXPECT_NE(log_.lines()[0].find(aside.string()), std::string::npos) << log_.lines()[0];
+            EXPECT_FALSE(fs::exists(file_));
+            EXPECT_EQ(readFile(aside), c.text);
+            EXPECT_EQ(readFile(first), "an older damaged file") << "an earlier kept copy is never replaced";
+            prefs.setInt("fresh", 9);
+        }
         EXPECT_EQ(Preferences(file_, log_).values(), (std::map<std::string, int, std::less<>>{{"fresh", 9}}));
         EXPECT_EQ(log_.lines().size(), 1u);
     }
+}
+
+TEST_F(PreferencesTest, ValuesThatAreNotIntegersAreDroppedAndEveryOtherKept) {
+    struct Case {
+        const char* value;
+        std::optional<int> kept;
+    };
+    const std::vector<Case> cases = {
+        {"3.0", 3},
+        {"1e3", 1000},
+        {"-0.0", 0},
+        {"-2147483648.0", INT_MIN},
+        {"\"3\"", {}},
+        {"null", {}},
+        {"true", {}},
+        {"1.5", {}},
+        {"[1]", {}},
+        {"2147483648", {}},
+        {"-2147483649", {}},
+        {"1e10", {}},
+        {"18446744073709551621", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        log_.clear();
+        for (const auto& entry : fs::directory_iterator(dir_))
+            fs::remove(entry.path());
+        const std::string text = std::string(R"({"Coins": 500, "odd": )") + c.value + R"(, "level": 7})";
+        writeFile(file_, text);
+        {
+            const Preferences prefs(file_, log_);
+            std::map<std::string, int, std::less<>> expected{{"Coins", 500}, {"level", 7}};
+            if (c.kept) expected["odd"] = *c.kept;
+            EXPECT_EQ(prefs.values(), expected);
+            fs::path aside = file_;
+            aside += ".damaged";
+            if (c.kept) {
+                EXPECT_TRUE(log_.lines().empty());
+                EXPECT_FALSE(fs::exists(aside));
+                continue;
+            }
+            ASSERT_EQ(log_.lines().size(), 1u);
+            EXPECT_NE(log_.lines()[0].find("\"odd\""), std::string::npos) << log_.lines()[0];
+            EXPECT_NE(log_.lines()[0].find(aside.string()), std::string::npos) << log_.lines()[0];
+            EXPECT_EQ(readFile(aside), text) << "the file as it was is kept";
+        }
+        const Preferences again(file_, log_);
+        EXPECT_EQ(again.values(), (std::map<std::string, int, std::less<>>{{"Coins", 500}, {"level", 7}}));
+        EXPECT_EQ(log_.lines().size(), 1u) << "what was kept is written back, sound";
+    }
+}
+
+TEST_F(PreferencesTest, SecondInstanceOnAFileSaysSoAndKeepsItsChangesInMemory) {
+    const auto inUseLines = [this] {
+        return std::count_if(log_.lines().begin(), log_.lines().end(),
+                             [](const std::string& l) { return l.find("in use") != std::string::npos; });
+    };
+    {
+        Preferences first(file_, log_);
+        first.setInt("Coins", 500);
+        {
+            Preferences second(file_, log_);
+            EXPECT_EQ(inUseLines(), 1);
+            EXPECT_EQ(second.getInt("Coins"), 500) << "it reads what is there";
+            second.setInt("Coins", 1);
+            second.setInt("theirs", 2);
+            EXPECT_EQ(second.getInt("theirs"), 2);
+            first.setInt("level", 3);
+        }
+        EXPECT_EQ(inUseLines(), 1);
+    }
+    EXPECT_EQ(Preferences(file_, log_).values(),
+              (std::map<std::string, int, std::less<>>{{"Coins", 500}, {"level", 3}}));
+    EXPECT_EQ(inUseLines(), 1) << "the lock goes with its owner";
+
+    // The same across processes: a child holds the file while the parent opens it.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log log;
+        Preferences held(file_, log);
+        char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    {
+        Preferences parent(file_, log_);
+        parent.setInt("Coins", 0);
+    }
+    EXPECT_EQ(inUseLines(), 2);
+    ASSERT_EQ(write(done[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+    EXPECT_EQ(Preferences(file_, log_).getInt("Coins"), 500);
 }
 
 TEST_F(PreferencesTest, WriteFailureIsLoggedAndTheValueKept) {
@@ -295,9 +394,11 @@ TEST_F(PreferencesTest, KilledWriterNeverLeavesATornFile) {
         last = value;
     }
     std::cout << "rounds in which the value advanced: " << advanced << ", last value " << last << std::endl;
-    // Each load clears the temporaries of writers that died mid-write.
+    // Each load clears the temporaries of writers that died mid-write; the lock file stays.
+    fs::path lockFile = file_;
+    lockFile += ".lock";
     for (const auto& entry : fs::directory_iterator(dir_))
-        EXPECT_EQ(entry.path(), file_);
+        EXPECT_TRUE(entry.path() == file_ || entry.path() == lockFile) << entry.path();
 }
 
 } // namespace

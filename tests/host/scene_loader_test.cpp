@@ -202,6 +202,29 @@ std::vector<FaultCase> faultCases() {
         "string literal; expected '}')");
     add("MalformedJsonAtTheEnd", R"({"name": "Bad", "objects": [)",
         "test.scene.json: line 1, column 29: malformed JSON...");
+    // Valid grammar that the parser cannot read whole is placed by line and column too.
+    add("IntegerBeyond64Bits",
+        "{\"name\": \"Bad\",\n \"objects\": [{\"name\": \"A\", \"tag\": 18446744073709551621}]}",
+        "test.scene.json: line 2, column 35: malformed JSON (number out of range: 18446744073709551621)");
+    add("NegativeIntegerBeyond64Bits", R"({"name": "Bad", "objects": [], "x": -9223372036854775809})",
+        "test.scene.json: line 1, column 37: malformed JSON (number out of range: -9223372036854775809)");
+    add("SecondDocumentAfterANul", std::string(R"({"name": "Bad", "objects": []})") + '\0' + "{}",
+        "test.scene.json: line 1, column 31: malformed JSON (unexpected NUL byte)");
+    add("SecondDocument", "{\"name\": \"Bad\", \"objects\": []}\n{\"name\": \"More\"}",
+        "test.scene.json: line 2, column 1: malformed JSON...");
+    // The budget bounds a load as it bounds copies.
+    add("MoreObjectsThanTheBudget", R"({"name": "Bad", "objectBudget": 3, "templates": [{"name": "T"}],
+      "objects": [{"name": "A", "children": [{"name": "B"}, {"name": "C"}]}]})",
+        "test.scene.json: $: 4 objects and templates, more than the object budget of 3");
+    add(
+        "MoreObjectsThanTheDefaultBudget",
+        [] {
+            std::string scene = R"({"name": "Bad", "objects": [)";
+            for (int i = 0; i < 50'001; ++i)
+                scene += (i ? ",{\"name\":\"O" : "{\"name\":\"O") + std::to_string(i) + "\"}";
+            return scene + "]}";
+        }(),
+        "test.scene.json: $: 50001 objects and templates, more than the object budget of 50000");
     add("ObjectBudgetNotPositive", R"({"name": "Bad", "objectBudget": 0, "objects": []})",
         "test.scene.json: $.objectBudget: expected a number of objects from 1 to 10000000");
     add("NotAnObject", "[1, 2]", "test.scene.json: $: expected an object...");

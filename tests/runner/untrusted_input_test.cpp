@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -151,6 +153,29 @@ TEST(UntrustedInput, BuildListThatIsNotARegularFileIsRefused) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("build.json: $: not a regular file"), std::string::npos) << run.err;
     std::filesystem::remove_all(data);
+}
+
+TEST(UntrustedInput, SessionThatIsNotARegularFileIsRefused) {
+    // A folder once read as an empty script: the run loaded the first scene and passed.
+    const auto dir = scratch() / "sessions";
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero");
+    for (const char* name : {"folder", "fifo", "zero", "missing"}) {
+        const auto err = dir / "err.txt";
+        const std::string command = "timeout 20 " + std::string(SANDBOX_RUN) + " --data '" +
+                                    SANDBOX_SOURCE_DIR + "/data' --session '" + (dir / name).string() +
+                                    "' >/dev/null 2>" + err.string();
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << name;
+        const std::string message = slurp(err);
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find(std::string(name) == "missing" ? "not found" : "not a regular file"),
+                  std::string::npos)
+            << message;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(UntrustedInput, PrefsPrintsFortyThousandKeys) {

@@ -89,9 +89,9 @@ int run(int argc, char** argv) {
         return 2;
     }
 
-    std::string text;
-    if (!app::readScriptFile(session, text)) {
-        std::fprintf(stderr, "%s: cannot be read\n", session.c_str());
+    std::string text, unreadable;
+    if (!app::readScriptFile(session, text, unreadable)) {
+        std::fprintf(stderr, "%s: %s\n", session.c_str(), unreadable.c_str());
         return 2;
     }
     std::vector<app::SessionCommand> commands;

@@ -1,6 +1,7 @@
 #include "app/runner/session_script.h"
 
 #include "app/runner/session_commands.h"
+#include "host/platform/file_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,19 +9,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 namespace app {
 
-bool readScriptFile(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+bool readScriptFile(const std::filesystem::path& file, std::string& text, std::string& why) {
+    int error = 0;
+    const host::FileRead read = host::readRegularFile(file, text, error);
+    if (read == host::FileRead::Ok) return true;
+    why = host::describe(read, error);
+    return false;
 }
 
 bool parseNumber(const std::string& word, double& value) {

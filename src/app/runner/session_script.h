@@ -35,8 +35,9 @@ struct ScriptError {
 [[nodiscard]] bool parseSessionScript(const std::string& text, double frameSeconds,
                                       std::vector<SessionCommand>& commands, ScriptError& error);
 
-/// The text of a script file; false when it cannot be read.
-[[nodiscard]] bool readScriptFile(const std::filesystem::path& file, std::string& text);
+/// The text of a script file; false, with the reason, when it is not a regular file or cannot be read (a
+/// folder, a FIFO or a device is refused rather than read as an empty or endless script).
+[[nodiscard]] bool readScriptFile(const std::filesystem::path& file, std::string& text, std::string& why);
 
 /// The one number parser of scripts and options: false unless the whole word is a finite number.
 [[nodiscard]] bool parseNumber(const std::string& word, double& value);

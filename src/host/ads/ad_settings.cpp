@@ -1,11 +1,9 @@
 #include "host/ads/ad_settings.h"
 
+#include "host/platform/file_reader.h"
 #include "host/platform/log.h"
 
 #include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
 
 namespace host {
 
@@ -73,15 +71,17 @@ std::filesystem::path AdSettings::fileIn(const std::filesystem::path& dataFolder
 }
 
 AdSettings AdSettings::load(const std::filesystem::path& file, Log& log) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log.write("ad settings: " + file.string() + " not found; using the test ad units and test devices");
+    std::string text;
+    int error = 0;
+    // A small file: anything beyond a megabyte is not ad settings.
+    if (const FileRead read = readRegularFile(file, text, error, {.maxBytes = std::size_t(1) << 20});
+        read != FileRead::Ok) {
+        log.write("ad settings: " + file.string() + " " + describe(read, error) +
+                  "; using the test ad units and test devices");
         return testValues();
     }
-    std::stringstream text;
-    text << in.rdbuf();
     AdSettings settings = testValues();
-    const std::string fault = parse(text.str(), settings);
+    const std::string fault = parse(text, settings);
     if (!fault.empty()) {
         log.write("ad settings: " + file.string() + ": " + fault +
                   "; using the test ad units and test devices");

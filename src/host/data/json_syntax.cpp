@@ -1,6 +1,7 @@
 #include "host/data/json_syntax.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -42,11 +43,47 @@ struct FindSyntaxError final : nlohmann::json::json_sax_t {
     }
 };
 
+// Where the grammar holds but the scene parser does not: a NUL byte outside a string (which the syntax
+// check takes for the end of the text, so that whatever follows goes unseen), or a number the parser
+// cannot hold (an integer beyond 64 bits). Walks the text outside strings; sets `what` for the first.
+std::optional<std::size_t> findUnreadable(std::string_view text, std::string& what) {
+    simdjson::dom::parser parser;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (c == '\0') {
+            what = "unexpected NUL byte";
+            return i;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t end = text.find_first_not_of("+-.eE0123456789", i);
+            const std::string_view number = text.substr(i, end == std::string_view::npos ? end : end - i);
+            const simdjson::padded_string padded(number);
+            simdjson::dom::element value;
+            if (auto code = parser.parse(padded).get(value); code != simdjson::SUCCESS) {
+                what = "number out of range: " + std::string(number.substr(0, 40)) +
+                       (number.size() > 40 ? "..." : "");
+                return i;
+            }
+            i += number.size();
+            continue;
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string describeMalformedJson(std::string_view text, std::string_view parserMessage) {
     FindSyntaxError finder;
     (void)nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    if (!finder.offset) finder.offset = findUnreadable(text, finder.what);
     if (!finder.offset) return "$: malformed JSON (" + std::string(parserMessage) + ")";
     const std::size_t at = std::min(*finder.offset, text.size());
     const std::string_view before = text.substr(0, at);

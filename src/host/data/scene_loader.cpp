@@ -9,6 +9,7 @@
 #include "host/meta/field_reader.h"
 #include "host/meta/settings_record.h"
 #include "host/meta/settings_table.h"
+#include "host/platform/file_reader.h"
 #include "host/scene/scene_builder.h"
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
@@ -67,6 +68,15 @@ class Load final : public FieldReader {
                 return true;
             }))
             return false;
+        // The budget bounds the load as it bounds copies: a file of more objects than its budget is refused
+        // before any of them is built.
+        std::size_t declared = 0;
+        for (const char* list : {"templates", "objects"})
+            if (element e; top[list].get(e) == simdjson::SUCCESS) declared += countObjects(e);
+        if (declared > objectBudget_)
+            return error(std::to_string(declared) +
+                         " objects and templates, more than the object budget of " +
+                         std::to_string(objectBudget_));
         if (!key(top, "settings", false, [&](element e) { return buildSettings(e); })) return false;
         if (!key(top, "templates", false, [&](element e) { return buildList(e, templates_, true); }))
             return false;
@@ -345,6 +355,22 @@ class Load final : public FieldReader {
             }
         }
         return true;
+    }
+
+    /// The objects in a list of objects and their children, all the way down (what is not an object is
+    /// not counted; building the list refuses it).
+    static std::size_t countObjects(element list) {
+        array items;
+        if (list.get_array().get(items) != simdjson::SUCCESS) return 0;
+        std::size_t n = 0;
+        for (element item : items) {
+            object o;
+            if (item.get_object().get(o) != simdjson::SUCCESS) continue;
+            ++n;
+            if (element children; o["children"].get(children) == simdjson::SUCCESS)
+                n += countObjects(children);
+        }
+        return n;
     }
 
     bool buildList(element e, std::vector<SceneObject*>& out, bool isTemplate) {
@@ -628,12 +654,13 @@ bool SceneLoader::loadText(std::string_view text, const std::string& file, std::
 
 bool SceneLoader::load(const std::filesystem::path& file, std::string& error,
                        const BeforeCommit& beforeCommit) {
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
-        error = file.string() + ": cannot be read";
+    std::string text;
+    int readError = 0;
+    if (const FileRead read = readRegularFile(file, text, readError); read != FileRead::Ok) {
+        error = file.string() + ": " + describe(read, readError);
         return false;
     }
-    return loadText(std::string_view(text.data(), text.size()), file.string(), error, beforeCommit);
+    return loadText(text, file.string(), error, beforeCommit);
 }
 
 } // namespace host

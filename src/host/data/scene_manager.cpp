@@ -3,6 +3,7 @@
 #include "host/audio/audio_system.h"
 #include "host/data/json_syntax.h"
 #include "host/data/scene_loader.h"
+#include "host/platform/file_reader.h"
 #include "host/platform/log.h"
 #include "host/scene/world.h"
 
@@ -23,18 +24,13 @@ bool SceneManager::setDataFolder(const std::filesystem::path& folder, std::strin
     folder_ = folder;
     world_.audio().setSoundFolder(folder / "sounds");
     const std::filesystem::path file = folder / "scenes" / "build.json";
-    // A FIFO or a device would block the read or never end it; scene files are checked the same way.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = file.string() +
-                ": $: " + (std::filesystem::exists(file, ec) ? "not a regular file" : "cannot be read");
+    std::string raw;
+    int readError = 0;
+    if (const FileRead read = readRegularFile(file, raw, readError); read != FileRead::Ok) {
+        error = file.string() + ": $: " + describe(read, readError);
         return false;
     }
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(file.string()).get(text) != simdjson::SUCCESS) {
-        error = file.string() + ": $: cannot be read";
-        return false;
-    }
+    const simdjson::padded_string text(raw);
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (auto code = parser.parse(text).get(root); code != simdjson::SUCCESS) {
@@ -101,7 +97,7 @@ bool SceneManager::loadNow(std::string_view name, std::string& error) {
     }
     const std::filesystem::path file = fileOf(name);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "no scene \"" + std::string(name) + "\" (" + file.string() + ")";
         return false;
     }

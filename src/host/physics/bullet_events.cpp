@@ -21,6 +21,7 @@ namespace host {
 
 using bullet::ColliderRecord;
 using bullet::Event;
+using bullet::hearingOf;
 using bullet::Pair;
 using bullet::Side;
 
@@ -59,22 +60,20 @@ int listeningOf(const SceneObject& object) {
     return bits;
 }
 
-int hearingOf(const ColliderRecord& c) {
-    return c.listening | (c.seeding ? bullet::kSeeding : 0);
-}
-
 } // namespace
 
-void BulletPhysics::updateListening(ColliderRecord& c) {
+int BulletPhysics::updateListening(ColliderRecord& c) {
     int bits = listeningOf(c.component->object());
     if (c.body && &c.body->component->object() != &c.component->object())
         bits |= listeningOf(c.body->component->object());
-    if ((bits & ~c.listening) != 0 && !c.seeding) {
+    const int gained = bits & ~c.listening;
+    if (gained != 0 && !c.seeding) {
         c.seeding = true;
         seeding_.push_back(&c);
     }
     if ((bits != 0) != (c.listening != 0)) bits ? ++listeningColliders_ : --listeningColliders_;
     c.listening = std::uint8_t(bits);
+    return gained;
 }
 
 void BulletPhysics::publishListening(ColliderRecord& c) {
@@ -143,6 +142,11 @@ void BulletPhysics::readManifolds() {
         const btCollisionObject* o1 = m->getBody1();
         const int hearing = o0->getUserIndex3() | o1->getUserIndex3();
         if (hearing == 0) continue; // nobody listens to either side
+        // A trigger's manifold is kept up only while a side hears triggers (see the dispatcher); one left
+        // from before is stale.
+        if ((hearing & (bullet::kHearsTriggers | bullet::kSeeding)) == 0 &&
+            !(o0->hasContactResponse() && o1->hasContactResponse()))
+            continue;
         // Asleep together: nothing changed (unless a side is taking its pairs as they stand).
         if (!o0->isActive() && !o1->isActive() && !(hearing & bullet::kSeeding)) continue;
         const int id0 = o0->getUserIndex2(), id1 = o1->getUserIndex2();

@@ -41,6 +41,73 @@ int maskFor(int group) {
     }
 }
 
+// Whether a pair with a trigger on one side is nobody's business. Such a pair has no collision response,
+// so it matters only to a listener: where neither side hears triggers (the listening bits are in each
+// collision object's third user index), Bullet keeps neither a pair nor a manifold for it. So trigger
+// volumes nobody listens to (a thousand blasts in one spot) do not meet each other, as solid pairs that
+// nobody hears cost no event.
+bool unheardTrigger(const btCollisionObject* a, const btCollisionObject* b) {
+    if (a->hasContactResponse() && b->hasContactResponse()) return false;
+    return ((a->getUserIndex3() | b->getUserIndex3()) & (bullet::kHearsTriggers | bullet::kSeeding)) == 0;
+}
+
+class PairFilter final : public btOverlapFilterCallback {
+  public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+            return false;
+        return !unheardTrigger(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                               static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+// A pair that stops being heard frees its algorithm and manifold at the next step; one whose side starts
+// to listen is processed in that step even between two sleepers, so that it takes what it touches as
+// touching already.
+btOverlapFilterCallback* pairFilter() {
+    static PairFilter filter; // stateless
+    return &filter;
+}
+
+class Dispatcher final : public btCollisionDispatcher {
+  public:
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(nearCallback);
+    }
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (unheardTrigger(a, b)) return false;
+        if ((a->getUserIndex3() | b->getUserIndex3()) & bullet::kSeeding)
+            return a->checkCollideWith(b) && b->checkCollideWith(a);
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+
+  private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (pair.m_algorithm && unheardTrigger(a, b)) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+};
+
+// Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
+// and from the general allocator after that, and releases them only at the start of the next step: those of
+// the last step are released here, however many there are, while the dispatcher that made them is alive.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(const DynamicsWorld&) = delete;
+    DynamicsWorld& operator=(const DynamicsWorld&) = delete;
+    ~DynamicsWorld() override { releasePredictiveContacts(); }
+};
+
 using bullet::kBodyOwner;
 using bullet::kColliderOwner;
 
@@ -148,11 +215,12 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      dynamics_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get())) {
+      dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                config_.get())) {
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter());
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates
     // its bounds itself.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -176,6 +244,11 @@ BulletPhysics::~BulletPhysics() {
     bodies_.clear();
     colliders_.clear();
     dead_.clear();
+}
+
+PhysicsWorld::PairCounts BulletPhysics::pairCounts() const {
+    return {std::size_t(broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()),
+            std::size_t(dispatcher_->getNumManifolds())};
 }
 
 void BulletPhysics::setGravity(Vector3 gravity) {
@@ -299,15 +372,28 @@ void BulletPhysics::refresh(Collider& c) {
 }
 
 void BulletPhysics::listenerAdded(SceneObject& object) {
+    // The broad phase made no pairs for triggers nobody heard: what starts to hear triggers is put in
+    // again, so that it pairs with what it overlaps now.
+    const auto refresh = [this](btCollisionObject* o) {
+        if (o && o->getBroadphaseHandle()) dynamics_->refreshBroadphaseProxy(o);
+    };
     for (const auto& comp : object.components()) {
         if (auto* collider = dynamic_cast<Collider*>(comp.get()); collider && collider->link_.record) {
-            updateListening(*recordOf(*collider));
-            publishListening(*recordOf(*collider));
+            ColliderRecord& c = *recordOf(*collider);
+            if ((updateListening(c) & bullet::kHearsTriggers) == 0) continue;
+            publishListening(c);
+            refresh(c.own.get());
+            if (c.body && c.body->inWorld && !c.own) refresh(c.body->rb.get());
         } else if (auto* body = dynamic_cast<RigidBody*>(comp.get()); body && body->link_.record) {
             BodyRecord& b = *recordOf(*body);
+            int gained = 0;
             for (ColliderRecord* part : b.parts)
-                updateListening(*part);
+                gained |= updateListening(*part);
+            if ((gained & bullet::kHearsTriggers) == 0) continue;
             publishListening(b);
+            if (b.inWorld) refresh(b.rb.get());
+            for (ColliderRecord* rider : b.riders)
+                refresh(rider->own.get());
         }
     }
 }
@@ -487,9 +573,10 @@ void BulletPhysics::rebuild(BodyRecord& b) {
         b.rb->setCollisionShape(shape);
     }
     b.rb->setUserIndex2(!b.compound && !b.shaped.empty() ? int(b.shaped.front()->id) : 0);
+    // The pair filter reads the listening bits when the objects go in.
+    publishListening(b);
     configure(b, pose);
     attachRiders(b, pose);
-    publishListening(b);
     // The old compound's children were the old part shapes, already replaced; nothing refers to it now.
     oldCompound.reset();
 }
@@ -578,6 +665,7 @@ void BulletPhysics::attachRiders(BodyRecord& b, const btTransform& pose) {
         o.setIgnoreCollisionCheck(b.rb.get(), true);
         for (ColliderRecord* other : b.riders)
             if (other != rider && other->own) o.setIgnoreCollisionCheck(other->own.get(), true);
+        o.setUserIndex3(bullet::hearingOf(*rider));
         const int group = kMovingTrigger | (rider->rayTarget ? kRayTarget : 0);
         dynamics_->addCollisionObject(&o, group, maskFor(group));
     }

@@ -66,6 +66,11 @@ struct ColliderRecord : PhysicsRecord {
     Side last;                                      // who it was, for the exits sent after it left
 };
 
+/// The listening bits a collider's collision object carries (its third user index).
+inline int hearingOf(const ColliderRecord& c) {
+    return c.listening | (c.seeding ? kSeeding : 0);
+}
+
 enum class Mobility { Dynamic, Kinematic, Frozen };
 
 /// Follows the body's object: kinematic bodies read their pose here every step; dynamic bodies write
@@ -142,6 +147,7 @@ class BulletPhysics final : public PhysicsWorld {
     [[nodiscard]] bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                                float maxDistance = std::numeric_limits<float>::infinity()) override;
     void syncTransforms() override;
+    [[nodiscard]] PairCounts pairCounts() const override;
 
     void attach(RigidBody& body) override;
     void detach(RigidBody& body) override;
@@ -206,7 +212,8 @@ class BulletPhysics final : public PhysicsWorld {
 
     // Events (bullet_events.cpp).
     /// Works out who listens to the collider's events; a collider that starts to listen seeds its pairs.
-    void updateListening(ColliderRecord& c);
+    /// Returns what it hears now that it did not before.
+    int updateListening(ColliderRecord& c);
     /// Writes the listening bits into the collider's collision object (its own, or its body's).
     void publishListening(ColliderRecord& c);
     void publishListening(bullet::BodyRecord& b);

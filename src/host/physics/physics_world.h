@@ -77,6 +77,13 @@ class PhysicsWorld : public FrameSystem {
     /// transforms), as the next step would; ray casts in the same frame then see the new poses.
     virtual void syncTransforms() {}
 
+    /// What the simulation holds for pairs of colliders after the last step: pairs its broad phase
+    /// follows and contact manifolds it keeps (for benchmarks and tests of what a scene costs).
+    struct PairCounts {
+        std::size_t pairs = 0, manifolds = 0;
+    };
+    [[nodiscard]] virtual PairCounts pairCounts() const { return {}; }
+
     /// The most debris bodies (RigidBody::isDebris) that may be simulated at once. Past it, the debris
     /// that has slept longest is frozen in place, then the oldest moving debris is destroyed.
     void setDebrisBudget(int budget) { debrisBudget_ = budget < 0 ? 0 : budget; }

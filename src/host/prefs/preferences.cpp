@@ -3,18 +3,24 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/platform/file_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +29,9 @@ namespace host {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far more than any player's values; a larger file is not read into memory.
+constexpr std::size_t kMaxFileBytes = std::size_t(16) << 20;
 
 std::string errnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
@@ -49,35 +58,6 @@ class Fd {
     int fd_;
 };
 
-enum class ReadResult { Ok, Missing, NotRegular, Failed };
-
-// Never blocks on a FIFO and reads nothing but a regular file.
-ReadResult readWholeFile(const fs::path& path, std::string& text, int& error) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd.valid()) {
-        error = errno;
-        if (error == ELOOP) return ReadResult::NotRegular; // a link that appeared since the path was resolved
-        return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        error = errno;
-        return ReadResult::Failed;
-    }
-    if (!S_ISREG(info.st_mode)) return ReadResult::NotRegular;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) return ReadResult::Ok;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return ReadResult::Failed;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -90,21 +70,93 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// Why text is not a valid preferences file, or nothing if it is (then values holds its contents).
-std::optional<std::string> parse(const std::string& text, std::map<std::string, int, std::less<>>& values) {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) return "not JSON";
-    if (!json.is_object()) return "not a JSON object";
-    for (const auto& [key, value] : json.items()) {
-        // The key comes from a damaged file and could be anything; keep the log line short.
-        const std::string shown = key.size() > 40 ? key.substr(0, 40) + "..." : key;
-        if (!value.is_number_integer()) return "value of \"" + shown + "\" is not an integer";
-        if (value.is_number_unsigned() ? value.get<std::uint64_t>() > std::numeric_limits<int>::max()
-                                       : (value.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                                          value.get<std::int64_t>() > std::numeric_limits<int>::max()))
-            return "value of \"" + shown + "\" is out of range";
-        values[key] = value.get<int>();
+// The key comes from a damaged file and could be anything; keep the log line short.
+std::string shownKey(const std::string& key) {
+    return "\"" + (key.size() > 40 ? key.substr(0, 40) + "..." : key) + "\"";
+}
+
+// The value as a stored integer: a JSON integer, or a number with no fraction (3.0, 1e3), within int.
+std::optional<int> integerOf(const nlohmann::json& value, std::string& why) {
+    if (value.is_number_integer()) {
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                              : value.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                    value.get<std::int64_t>() <= std::numeric_limits<int>::max();
+        if (fits) return value.get<int>();
+        why = "out of range";
+        return std::nullopt;
     }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (d != std::trunc(d)) {
+            why = "not a whole number";
+            return std::nullopt;
+        }
+        if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max())) {
+            why = "out of range";
+            return std::nullopt;
+        }
+        return int(d);
+    }
+    why = "not a number";
+    return std::nullopt;
+}
+
+struct Parsed {
+    std::optional<std::string> damage; // the whole file is unreadable: why
+    std::map<std::string, int, std::less<>> values;
+    std::vector<std::string> dropped; // "KEY (why)" for each value that could not be kept
+};
+
+Parsed parse(const std::string& text) {
+    Parsed p;
+    const auto json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        p.damage = "not JSON";
+    } else if (!json.is_object()) {
+        p.damage = "not a JSON object";
+    } else {
+        for (const auto& [key, value] : json.items()) {
+            std::string why;
+            if (const auto n = integerOf(value, why))
+                p.values[key] = *n;
+            else
+                p.dropped.push_back(shownKey(key) + " (" + why + ")");
+        }
+    }
+    return p;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    constexpr std::size_t kShown = 5;
+    std::string text;
+    for (std::size_t i = 0; i < items.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + items[i];
+    if (items.size() > kShown) text += " and " + std::to_string(items.size() - kShown) + " more";
+    return text;
+}
+
+// Moves `file` to the first free "<file>.damaged", "<file>.damaged.2", ... without ever replacing one.
+std::optional<fs::path> keepAside(const fs::path& file, int& error) {
+    for (int n = 1; n <= 1000; ++n) {
+        fs::path aside = file;
+        aside += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+#if defined(RENAME_NOREPLACE)
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if (errno == EINVAL || errno == ENOSYS) // a file system without it: a link cannot replace either
+#endif
+        {
+            if (::link(file.c_str(), aside.c_str()) == 0) {
+                ::unlink(file.c_str());
+                return aside;
+            }
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            return std::nullopt;
+        }
+    }
+    error = EEXIST;
     return std::nullopt;
 }
 
@@ -208,47 +260,83 @@ Preferences::Preferences(fs::path file, Log& log) : file_(followLinks(std::move(
         log_.write("preferences not stored: " + *problem + "; values are kept in memory only");
         return;
     }
-    removeAbandonedTemporaries(file_);
+    if (lock()) {
+        removeAbandonedTemporaries(file_);
+    } else {
+        memoryOnly_ = true;
+        log_.write("preferences file " + file_.string() +
+                   " is in use by another instance of the game; this one keeps its changes in memory only");
+    }
     load();
+}
+
+Preferences::~Preferences() {
+    if (lockFd_ >= 0) ::close(lockFd_); // releases the lock
+}
+
+bool Preferences::lock() {
+    // An advisory lock on a file beside the preferences (the preferences file itself is replaced by every
+    // write). The lock file stays: removing it would let a third instance lock a new file while the
+    // second still holds the old one.
+    fs::path lockFile = file_;
+    lockFile += ".lock";
+    std::error_code ec;
+    fs::create_directories(lockFile.parent_path().empty() ? fs::path(".") : lockFile.parent_path(), ec);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return true; // a folder we cannot write: saving will fail and say so, nothing to share
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 void Preferences::load() {
     std::string text;
     int error = 0;
-    switch (readWholeFile(file_, text, error)) {
-    case ReadResult::Missing:
+    // Links are already followed: one that appears since is not followed.
+    const FileRead read = readRegularFile(file_, text, error, {.maxBytes = kMaxFileBytes, .noFollow = true});
+    switch (read) {
+    case FileRead::Missing:
         return;
-    case ReadResult::Failed:
-        log_.write("could not read preferences file " + file_.string() + ": " + errnoText(error) +
+    case FileRead::Failed:
+    case FileRead::TooLarge:
+        log_.write("could not read preferences file " + file_.string() + ": " + describe(read, error) +
                    "; starting empty");
         return;
-    case ReadResult::NotRegular:
+    case FileRead::NotRegular:
         memoryOnly_ = true;
         log_.write("preferences not stored: " + file_.string() +
                    " is not a regular file; values are kept in memory only");
         return;
-    case ReadResult::Ok:
+    case FileRead::Ok:
         break;
     }
 
-    std::map<std::string, int, std::less<>> parsed;
-    const auto problem = parse(text, parsed);
-    if (!problem) {
-        values_ = std::move(parsed);
+    Parsed parsed = parse(text);
+    values_ = std::move(parsed.values);
+    if (!parsed.damage && parsed.dropped.empty()) return;
+    const std::string what = parsed.damage
+                                 ? "is damaged (" + *parsed.damage + ")"
+                                 : "holds values that are not integers, dropped: " + listed(parsed.dropped);
+    if (memoryOnly_) { // another instance owns the file: it is left as it is
+        log_.write("preferences file " + file_.string() + " " + what);
         return;
     }
-
-    fs::path aside = file_;
-    aside += ".damaged";
-    const bool movedAside = ::rename(file_.c_str(), aside.c_str()) == 0;
-    const int renameError = errno;
-    if (movedAside) {
-        log_.write("preferences file " + file_.string() + " is damaged (" + *problem + "); kept as " +
-                   aside.string() + ", starting empty");
-    } else {
-        log_.write("preferences file " + file_.string() + " is damaged (" + *problem +
-                   ") and could not be moved aside: " + errnoText(renameError) + "; starting empty");
+    // The file as it was is kept beside, never over an earlier kept copy; what could be read is written
+    // back at once, so that the file is sound again.
+    int renameError = 0;
+    const std::optional<fs::path> aside = keepAside(file_, renameError);
+    if (!aside) {
+        log_.write("preferences file " + file_.string() + " " + what + " and could not be kept aside: " +
+                   errnoText(renameError) + (values_.empty() ? "; starting empty" : ""));
+        return;
     }
+    log_.write("preferences file " + file_.string() + " " + what + "; kept as " + aside->string() +
+               (values_.empty() ? ", starting empty" : ""));
+    if (!values_.empty()) save();
 }
 
 int Preferences::getInt(std::string_view key, int fallback) const {

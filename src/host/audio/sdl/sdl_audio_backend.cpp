@@ -2,6 +2,7 @@
 
 #include "host/audio/builtin_sounds.h"
 #include "host/audio/synth.h"
+#include "host/platform/file_reader.h"
 #include "host/platform/log.h"
 
 #include <SDL.h>
@@ -10,10 +11,14 @@
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #endif
+#include <string>
 
 namespace host {
 
 namespace {
+// A minute of 48 kHz stereo 16-bit sound is 11 MB; a sound file beyond this is not read.
+constexpr std::size_t kMaxWavBytes = std::size_t(64) << 20;
+
 #if defined(__EMSCRIPTEN__)
 // The browser's sound has no ALSA under it, and a page loads no libraries.
 void quietAlsa() {}
@@ -99,10 +104,17 @@ std::size_t SdlAudioBackend::activeVoices() {
 }
 
 SampleData SdlAudioBackend::loadWav(const std::filesystem::path& file) {
+    std::string content;
+    int error = 0;
+    if (const FileRead read = readRegularFile(file, content, error, {.maxBytes = kMaxWavBytes});
+        read != FileRead::Ok) {
+        log_->write("audio: " + file.string() + " " + describe(read, error));
+        return nullptr;
+    }
     SDL_AudioSpec format{};
     Uint8* raw = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &format, &raw, &length)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(content.data(), int(content.size())), 1, &format, &raw, &length)) {
         log_->write("audio: " + file.string() + " cannot be read (" + SDL_GetError() + ")");
         return nullptr;
     }

@@ -1,0 +1,100 @@
+// Workload H: N copies of the Gameplay scene's Explosion template (its particles, its sound, the kinematic
+// blast sphere and the static scorch sphere, both triggers) made in one frame at one spot, then 1 s of
+// frames at 60 frames a second. Times the frame of the copies and the frames after them, counts the pairs
+// and contact manifolds the simulation holds after the first, and reports the process's peak resident
+// memory, so one count is one run of the program.
+
+#include "workloads.h"
+
+#include "app/app_host.h"
+#include "bench_host.h"
+#include "host/audio/recording_backend.h"
+#include "host/physics/physics_world.h"
+
+#include <sys/resource.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 60;
+constexpr int kFrames = 60;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double peakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024; // kilobytes on Linux
+}
+
+} // namespace
+
+int runWorkloadH(const std::vector<std::string>& args) {
+    int count = 1000;
+    if (args.size() > 1 ||
+        (args.size() == 1 &&
+         (std::from_chars(args[0].data(), args[0].data() + args[0].size(), count).ec != std::errc() ||
+          count <= 0))) {
+        std::fputs("sandbox-bench: H takes one positive count of explosions\n", stderr);
+        return 2;
+    }
+    TempFolder folder;
+    host::RecordingAudioBackend audio;
+    app::AppHost host(audio, folder.path() / "prefs.json");
+    host.prefs().setInt("DirectPlay", 1);
+    std::string error;
+    if (!host.openData(std::string(SANDBOX_SOURCE_DIR) + "/data", error) ||
+        !host.loadFirstScene("Gameplay", error)) {
+        std::fprintf(stderr, "sandbox-bench: H: %s\n", error.c_str());
+        return 1;
+    }
+    host::World& world = host.world();
+    for (int i = 0; i < 10; ++i)
+        world.runFrame(kFrame);
+    const host::SceneObject* explosion = nullptr;
+    for (const host::SceneObject* t : world.templates())
+        if (t->name() == "Explosion") explosion = t;
+    if (!explosion) {
+        std::fputs("sandbox-bench: H: the Gameplay scene has no Explosion template\n", stderr);
+        return 1;
+    }
+    const double startMb = peakResidentMegabytes();
+    // High above the room, so that only the explosions meet each other.
+    const host::Vector3 spot(0, 200, 0);
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i)
+        world.copy(*explosion, spot, host::Quaternion::identity());
+    world.runFrame(kFrame);
+    const double firstFrame = seconds(Clock::now() - start);
+    const host::PhysicsWorld::PairCounts held = world.physics().pairCounts();
+    double worst = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        const auto frameStart = Clock::now();
+        world.runFrame(kFrame);
+        worst = std::max(worst, seconds(Clock::now() - frameStart));
+    }
+    const double total = seconds(Clock::now() - start);
+    Result r;
+    r.add("explosions", (long long)count)
+        .add("first_frame_s", firstFrame, 3)
+        .add("worst_later_frame_s", worst, 3)
+        .add("total_s", total, 3)
+        .add("pairs", (long long)held.pairs)
+        .add("manifolds", (long long)held.manifolds)
+        .add("peak_rss_before_mb", startMb, 1)
+        .add("peak_rss_mb", peakResidentMegabytes(), 1);
+    std::puts(r.line("H").c_str());
+    return 0;
+}
+
+} // namespace bench
