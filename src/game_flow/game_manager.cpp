@@ -37,6 +37,7 @@ void GameManager::describe(host::ClassBuilder& c) {
     c.field<&G::isGunEnabled>("isGunEnabled");
     c.field<&G::normalTime>("normalTime");
     c.field<&G::adBtn>("adBtn");
+    c.field<&G::adLoadingNotice>("adLoadingNotice");
     c.field<&G::gameplayBtns>("gameplayBtns");
     c.field<&G::upperCollider>("upperCollider");
     c.field<&G::mainmenuUi>("mainmenuUi");
@@ -109,6 +110,7 @@ void GameManager::describe(host::ClassBuilder& c) {
     c.operation<&G::CallAttack>("CallAttack");
     c.operation<&G::GiveReward2>("GiveReward2");
     c.routine<&G::CallDelayedAttack>("CallDelayedAttack");
+    c.routine<&G::WaitForRewardedAd>("WaitForRewardedAd");
     c.routine<&G::CallInvokeFunction1>("CallInvokeFunction1");
     c.operation<&G::GiveReward3>("GiveReward3");
     c.routine<&G::CCC1>("CCC1");

@@ -29,6 +29,8 @@ class GameManager : public host::Component {
     bool isGunEnabled = false;
     bool normalTime = false;
     host::Ref<host::SceneObject> adBtn;
+    /// Optional: a notice with a Text, shown while a pressed advertised button waits for its advertisement.
+    host::Ref<host::SceneObject> adLoadingNotice;
     host::Ref<host::SceneObject> gameplayBtns;
     host::Ref<host::SceneObject> upperCollider;
     host::Ref<host::SceneObject> mainmenuUi;
@@ -94,8 +96,9 @@ class GameManager : public host::Component {
     void TimerIcon();
     void ShorRewardAttack5Btn();
     /// The watch-an-advertisement button of the attack that a reward unlocks: shows the primary rewarded
-    /// advertisement, whose reward makes interactableAttack5 pressable and hides adBtn; when none is
-    /// ready, asks for one so that the next press can show it.
+    /// advertisement, whose reward makes interactableAttack5 pressable, hides adBtn and presses the
+    /// unlocked button for the player. When none is ready it asks for one, says so on adLoadingNotice, and
+    /// shows it as soon as it has loaded (or says that none came).
     void WatchAdForAttack5();
 
     void Category1Attack1();
@@ -137,6 +140,9 @@ class GameManager : public host::Component {
     host::Routine CCC1();
     host::Routine CC1();
     host::Routine CallDelayedAttack2();
+    host::Routine WaitForRewardedAd();
+    void showRewardedAd();
+    void setAdNotice(bool shown, const char* text = nullptr);
 
     /// The interstitial request of the restarts and of resuming: the main interstitial when its slot holds
     /// an advertisement, otherwise the D2 one.
@@ -152,4 +158,5 @@ class GameManager : public host::Component {
 
     int i = 0;
     bool upperPanelActive = false;
+    bool waitingForRewardedAd_ = false;
 };

@@ -2,13 +2,17 @@
 // sound switch, pause and slow motion, leaving the game, and the three restarts.
 
 #include "consent_ads/ad_controller_access.h"
+#include "consent_ads/google_admob_controller.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/sound_manager.h"
+#include "host/ads/ad_network.h"
 #include "host/audio/audio_system.h"
 #include "host/data/scene_manager.h"
 #include "host/platform/log.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
+#include "host/ui/ui_system.h"
+#include "host/ui/widgets.h"
 
 #include <string>
 
@@ -157,16 +161,67 @@ void GameManager::TimerIcon() {
 
 void GameManager::ShorRewardAttack5Btn() {}
 
+namespace {
+constexpr const char* kLoadingAdvertisement = "Loading the advertisement\xE2\x80\xA6";
+constexpr const char* kNoAdvertisement = "No advertisement came. Try again in a moment.";
+/// How long a press waits for its advertisement to load, and how long the notice then says none came.
+constexpr float kRewardedAdWait = 8, kNoAdvertisementShown = 2.5f, kRewardedAdPoll = 0.1f;
+
+bool rewardedAdReady(const host::World& world) {
+    const GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
+    return ads && ads->rewardedAd && ads->rewardedAd->isLoaded();
+}
+} // namespace
+
 void GameManager::WatchAdForAttack5() {
     click(world());
+    if (waitingForRewardedAd_) return; // the advertisement this press asked for is on its way
+    if (rewardedAdReady(world()) || !GoogleAdMobController::THIS(world())) {
+        showRewardedAd();
+        return;
+    }
+    showRewardedAd(); // asks for one (and logs that none is ready)
+    setAdNotice(true, kLoadingAdvertisement);
+    startRoutine("WaitForRewardedAd");
+}
+
+host::Routine GameManager::WaitForRewardedAd() {
+    waitingForRewardedAd_ = true;
+    for (float waited = 0; waited < kRewardedAdWait && !rewardedAdReady(world()); waited += kRewardedAdPoll)
+        co_await host::wait(kRewardedAdPoll);
+    waitingForRewardedAd_ = false;
+    if (rewardedAdReady(world())) {
+        setAdNotice(false);
+        showRewardedAd();
+        co_return;
+    }
+    setAdNotice(true, kNoAdvertisement);
+    co_await host::wait(kNoAdvertisementShown);
+    setAdNotice(false);
+}
+
+void GameManager::setAdNotice(bool shown, const char* text) {
+    host::SceneObject* notice = adLoadingNotice.get();
+    if (!notice) return;
+    if (auto* line = notice->findComponent<host::Text>(); line && text) line->text = text;
+    notice->setActive(shown);
+}
+
+void GameManager::showRewardedAd() {
     // The reward may come after this scene is gone; the handle then reads as empty and nothing happens.
     const host::Ref<GameManager> self(this);
     consent_ads::withAdController(world(), [&self](GoogleAdMobController& ads) {
         const host::Ref<GoogleAdMobController> controller(&ads);
         ads.ShowRewardedAd(
             [self] {
-                if (GameManager* manager = self.get())
-                    manager->world().runAs(*manager, [manager] { manager->GiveReward(); });
+                GameManager* manager = self.get();
+                if (!manager) return;
+                manager->world().runAs(*manager, [manager] {
+                    manager->GiveReward();
+                    // The player watched it for this attack: arm it, as a press on its button would.
+                    if (host::Button* unlocked = manager->interactableAttack5.get())
+                        manager->world().ui().queueClick(unlocked->object());
+                });
             },
             [controller] {
                 if (GoogleAdMobController* c = controller.get()) c->RequestAndLoadRewardedAd();

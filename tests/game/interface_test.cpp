@@ -95,4 +95,49 @@ TEST(Interface, ButtonsAnswerAtOnceInSlowMotionAndWhilePaused) {
     EXPECT_TRUE(run.active(kBottom + "/Guns")) << "a tab switched in slow motion";
 }
 
+// The text the player reads on a widget and its children, from the runner's layout.
+std::vector<std::string> textsUnder(const RunResult& run, std::size_t layout, const std::string& path) {
+    std::vector<std::string> texts;
+    const std::vector<nlohmann::json> layouts = run.ofKind("layout");
+    for (const auto& w : layouts.at(layout)["widgets"])
+        if (w["path"].get<std::string>().rfind(path, 0) == 0 && w.contains("text"))
+            texts.push_back(w["text"]);
+    return texts;
+}
+
+TEST(Interface, TheGravityLabelTellsTheWorldsGravityWhateverSetIt) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\nlayout\n"
+                                 "call /GameManager GameManager.EnableOuterGravity\nframes 1\nlayout\n"
+                                 "click " +
+                                 kUi + "/Gravity\nclick " + kUi + "/UpperPanel/Upward\nframes 1\nlayout\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(textsUnder(run, 0, kUi + "/Gravity"), Texts{"Gravity: normal"});
+    EXPECT_EQ(textsUnder(run, 1, kUi + "/Gravity"), Texts{"Gravity: sideways"}) << "set by no gravity button";
+    EXPECT_EQ(textsUnder(run, 2, kUi + "/Gravity"), Texts{"Gravity: upward"});
+}
+
+TEST(Interface, AnAdvertisedButtonSaysItIsLoadingThenShowsTheAdvertisementAndArmsItsAttack) {
+    Session s(Session::ProjectData{});
+    const RunResult run = s.play("frames 3\nclick /Canvas/MainMenu/Play\nclick " + kBottom +
+                                 "/Explosives/Firestorm\nclick " + kBottom +
+                                 "/Explosives/WatchAd\nframes 1\nlayout\nseconds 1\nlayout\n"
+                                 "ads close\nframes 3\nlayout\ndump /Targeting\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(textsUnder(run, 0, kBottom + "/AdLoading"), Texts{"Loading the advertisement\u2026"})
+        << "the press is seen to land while the advertisement loads";
+    EXPECT_TRUE(textsUnder(run, 1, kBottom + "/AdLoading").empty()) << "gone once the advertisement is up";
+    bool shown = false;
+    for (const std::string& a : run.adActions())
+        shown = shown || a.rfind("show rewarded", 0) == 0;
+    EXPECT_TRUE(shown) << "shown as soon as it loaded, without a second press";
+    EXPECT_EQ(run.field("/Targeting", "MousePosition", "attack5Selected"), true)
+        << "the reward arms its attack";
+    EXPECT_EQ(run.field("/Targeting", "MousePosition", "attack9Selected"), false);
+    EXPECT_TRUE(textsUnder(run, 2, kBottom + "/Fire").empty()) << "the firestorm's fire button went with it";
+    EXPECT_TRUE(textsUnder(run, 2, kBottom + "/Explosives/WatchAd").empty());
+}
+
 } // namespace

@@ -41,10 +41,16 @@ PointerUse pointerUse(const SceneObject& o) {
     for (const auto& c : o.components()) {
         if (!c->isActiveAndEnabled() || !c->receivesPointer()) continue;
         use.takes = true;
+        // A button acts when it is interactable and bound to something; a locked one only refuses.
         const auto* button = dynamic_cast<const Button*>(c.get());
-        if (!button || !button->onClick.empty()) use.acts = true;
+        if (!button || (button->isInteractable() && !button->onClick.empty())) use.acts = true;
     }
     return use;
+}
+
+bool lockedButton(const SceneObject& o) {
+    const auto* button = enabled<Button>(o);
+    return button && !button->isInteractable();
 }
 
 bool draws(const SceneObject& o) {
@@ -77,7 +83,7 @@ std::vector<WidgetBox> layoutOf(const World& world) {
         const PointerUse use = pointerUse(o);
         const bool reachable = use.takes && !pointerStopped(o);
         box.interactive = reachable && use.acts;
-        box.blocker = reachable && !use.acts;
+        box.blocker = reachable && !use.acts && !lockedButton(o);
         if (const auto* text = enabled<Text>(o); text && !text->text.empty()) {
             box.text = text->text;
             box.fontSize = std::max(1.0f, text->fontSize * scale);

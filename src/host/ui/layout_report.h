@@ -17,8 +17,9 @@ struct WidgetBox {
     const SceneObject* object = nullptr;
     ScreenRect rect;
     /// A control the player can press or drag now: it takes the pointer, no group stops the pointer, it
-    /// does something (a button with no bindings only stops presses from reaching what lies behind), and
-    /// no such stopper drawn after it covers it whole.
+    /// does something (a button with no bindings only stops presses from reaching what lies behind; a
+    /// button that is not interactable only refuses them), no full-screen advertisement is up, and no
+    /// stopper drawn after it covers it whole.
     bool interactive = false;
     /// Takes presses only to keep them from what lies behind it (a backdrop or a panel's body).
     bool blocker = false;

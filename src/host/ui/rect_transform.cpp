@@ -2,6 +2,8 @@
 
 #include "host/meta/class_registry.h"
 #include "host/scene/world.h"
+#include "host/ui/ad_layout.h"
+#include "host/ui/screen_fit.h"
 #include "host/ui/ui_system.h"
 
 namespace host {
@@ -22,11 +24,20 @@ ScreenRect RectTransform::screenRect() const {
             parent = rect->screenRect();
             break;
         }
-    const float anchorX = parent.x + anchor.x * parent.width;
-    const float anchorY = parent.y + (1 - anchor.y) * parent.height;
-    const float centerX = anchorX + position.x * scale;
-    const float centerY = anchorY - position.y * scale;
-    const float w = size.x * scale, h = size.y * scale;
+    Vector2 a = anchor, p = position, s = size;
+    if (world().screenHeight() > world().screenWidth())
+        if (const auto* portrait = object().findComponent<PortraitPlace>(); portrait && portrait->enabled()) {
+            a = portrait->anchor;
+            p = portrait->position;
+            s = portrait->size;
+        }
+    const float anchorX = parent.x + a.x * parent.width;
+    const float anchorY = parent.y + (1 - a.y) * parent.height;
+    const float centerX = anchorX + p.x * scale;
+    float centerY = anchorY - p.y * scale;
+    if (const auto* below = object().findComponent<BelowBanner>(); below && below->enabled())
+        centerY += bannerHeight(world());
+    const float w = s.x * scale, h = s.y * scale;
     return {centerX - w / 2, centerY - h / 2, w, h};
 }
 

@@ -15,7 +15,8 @@ struct ScreenRect {
 };
 
 /// A widget's place: its centre sits at `position` interface units from the anchor point, a fraction of
-/// the parent widget's rectangle (or the screen's) with (0, 0) at the bottom-left and y up.
+/// the parent widget's rectangle (or the screen's) with (0, 0) at the bottom-left and y up. A PortraitPlace
+/// beside it places it on upright screens instead, and a BelowBanner moves it clear of a banner.
 class RectTransform : public Component {
   public:
     Vector2 anchor{0.5f, 0.5f};
