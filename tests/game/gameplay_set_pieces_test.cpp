@@ -229,4 +229,23 @@ TEST(GameplaySetPieces, AGrenadeIsArmedForContactsOnlyASecondAfterItsThrow) {
     EXPECT_GE(explosions[1], 1) << "and does once it is armed";
 }
 
+TEST(GameplaySetPieces, AWatchedAdBuysOneHeavyShellAfterWhichTheButtonLocksAgain) {
+    const std::string explosives = kBottom + "/Explosives";
+    const RunResult run =
+        play(0, "click " + kBottom + "/Tabs/Explosives\ndump " + explosives + "/Rocket\nclick " + explosives +
+                    "/WatchAd\nseconds 1\nclick " + explosives + "/WatchAd\nframes 1\nads close\nframes 2\n" +
+                    arm("Explosives", "Heavy") + "dump " + explosives + "/Heavy " + explosives +
+                    "/WatchAd\ntap " + gameplayPixel(Point{4, 1.2, 8}) + "\nseconds 10\ndump " + explosives +
+                    "/Heavy " + explosives + "/WatchAd\n");
+    EXPECT_EQ(fieldOf(run.dump(explosives + "/Rocket"), "Image", "sprite"), "attackButton")
+        << "the row's pictures are reset when it opens";
+    const auto heavy = run.dumps(explosives + "/Heavy"), ad = run.dumps(explosives + "/WatchAd");
+    ASSERT_EQ(heavy.size(), 2u);
+    ASSERT_EQ(ad.size(), 2u);
+    EXPECT_EQ(fieldOf(heavy[0], "Button", "interactable"), true) << "the reward unlocks it";
+    EXPECT_FALSE(ad[0]["active"]);
+    EXPECT_EQ(fieldOf(heavy[1], "Button", "interactable"), false) << "its shell spent, it locks again";
+    EXPECT_TRUE(ad[1]["active"]) << "behind the advertisement's button";
+}
+
 } // namespace
