@@ -248,4 +248,27 @@ TEST(GameplaySetPieces, AWatchedAdBuysOneHeavyShellAfterWhichTheButtonLocksAgain
     EXPECT_TRUE(ad[1]["active"]) << "behind the advertisement's button";
 }
 
+TEST(GameplaySetPieces, TheSecondRewardedSlotServesTheNextHeavyShellWhileTheFirstIsSpent) {
+    const std::string explosives = kBottom + "/Explosives";
+    // One press: the advertisement it asked for shows once it has loaded.
+    const std::string watch = "click " + explosives + "/WatchAd\nseconds 1\nads close\nframes 2\n";
+    const std::string fire =
+        arm("Explosives", "Heavy") + "tap " + gameplayPixel(Point{4, 1.2, 8}) + "\nseconds 10\n";
+    // The first press asks both slots for one; the first slot's is shown and spent; the second press finds
+    // the second slot's ready at once.
+    const RunResult run =
+        play(0, "click " + kBottom + "/Tabs/Explosives\n" + watch + fire + "click " + explosives +
+                    "/WatchAd\nframes 2\nads close\nframes 2\ndump " + explosives + "/Heavy\n");
+    std::vector<std::string> shows;
+    for (const std::string& action : run.adActions())
+        if (action.starts_with("show rewarded")) shows.push_back(action);
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_NE(shows[0], shows[1]) << "two slots, two units";
+    EXPECT_EQ(std::ranges::count_if(
+                  run.logLines(),
+                  [](const std::string& l) { return l.starts_with("User earned Secondary_Reward"); }),
+              1);
+    EXPECT_EQ(fieldOf(run.dump(explosives + "/Heavy"), "Button", "interactable"), true) << "unlocked again";
+}
+
 } // namespace
