@@ -52,8 +52,10 @@ void SessionRunner::ensureScene() {
 }
 
 void SessionRunner::runFrames(long long count) {
-    for (long long k = 0; k < count && !quit_; ++k)
+    for (long long k = 0; k < count && !quit_; ++k) {
         host_.world().runFrame(options_.frameSeconds);
+        if (frameListener_) frameListener_();
+    }
 }
 
 host::SceneObject& SessionRunner::object(const std::string& path) const {
