@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace bench {
 
@@ -38,6 +39,8 @@ class TimedPhysics final : public host::PhysicsWorld {
         return inner_->raycast(o, d, hit, max);
     }
     void syncTransforms() override { inner_->syncTransforms(); }
+    [[nodiscard]] host::PhysicsStats stats() const override { return inner_->stats(); }
+    void setRecycler(Recycler recycler) override { inner_->setRecycler(std::move(recycler)); }
     void attach(host::RigidBody& b) override { inner_->attach(b); }
     void detach(host::RigidBody& b) override { inner_->detach(b); }
     void refresh(host::RigidBody& b) override { inner_->refresh(b); }

@@ -20,12 +20,17 @@ constexpr std::array kWorkloads{
     Workload{"E",
              "E [jail|classroom|spacestation]: the Gameplay scene, every structure broken at once, 5 s timed",
              nullptr, runWorkloadE},
+    Workload{
+        "H",
+        "H [jail|classroom|spacestation] [LAYERS]: every structure of the three environments in one room, "
+        "each broken LAYERS times over (default 3), at once; 10 s timed",
+        nullptr, runWorkloadH},
     Workload{"G", "G [N]: the pile of A (2,000 boxes) with 50 contact listeners and a trigger volume",
              nullptr, runWorkloadG},
     Workload{
-        "H",
-        "H [N]: N explosions (default 1,000) copied at one spot, then 1 s of frames; time and peak memory",
-        nullptr, runWorkloadH},
+        "I",
+        "I [N]: N explosions (default 1,000) copied at one spot, then 1 s of frames; time and peak memory",
+        nullptr, runWorkloadI},
 };
 } // namespace
 

@@ -43,8 +43,10 @@ struct Workload {
 [[nodiscard]] Result runTimedRoutines(); // C
 /// E: arguments as the table says; prints its own RESULT line.
 int runWorkloadE(const std::vector<std::string>& args);
-[[nodiscard]] Result runCoincidentColliders(); // F
-/// H [N]: N explosions copied at one spot; prints its own RESULT line.
+/// H: arguments as the table says; prints its own RESULT line.
 int runWorkloadH(const std::vector<std::string>& args);
+[[nodiscard]] Result runCoincidentColliders(); // F
+/// I [N]: N explosions copied at one spot; prints its own RESULT line.
+int runWorkloadI(const std::vector<std::string>& args);
 
 } // namespace bench

@@ -1,4 +1,4 @@
-// Workload H: N copies of the Gameplay scene's Explosion template (its particles, its sound, the kinematic
+// Workload I: N copies of the Gameplay scene's Explosion template (its particles, its sound, the kinematic
 // blast sphere and the static scorch sphere, both triggers) made in one frame at one spot, then 1 s of
 // frames at 60 frames a second. Times the frame of the copies and the frames after them, counts the pairs
 // and contact manifolds the simulation holds after the first, and reports the process's peak resident
@@ -39,13 +39,13 @@ double peakResidentMegabytes() {
 
 } // namespace
 
-int runWorkloadH(const std::vector<std::string>& args) {
+int runWorkloadI(const std::vector<std::string>& args) {
     int count = 1000;
     if (args.size() > 1 ||
         (args.size() == 1 &&
          (std::from_chars(args[0].data(), args[0].data() + args[0].size(), count).ec != std::errc() ||
           count <= 0))) {
-        std::fputs("sandbox-bench: H takes one positive count of explosions\n", stderr);
+        std::fputs("sandbox-bench: I takes one positive count of explosions\n", stderr);
         return 2;
     }
     TempFolder folder;
@@ -55,7 +55,7 @@ int runWorkloadH(const std::vector<std::string>& args) {
     std::string error;
     if (!host.openData(std::string(SANDBOX_SOURCE_DIR) + "/data", error) ||
         !host.loadFirstScene("Gameplay", error)) {
-        std::fprintf(stderr, "sandbox-bench: H: %s\n", error.c_str());
+        std::fprintf(stderr, "sandbox-bench: I: %s\n", error.c_str());
         return 1;
     }
     host::World& world = host.world();
@@ -65,7 +65,7 @@ int runWorkloadH(const std::vector<std::string>& args) {
     for (const host::SceneObject* t : world.templates())
         if (t->name() == "Explosion") explosion = t;
     if (!explosion) {
-        std::fputs("sandbox-bench: H: the Gameplay scene has no Explosion template\n", stderr);
+        std::fputs("sandbox-bench: I: the Gameplay scene has no Explosion template\n", stderr);
         return 1;
     }
     const double startMb = peakResidentMegabytes();
@@ -93,7 +93,7 @@ int runWorkloadH(const std::vector<std::string>& args) {
         .add("manifolds", (long long)held.manifolds)
         .add("peak_rss_before_mb", startMb, 1)
         .add("peak_rss_mb", peakResidentMegabytes(), 1);
-    std::puts(r.line("H").c_str());
+    std::puts(r.line("I").c_str());
     return 0;
 }
 

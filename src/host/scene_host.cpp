@@ -3,6 +3,7 @@
 #include "host/ads/ad_service.h"
 #include "host/data/scene_manager.h"
 #include "host/physics/physics_world.h"
+#include "host/render/fade_out.h"
 #include "host/ui/ui_system.h"
 
 #include <initializer_list>
@@ -22,7 +23,13 @@ void SceneHost::setPhysics(std::unique_ptr<PhysicsWorld> physics) {
     attachSystems();
 }
 
+namespace {
+constexpr float kDebrisFadeSeconds = 0.75f; // how long debris past the budget takes to fade out
+} // namespace
+
 void SceneHost::attachSystems() {
+    if (physics_)
+        physics_->setRecycler([](SceneObject& piece) { FadeOut::start(piece, kDebrisFadeSeconds); });
     // The frame's order: widget events, then the advertising network's news; the simulation at each fixed
     // step; a requested scene load at the end.
     World::Systems systems;

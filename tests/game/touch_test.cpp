@@ -115,6 +115,27 @@ TEST(Touch, FingersAndTheMouseAreApartAndAFaultyTouchLineStopsTheRun) {
     }
 }
 
+TEST(Touch, ASecondFingerOnTheHeldFireWidgetStartsNoSecondStreamAndItsLiftEndsNone) {
+    // tests/scenarios/streams: the fire widget at (640, 620) starts attack 7's stream, a shot every 0.1 s.
+    Session session("streams");
+    const RunResult run =
+        session.play("dt 0.03125\nframes 2\nset /Targeting MousePosition.attack7Selected true\n"
+                     "touch 0 down 640 620\nframes 16\ntouch 1 down 650 625\nframes 16\n"
+                     "touch 1 up\nframes 16\ncount /Shot7\ntouch 0 up\nframes 16\ncount /Shot7\n",
+                     "Streams");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Held 1.5 s, the first shot switching slow motion on: 0.8 s of game time, one stream's 8 shots (a
+    // second stream from the second finger would have added 5).
+    const std::vector<int> shots = run.counts();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0], 8);
+    EXPECT_EQ(shots[1], shots[0]) << "the first finger's lift ends the stream";
+    int stops = 0;
+    for (const auto& e : run.ofKind("audio"))
+        if (e["source"] == "/Sound7" && e["event"] == "loopStop") ++stops;
+    EXPECT_EQ(stops, 1);
+}
+
 // ---- the Gameplay scene --------------------------------------------------------------------------------
 
 const std::string kBottom = "/Canvas/GameplayUi/Bottom";

@@ -88,6 +88,20 @@ class PhysicsContactAction : public Component {
 };
 HOST_COMPONENT(PhysicsContactAction)
 
+/// Keeps its body restless: a push one way, then the other, every physics step.
+class PhysicsRestless : public Component {
+  public:
+    void onPhysicsStep() override {
+        sign_ = -sign_;
+        object().findComponent<RigidBody>()->setVelocity({sign_ * 1.5f, 0, 0});
+    }
+    static void describe(ClassBuilder&) {}
+
+  private:
+    float sign_ = 1;
+};
+HOST_COMPONENT(PhysicsRestless)
+
 class PhysicsTest : public ::testing::Test {
   protected:
     PhysicsTest()
@@ -777,50 +791,89 @@ TEST_F(PhysicsTest, CameraRayThroughTheScreenCentreHitsWhatIsStraightAhead) {
 
 // ---- debris -----------------------------------------------------------------------------------------------
 
-TEST_F(PhysicsTest, DebrisBudgetFreezesLongestSleepersThenRemovesOldest) {
+TEST_F(PhysicsTest, SettledDebrisRestsBesideARestlessBodyAndMovesAgainWhenDisturbed) {
+    ground();
+    std::vector<RigidBody*> stack;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = object("Piece" + std::to_string(i), {0, 0.5f + float(i), 0});
+        box(o);
+        stack.push_back(&body(o));
+        stack.back()->setIsDebris(true);
+    }
+    // A body that never rests, touching the stack: alone, it would keep the pile awake with it.
+    SceneObject& restless = object("Restless", {1.05f, 0.5f, 0});
+    box(restless);
+    body(restless);
+    restless.addComponent<PhysicsRestless>();
+    run(2.5);
+    for (RigidBody* b : stack)
+        EXPECT_TRUE(b->isSleeping()) << b->object().name();
+    EXPECT_EQ(physics().stats().frozenDebris, 3);
+
+    // A body that lands hard on the top piece sets it moving again.
+    SceneObject& hammer = object("Hammer", {0.3f, 4, 0});
+    box(hammer, {0.5f, 0.5f, 0.5f});
+    body(hammer).setVelocity({0, -15, 0});
+    run(0.1);
+    EXPECT_FALSE(stack[2]->isSleeping());
+    clear({&hammer, &restless});
+    run(2);
+    ASSERT_TRUE(stack[1]->isSleeping());
+
+    // Taking the bottom piece away lets the ones above fall.
+    const float before = stack[1]->transform().position().y;
+    world_.destroy(stack[0]->object());
+    run(0.5);
+    EXPECT_LT(stack[1]->transform().position().y, before - 0.5f);
+}
+
+TEST_F(PhysicsTest, DebrisPastTheBudgetFadesOutLongestRestingFirstThenOldestMoving) {
     ground();
     physics().setDebrisBudget(3);
     auto debris = [this](const std::string& name, Vector3 at) -> RigidBody& {
         SceneObject& o = object(name, at);
         box(o);
+        o.addComponent<MeshRenderer>();
         RigidBody& b = body(o);
         b.setIsDebris(true);
         return b;
     };
-    // Three pieces come to rest half a second apart, so they fall asleep in that order.
-    std::vector<RigidBody*> resting;
+    // Three pieces come to rest half a second apart, so they settle in that order.
+    std::vector<Ref<SceneObject>> resting;
     for (int i = 0; i < 3; ++i) {
-        resting.push_back(&debris("Rest" + std::to_string(i), {float(i) * 3, 0.5f, 0}));
+        resting.emplace_back(&debris("Rest" + std::to_string(i), {float(i) * 3, 0.5f, 0}).object());
         run(0.5);
     }
     run(3);
-    for (RigidBody* b : resting)
-        ASSERT_TRUE(b->isSleeping());
+    for (const Ref<SceneObject>& o : resting)
+        ASSERT_TRUE(o->findComponent<RigidBody>()->isSleeping());
     EXPECT_EQ(linesContaining("debris budget"), 0);
 
+    // Two more make five: the two that have rested longest fade out, and count no more while they do.
     debris("Flying1", {0, 20, 10});
     debris("Flying2", {3, 20, 10});
     world_.runFrame(0.02);
-    EXPECT_EQ(linesContaining("debris budget 3: froze 2, removed 0"), 1);
-    world_.runFrame(0.02);
-    EXPECT_EQ(linesContaining("debris budget"), 1); // one line per frame that acted
+    EXPECT_EQ(linesContaining("debris budget 3: recycling 2 at rest, 0 moving"), 1);
+    run(0.3);
+    EXPECT_EQ(linesContaining("debris budget"), 1);
+    ASSERT_NE(resting[0].get(), nullptr);
+    const float alpha = resting[0]->findComponent<MeshRenderer>()->color.a;
+    EXPECT_GT(alpha, 0.1f);
+    EXPECT_LT(alpha, 0.9f);
+    EXPECT_EQ(resting[2]->findComponent<MeshRenderer>()->color.a, 1);
+    run(0.6);
+    EXPECT_EQ(resting[0].get(), nullptr);
+    EXPECT_EQ(resting[1].get(), nullptr);
+    ASSERT_NE(resting[2].get(), nullptr);
 
-    // Frozen pieces stay put when hit; the newest sleeper is still a body.
-    SceneObject& hammer = object("Hammer", {0, 3, 0});
-    box(hammer);
-    body(hammer).setVelocity({0, -20, 0});
-    run(0.5);
-    expectNear(resting[0]->transform().position(), {0, 0.5f, 0}, 1e-4f);
-    EXPECT_TRUE(resting[0]->isSleeping());
-    EXPECT_TRUE(resting[1]->isSleeping());
-
+    // A budget of one: the last resting piece goes, then the oldest of the moving ones.
     physics().setDebrisBudget(1);
     world_.runFrame(0.02);
-    EXPECT_EQ(linesContaining("debris budget 1: froze 1, removed 1"), 1);
-    EXPECT_TRUE(resting[2]->isSleeping());
+    EXPECT_EQ(linesContaining("debris budget 1: recycling 1 at rest, 1 moving"), 1);
+    run(1);
+    EXPECT_EQ(resting[2].get(), nullptr);
     EXPECT_EQ(world_.find("/Flying1"), nullptr);
     ASSERT_NE(world_.find("/Flying2"), nullptr);
-    EXPECT_FALSE(world_.find("/Flying2")->findComponent<RigidBody>()->isSleeping());
 }
 
 // ---- scene data -------------------------------------------------------------------------------------------

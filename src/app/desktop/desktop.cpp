@@ -240,25 +240,34 @@ void Desktop::pushTaps(int frame) {
         const bool drag = tap.until >= 0;
         const int release = drag ? tap.until : tap.frame + 1;
         const bool down = tap.frame == frame, up = release == frame, move = drag && tap.frame + 1 == frame;
-        SDL_Event e{};
-        e.button.windowID = SDL_GetWindowID(window_.get());
-        if (move) {
-            e.type = SDL_MOUSEMOTION;
-            e.motion.windowID = e.button.windowID;
-            e.motion.state = SDL_BUTTON_LMASK;
-            e.motion.x = int(tap.toX * pointsPerPixel_);
-            e.motion.y = int(tap.toY * pointsPerPixel_);
-            SDL_PushEvent(&e);
-            continue;
-        }
-        if (!down && !up) continue;
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
+        if (!down && !up && !move) continue;
         const bool moved = drag && !down;
-        e.button.x = int((moved ? tap.toX : tap.x) * pointsPerPixel_);
-        e.button.y = int((moved ? tap.toY : tap.y) * pointsPerPixel_);
+        const float x = moved ? tap.toX : tap.x, y = moved ? tap.toY : tap.y;
+        SDL_Event e{};
+        if (tap.finger >= 0) {
+            // A touch screen's finger, in SDL's normalised window coordinates.
+            e.type = down ? SDL_FINGERDOWN : up ? SDL_FINGERUP : SDL_FINGERMOTION;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = tap.finger;
+            e.tfinger.x = x / float(width_);
+            e.tfinger.y = y / float(height_);
+            e.tfinger.pressure = 1;
+            e.tfinger.windowID = SDL_GetWindowID(window_.get());
+        } else if (move) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = SDL_GetWindowID(window_.get());
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = int(x * pointsPerPixel_);
+            e.motion.y = int(y * pointsPerPixel_);
+        } else {
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = SDL_GetWindowID(window_.get());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = int(x * pointsPerPixel_);
+            e.button.y = int(y * pointsPerPixel_);
+        }
         SDL_PushEvent(&e);
     }
 }

@@ -28,14 +28,15 @@ struct DesktopOptions {
     int benchParticleSystems = 5;
     bool benchBodies = false; // the boxes are rigid bodies on a floor, all but one in twenty asleep
     int benchDebris = 0;      // > 0: scatter this many pieces of debris over the gameplay rooms' floor
-    /// Presses the mouse at a screen pixel in one frame and releases it in the next, through SDL's event
-    /// queue like a real click (tests and recorded demos). A drag holds it until frame `until`, having
-    /// moved to (toX, toY) in the frame after the press.
+    /// Presses the mouse (or a finger) at a screen pixel in one frame and releases it in the next, through
+    /// SDL's event queue like a real click (tests and recorded demos). A drag holds it until frame `until`,
+    /// having moved to (toX, toY) in the frame after the press.
     struct Tap {
         int frame;
         float x, y;
         int until = -1; // -1: the next frame
         float toX = 0, toY = 0;
+        long long finger = -1; // -1: the mouse; else the SDL finger id of a touch
     };
     std::vector<Tap> taps;
 };

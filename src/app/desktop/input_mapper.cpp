@@ -23,12 +23,15 @@ void InputMapper::beginFrame() {
     std::erase_if(held_, [](const Held& h) { return h.releasePending; });
 }
 
-InputMapper::Held* InputMapper::find(int pointer, SDL_TouchID touch, SDL_FingerID finger) {
+InputMapper::Held* InputMapper::findMouse() {
     for (Held& h : held_)
-        if (pointer == host::Input::kMouse
-                ? h.pointer == pointer
-                : h.pointer != host::Input::kMouse && h.touch == touch && h.finger == finger)
-            return &h;
+        if (h.pointer == host::Input::kMouse) return &h;
+    return nullptr;
+}
+
+InputMapper::Held* InputMapper::findFinger(SDL_TouchID touch, SDL_FingerID finger) {
+    for (Held& h : held_)
+        if (h.pointer != host::Input::kMouse && h.touch == touch && h.finger == finger) return &h;
     return nullptr;
 }
 
@@ -45,7 +48,8 @@ int InputMapper::freeFingerId() const {
 }
 
 void InputMapper::press(const Held& pointer, float x, float y) {
-    Held* h = find(pointer.pointer, pointer.touch, pointer.finger);
+    Held* h =
+        pointer.pointer == host::Input::kMouse ? findMouse() : findFinger(pointer.touch, pointer.finger);
     if (!h) {
         held_.push_back(pointer);
         h = &held_.back();
@@ -84,7 +88,7 @@ void InputMapper::releaseAll() {
 bool InputMapper::mouseButton(const SDL_MouseButtonEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return false;
     const float x = float(e.x) * scaleX_, y = float(e.y) * scaleY_;
-    Held* held = find(host::Input::kMouse);
+    Held* held = findMouse();
     if (e.type == SDL_MOUSEBUTTONDOWN) {
         press(Held{host::Input::kMouse}, x, y);
         return true;
@@ -98,7 +102,7 @@ bool InputMapper::mouseButton(const SDL_MouseButtonEvent& e) {
 bool InputMapper::finger(const SDL_TouchFingerEvent& e) {
     if (e.touchId == SDL_MOUSE_TOUCHID) return false;
     const float x = e.x * float(input_.screenWidth()), y = e.y * float(input_.screenHeight());
-    Held* held = find(0, e.touchId, e.fingerId);
+    Held* held = findFinger(e.touchId, e.fingerId);
     if (e.type == SDL_FINGERDOWN) {
         const int id = held ? held->pointer : freeFingerId();
         if (id < 0) return false; // more fingers than the host tells apart

@@ -47,8 +47,9 @@ class InputMapper {
 
     bool mouseButton(const SDL_MouseButtonEvent& e);
     bool finger(const SDL_TouchFingerEvent& e);
-    /// The entry of a pointer, a finger by its SDL ids; null when it is not down.
-    Held* find(int pointer, SDL_TouchID touch = 0, SDL_FingerID finger = 0);
+    /// The entry of the mouse, or of a finger by its SDL ids; null when it is not down.
+    Held* findMouse();
+    Held* findFinger(SDL_TouchID touch, SDL_FingerID finger);
     /// The lowest finger id that neither a finger down nor one lifted this frame has; -1 when all are taken.
     [[nodiscard]] int freeFingerId() const;
     void press(const Held& pointer, float x, float y);

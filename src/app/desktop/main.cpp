@@ -60,6 +60,12 @@ int run(int argc, char** argv) {
     cli.add_option("--drag", drags,
                    "press at a pixel in a frame, move to a second pixel in the next and let go in a later "
                    "frame: FRAME,UNTIL,X,Y,X2,Y2 (repeatable)");
+    std::vector<std::string> touches;
+    cli.add_option(
+        "--touch", touches,
+        "a finger of a touch screen, down at a pixel in a frame, moved to a second pixel in the next "
+        "and lifted in a later frame: FRAME,UNTIL,FINGER,X,Y,X2,Y2 (repeatable; fingers at once "
+        "need ids of their own)");
     bool noShadows = false;
     cli.add_flag("--no-shadows", noShadows, "no shadows from the sun (faster on software rendering)");
     std::string quality;
@@ -93,6 +99,17 @@ int run(int argc, char** argv) {
             t.frame < 0 || t.until <= t.frame + 1) {
             std::fprintf(stderr, "--drag takes FRAME,UNTIL,X,Y,X2,Y2 with UNTIL after FRAME + 1, e.g. "
                                  "10,40,1145,410,640,360\n");
+            return 2;
+        }
+        options.taps.push_back(t);
+    }
+    for (const std::string& touch : touches) {
+        app::DesktopOptions::Tap t{};
+        if (std::sscanf(touch.c_str(), "%d,%d,%lld,%f,%f,%f,%f", &t.frame, &t.until, &t.finger, &t.x, &t.y,
+                        &t.toX, &t.toY) != 7 ||
+            t.frame < 0 || t.until <= t.frame + 1 || t.finger < 0) {
+            std::fprintf(stderr, "--touch takes FRAME,UNTIL,FINGER,X,Y,X2,Y2 with UNTIL after FRAME + 1 and "
+                                 "FINGER from 0, e.g. 10,40,0,205,155,265,155\n");
             return 2;
         }
         options.taps.push_back(t);

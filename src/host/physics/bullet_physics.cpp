@@ -19,12 +19,13 @@ using bullet::Mobility;
 
 namespace {
 
-// Collision groups. Each collision object is in one of the first five (plus kRayTarget for triggers that
-// rays hit); the masks decide which pairs Bullet looks at: triggers meet everything that moves, static
-// things meet only what moves, kinematic solids meet dynamic bodies and triggers.
+// Collision groups. Each collision object is in one of the groups but kRayTarget (plus kRayTarget for
+// triggers that rays hit); the masks decide which pairs Bullet looks at: triggers meet everything that
+// moves, static things meet only what moves, kinematic solids meet dynamic bodies, triggers and parked
+// debris (which they push).
 constexpr int kDynamic = 1, kStatic = 2, kKinematic = 4, kStaticTrigger = 8, kMovingTrigger = 16,
-              kRayTarget = 32;
-constexpr int kEverything = kDynamic | kStatic | kKinematic | kStaticTrigger | kMovingTrigger;
+              kRayTarget = 32, kParked = 64;
+constexpr int kEverything = kDynamic | kStatic | kKinematic | kStaticTrigger | kMovingTrigger | kParked;
 
 int maskFor(int group) {
     switch (group & ~kRayTarget) {
@@ -33,7 +34,9 @@ int maskFor(int group) {
     case kStatic:
         return kDynamic | kMovingTrigger;
     case kKinematic:
-        return kDynamic | kStaticTrigger | kMovingTrigger;
+        return kDynamic | kStaticTrigger | kMovingTrigger | kParked;
+    case kParked: // as static, but kinematic bodies push it
+        return kDynamic | kKinematic | kMovingTrigger;
     case kStaticTrigger:
         return kDynamic | kKinematic | kMovingTrigger;
     default:
@@ -41,6 +44,14 @@ int maskFor(int group) {
     }
 }
 
+// Debris below these speeds (m/s, rad/s) for the settle time is at rest and is parked: a static object in
+// place, out of the solver and out of the islands, so that one restless piece does not keep a whole heap
+// awake. A body that strikes parked debris faster than the thaw speed sets it moving again. Thin pieces
+// rock about their edges for a while, hence the angular threshold above Bullet's 1 rad/s; a piece that
+// slides at more than half a metre a second is still under way.
+constexpr btScalar kRestLinear = 0.5f, kRestAngular = 2.0f;
+constexpr btScalar kSettleSeconds = 1.0f;
+constexpr btScalar kThawSpeed = 1.5f;
 // Whether a pair with a trigger on one side is nobody's business. Such a pair has no collision response,
 // so it matters only to a listener: where neither side hears triggers (the listening bits are in each
 // collision object's third user index), Bullet keeps neither a pair nor a manifold for it. So trigger
@@ -294,6 +305,8 @@ void BulletPhysics::detach(RigidBody& c) {
     if (!b) return;
     c.link_.record = nullptr;
     if (b->debris) --debrisBodies_;
+    if (b->frozen) --parkedBodies_;
+    if (b->recycling) --recyclingBodies_;
     if (b->inWorld) wakeAround(*b->rb);
     removeFromWorld(*b);
     for (ColliderRecord* part : b->parts) {
@@ -359,7 +372,14 @@ void BulletPhysics::refresh(RigidBody& c) {
     BodyRecord* b = recordOf(c);
     if (!b) return;
     if (c.isDebris_ && b->debrisSerial == 0) b->debrisSerial = nextDebrisSerial_++;
-    if (!c.isDebris_) b->frozen = false;
+    if (!c.isDebris_ && b->frozen) {
+        b->frozen = false;
+        --parkedBodies_;
+    }
+    if (!c.isDebris_ && b->recycling) {
+        b->recycling = false; // still fading, but no longer debris
+        --recyclingBodies_;
+    }
     if (c.isDebris_ != b->debris) {
         b->debris = c.isDebris_;
         debrisBodies_ += b->debris ? 1 : -1;
@@ -597,7 +617,8 @@ void BulletPhysics::configure(BodyRecord& b, const btTransform& pose) {
         rb.setMassProps(0, btVector3(0, 0, 0));
         rb.setLinearVelocity(btVector3(0, 0, 0));
         rb.setAngularVelocity(btVector3(0, 0, 0));
-        group = kStatic;
+        body.velocity_ = body.angularVelocity_ = {};
+        group = kParked;
         break;
     case Mobility::Kinematic:
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -625,7 +646,9 @@ void BulletPhysics::configure(BodyRecord& b, const btTransform& pose) {
     rb.setCollisionFlags(flags);
     rb.updateInertiaTensor();
     // Continuous collision for a body that moves more than its own half thickness in one step, so that
-    // fast pieces and thin ones do not pass through walls. Slower bodies pay only a comparison.
+    // fast pieces and thin ones do not pass through walls. Slower bodies pay only a comparison. Each sweep
+    // goes through the broadphase, which a burst of debris makes costly: a piece sweeps only past its
+    // whole thickness, since short of that it still overlaps at the end of the step what it met.
     btScalar thinnest = 0;
     if (b.mobility == Mobility::Dynamic && !triggerOnly && !b.shaped.empty()) {
         btVector3 lo, hi;
@@ -633,7 +656,8 @@ void BulletPhysics::configure(BodyRecord& b, const btTransform& pose) {
         const btVector3 half = (hi - lo) * btScalar(0.5);
         thinnest = std::min(half.x(), std::min(half.y(), half.z()));
     }
-    rb.setCcdMotionThreshold(thinnest);
+    if (body.isDebris_) rb.setSleepingThresholds(kRestLinear, kRestAngular);
+    rb.setCcdMotionThreshold(body.isDebris_ ? 2 * thinnest : thinnest);
     rb.setCcdSweptSphereRadius(thinnest * btScalar(0.8));
     rb.setDamping(dampingFor(body.drag_), dampingFor(body.angularDrag_));
     rb.setAngularFactor(body.freezeRotation_ ? 0 : 1);
@@ -696,12 +720,18 @@ void BulletPhysics::wakeQueued() {
             auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
             if (!other->isStaticOrKinematicObject() && other->getActivationState() == ISLAND_SLEEPING)
                 other->activate(true);
+            else if (other->getUserIndex() == kBodyOwner &&
+                     static_cast<BodyRecord*>(other->getUserPointer())->frozen)
+                parked.push_back(static_cast<BodyRecord*>(other->getUserPointer()));
             return true;
         }
+        std::vector<BodyRecord*> parked;
     } wake;
     for (const auto& [lo, hi] : wakeQueue_)
         broadphase_->aabbTest(lo, hi, wake);
     wakeQueue_.clear();
+    for (BodyRecord* b : wake.parked)
+        if (b->frozen) thaw(*b);
 }
 
 void BulletPhysics::teleport(BodyRecord& b, const btTransform& pose) {
@@ -794,7 +824,9 @@ void BulletPhysics::syncScene(bool stepping) {
                 rider->own->setActivationState(ISLAND_SLEEPING);
         }
         if (stepping && b.mobility == Mobility::Dynamic) {
-            if (active) {
+            if (active && b.debris && b.rb->getDeactivationTime() > kSettleSeconds) {
+                park(b);
+            } else if (active) {
                 b.preLinear = b.rb->getLinearVelocity();
                 b.preAngular = b.rb->getAngularVelocity();
                 b.preStep = step_;
@@ -847,10 +879,68 @@ void BulletPhysics::fixedStep(double seconds) {
     stepping_ = false;
     wakeQueued();
     dynamics_->stepSimulation(btScalar(seconds), 0);
+    thawStruck();
     collectContacts();
     sweepPairs();
     freeDead();
     dispatch();
+}
+
+PhysicsStats BulletPhysics::stats() const {
+    PhysicsStats s;
+    for (const auto& b : bodies_) {
+        if (!b->inWorld) continue;
+        ++s.bodies;
+        if (b->debris) ++s.debris;
+        if (b->frozen) ++s.frozenDebris;
+        if (b->mobility == Mobility::Dynamic && b->rb->isActive()) ++s.awakeBodies;
+    }
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+        const int points = dispatcher_->getManifoldByIndexInternal(i)->getNumContacts();
+        if (points > 0) ++s.touchingPairs;
+        s.contactPoints += points;
+    }
+    return s;
+}
+
+void BulletPhysics::park(BodyRecord& b) {
+    b.frozen = true;
+    ++parkedBodies_;
+    if (b.sleepingSince < 0) b.sleepingSince = step_;
+    markDirty(b);
+}
+
+void BulletPhysics::thaw(BodyRecord& b) {
+    b.frozen = false;
+    --parkedBodies_;
+    b.sleepingSince = -1;
+    markDirty(b);
+}
+
+void BulletPhysics::thawStruck() {
+    if (parkedBodies_ == 0) return;
+    const auto parkedRecord = [](const btCollisionObject* o) -> BodyRecord* {
+        if (o->getUserIndex() != kBodyOwner) return nullptr;
+        auto* b = static_cast<BodyRecord*>(o->getUserPointer());
+        return b->frozen && !b->dirty ? b : nullptr;
+    };
+    const btScalar fast = kThawSpeed * kThawSpeed;
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+        const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(i);
+        if (m.getNumContacts() == 0) continue;
+        BodyRecord* parked = parkedRecord(m.getBody0());
+        const btCollisionObject* other = m.getBody1();
+        if (!parked) {
+            parked = parkedRecord(m.getBody1());
+            other = m.getBody0();
+        }
+        if (!parked || other->isStaticObject()) continue;
+        const auto* rb = btRigidBody::upcast(other);
+        if (!rb || rb->getLinearVelocity().length2() < fast) continue;
+        // What rested on it, or beside it, may move too.
+        wakeAround(*parked->rb);
+        thaw(*parked);
+    }
 }
 
 void BulletPhysics::freeDead() {
@@ -859,59 +949,51 @@ void BulletPhysics::freeDead() {
 }
 
 void BulletPhysics::enforceDebrisBudget() {
-    if (debrisBodies_ <= std::size_t(debrisBudget_)) return; // the common case, without a look at every body
-    std::vector<BodyRecord*> simulated;
-    for (auto& b : bodies_)
-        if (b->component->isDebris_ && !b->component->isKinematic_ && !b->frozen &&
-            !b->component->destroyed())
-            simulated.push_back(b.get());
-    const std::size_t budget = std::size_t(debrisBudget_);
-    if (simulated.size() <= budget) return;
-    std::size_t excess = simulated.size() - budget;
-
-    std::vector<BodyRecord*> asleep;
-    for (BodyRecord* b : simulated)
-        if (b->inWorld && !b->rb->isActive()) asleep.push_back(b);
-    std::stable_sort(asleep.begin(), asleep.end(), [](const BodyRecord* x, const BodyRecord* y) {
+    // The common case, without a look at every body.
+    if (debrisBodies_ <= recyclingBodies_ + std::size_t(debrisBudget_)) return;
+    std::vector<BodyRecord*> resting, moving;
+    for (auto& b : bodies_) {
+        if (!b->debris || b->recycling || b->component->destroyed()) continue;
+        const bool atRest =
+            b->frozen || (b->inWorld && b->mobility == Mobility::Dynamic && !b->rb->isActive());
+        (atRest ? resting : moving).push_back(b.get());
+    }
+    std::size_t excess = resting.size() + moving.size() -
+                         std::min<std::size_t>(resting.size() + moving.size(), std::size_t(debrisBudget_));
+    if (excess == 0) return;
+    // Longest at rest first, then the oldest moving.
+    std::stable_sort(resting.begin(), resting.end(), [](const BodyRecord* x, const BodyRecord* y) {
         const auto since = [](const BodyRecord* b) {
             return b->sleepingSince < 0 ? INT64_MAX : b->sleepingSince;
         };
         return since(x) < since(y);
     });
-    const std::size_t froze = std::min(excess, asleep.size());
-    for (std::size_t i = 0; i < froze; ++i) {
-        asleep[i]->frozen = true;
-        markDirty(*asleep[i]);
-    }
-    excess -= froze;
-
-    std::size_t removed = 0;
-    if (excess > 0) {
-        std::vector<BodyRecord*> moving;
-        for (BodyRecord* b : simulated)
-            if (!b->frozen) moving.push_back(b);
-        std::stable_sort(moving.begin(), moving.end(), [](const BodyRecord* x, const BodyRecord* y) {
-            return x->debrisSerial < y->debrisSerial;
-        });
-        for (BodyRecord* b : moving) {
-            if (removed == excess) break;
-            if (b->component->destroyed()) continue; // went with an ancestor removed just before
-            world_.destroy(b->component->object());
-            ++removed;
+    std::stable_sort(moving.begin(), moving.end(), [](const BodyRecord* x, const BodyRecord* y) {
+        return x->debrisSerial < y->debrisSerial;
+    });
+    std::size_t atRest = 0, inMotion = 0;
+    for (std::vector<BodyRecord*>* list : {&resting, &moving})
+        for (BodyRecord* b : *list) {
+            if (excess == 0) break;
+            if (b->component->destroyed()) continue; // went with an ancestor recycled just before
+            b->recycling = true;
+            ++recyclingBodies_;
+            --excess;
+            ++(list == &resting ? atRest : inMotion);
+            if (recycler_)
+                recycler_(b->component->object());
+            else
+                world_.destroy(b->component->object());
         }
-    }
-    world_.log().write("debris budget " + std::to_string(debrisBudget_) + ": froze " + std::to_string(froze) +
-                       ", removed " + std::to_string(removed));
+    world_.log().write("debris budget " + std::to_string(debrisBudget_) + ": recycling " +
+                       std::to_string(atRest) + " at rest, " + std::to_string(inMotion) + " moving");
 }
 
 // ---- operations on bodies ---------------------------------------------------------------------------------
 
 BodyRecord& BulletPhysics::ready(RigidBody& body, bool unfreeze) {
     BodyRecord* b = recordOf(body);
-    if (unfreeze && b->frozen) {
-        b->frozen = false;
-        markDirty(*b);
-    }
+    if (unfreeze && b->frozen) thaw(*b);
     if (b->dirty || !b->rb) flush();
     return *recordOf(body);
 }

@@ -97,8 +97,9 @@ struct BodyRecord : PhysicsRecord {
     std::vector<ColliderRecord*> riders; // triggers with their own objects that follow the body
     bool dirty = false;                  // waits to be rebuilt by the next flush
     bool inWorld = false;
-    bool frozen = false; // debris made static by the budget
-    bool debris = false; // counted in debrisBodies_
+    bool frozen = false;    // settled debris, parked as a static object until something disturbs it
+    bool debris = false;    // counted in debrisBodies_
+    bool recycling = false; // handed to the recycler by the budget; counted in recyclingBodies_
     Mobility mobility = Mobility::Dynamic;
     std::uint64_t debrisSerial = 0;                    // order in which it became debris
     std::int64_t sleepingSince = -1;                   // step at which it was first seen asleep
@@ -147,6 +148,7 @@ class BulletPhysics final : public PhysicsWorld {
     [[nodiscard]] bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
                                float maxDistance = std::numeric_limits<float>::infinity()) override;
     void syncTransforms() override;
+    [[nodiscard]] PhysicsStats stats() const override;
     [[nodiscard]] PairCounts pairCounts() const override;
 
     void attach(RigidBody& body) override;
@@ -203,6 +205,11 @@ class BulletPhysics final : public PhysicsWorld {
     /// Wakes what the queued bounds meet, each distinct bounds once.
     void wakeQueued();
     void syncScene(bool stepping);
+    /// Makes settled debris static in place, and lets parked debris move again.
+    void park(BodyRecord& b);
+    void thaw(BodyRecord& b);
+    /// Parked debris that a moving body strikes moves again, and so do its neighbours.
+    void thawStruck();
     void enforceDebrisBudget();
     void freeDead();
 
@@ -260,7 +267,9 @@ class BulletPhysics final : public PhysicsWorld {
     std::uint32_t nextSerial_ = 1;
     std::uint64_t nextDebrisSerial_ = 1;
     int budgetFrame_ = -1;
-    std::size_t debrisBodies_ = 0; // bodies marked as debris, frozen or not
+    std::size_t debrisBodies_ = 0;    // bodies marked as debris, frozen or not
+    std::size_t parkedBodies_ = 0;    // debris parked (frozen)
+    std::size_t recyclingBodies_ = 0; // debris on its way out
 };
 
 } // namespace host

@@ -4,9 +4,11 @@
 #include "host/scene/frame_system.h"
 #include "host/scene/ref.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace host {
 
@@ -35,6 +37,16 @@ struct RaycastHit {
     float distance = 0;
 };
 
+/// What the simulation holds after its last step, for benchmarks and the desktop's figures.
+struct PhysicsStats {
+    int bodies = 0;        // rigid bodies in the simulation (frozen debris included)
+    int awakeBodies = 0;   // dynamic bodies that the last step moved
+    int debris = 0;        // bodies marked as debris, frozen or not
+    int frozenDebris = 0;  // debris at rest, parked as static objects
+    int touchingPairs = 0; // pairs of colliders with contact points after the last step
+    int contactPoints = 0; // their points
+};
+
 /// The backend's record of a physics component; only the backend knows what is inside.
 struct PhysicsRecord;
 
@@ -53,7 +65,7 @@ class PhysicsLink {
 /// starts with the Bullet backend from makeDefaultPhysics.
 class PhysicsWorld : public FrameSystem {
   public:
-    static constexpr int kDefaultDebrisBudget = 800;
+    static constexpr int kDefaultDebrisBudget = 3000;
 
     virtual ~PhysicsWorld() = default;
 
@@ -84,10 +96,17 @@ class PhysicsWorld : public FrameSystem {
     };
     [[nodiscard]] virtual PairCounts pairCounts() const { return {}; }
 
-    /// The most debris bodies (RigidBody::isDebris) that may be simulated at once. Past it, the debris
-    /// that has slept longest is frozen in place, then the oldest moving debris is destroyed.
+    /// The most debris bodies (RigidBody::isDebris), whatever made them and whether moving or at rest, that
+    /// the world keeps. Past it, the debris that has rested longest goes first, then the oldest moving
+    /// debris: each is handed to the recycler (which fades it out and removes it) and counts no more.
     void setDebrisBudget(int budget) { debrisBudget_ = budget < 0 ? 0 : budget; }
     [[nodiscard]] int debrisBudget() const { return debrisBudget_; }
+
+    /// What becomes of debris past the budget; without one it is removed at once.
+    using Recycler = std::function<void(SceneObject&)>;
+    virtual void setRecycler(Recycler recycler) { recycler_ = std::move(recycler); }
+
+    [[nodiscard]] virtual PhysicsStats stats() const { return {}; }
 
     // The physics components' side: they report their life and settings here. A world without a
     // simulation links nothing, and the components keep their own values.
@@ -122,6 +141,7 @@ class PhysicsWorld : public FrameSystem {
   protected:
     Vector3 gravity_{0, -9.81f, 0};
     int debrisBudget_ = kDefaultDebrisBudget;
+    Recycler recycler_;
 };
 
 /// The simulation every World starts with: Bullet, behind the PhysicsWorld interface.

@@ -20,7 +20,7 @@ struct Contact {
 
 /// A pointer event delivered to the components of the widget it landed on.
 struct PointerEvent {
-    int pointerId = 0;
+    int pointerId = -1; // the pointer the event is of: -1 the mouse (Input::kMouse), 0 and up a finger
     float x = 0, y = 0; // screen pixels from the top-left corner, y downward
     float deltaX = 0, deltaY = 0;
 };

@@ -255,6 +255,35 @@ TEST_F(Window, ARecordedSessionReplaysHeadlessToTheSameWorld) {
     EXPECT_NE(replay.find("rocketLaunch"), std::string::npos) << "the taps reached the game";
 }
 
+TEST_F(Window, ARecordedSessionOfSeveralFingersAtOnceReplaysToTheSameWorld) {
+    // Straight into play, the tank armed with two clicks, then its two sticks held by two fingers at once
+    // (driving right and aiming up) while a third finger taps the room, all through SDL's finger events.
+    {
+        std::ofstream prefs(dir_ / "prefs.json");
+        prefs << R"({"DirectPlay": 1})";
+    }
+    const std::filesystem::path script = dir_ / "touch.session";
+    const char* preload = std::getenv("SANDBOX_PRELOAD");
+    const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+    const std::string data = std::string(SANDBOX_SOURCE_DIR) + "/data";
+    const std::string game =
+        output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data +
+               "' --scene Gameplay --prefs '" + (dir_ / "prefs.json").string() +
+               "' --windowed 1280x720 --no-vsync --frames 200 --record '" + script.string() +
+               "' --tap 10,640,570 --tap 20,920,658 --touch 40,150,7,130,380,190,380 "
+               "--touch 45,170,8,1150,380,1150,320 --touch 90,92,9,640,300,640,300 2>/dev/null");
+    const std::string recorded = hashAfter(game, "world hash ");
+    ASSERT_EQ(recorded.size(), 16u) << game;
+    std::ifstream in(script);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("touch 2 down 640 300"), std::string::npos)
+        << "a third finger, with an id of its own";
+    const std::string replay =
+        output(std::string("'") + SANDBOX_RUN + "' --data '" + data +
+               "' --scene Gameplay --screen 1280x720 --session '" + script.string() + "'");
+    EXPECT_EQ(hashAfter(replay, "\"value\":\""), recorded) << replay.substr(0, 2000);
+}
+
 } // namespace
 
 namespace {
