@@ -53,6 +53,10 @@ int run(int argc, char** argv) {
            "--bench-debris", options.benchDebris,
            "benchmark: scatter this many pieces of debris (rigid bodies) over the gameplay rooms' floor")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--bench-break-all", options.benchBreakAll,
+                   "benchmark: at the end of the warm-up, break every structure of the three environments in "
+                   "the room on screen, each this many times over (sandbox-bench H's heap)")
+        ->check(CLI::Range(0, 10));
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
