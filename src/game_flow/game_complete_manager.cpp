@@ -1,25 +1,12 @@
 #include "game_flow/game_complete_manager.h"
 
+#include "game_flow/saturating.h"
 #include "host/data/scene_manager.h"
 #include "host/meta/class_registry.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
 
-#include <cstdint>
-#include <limits>
-
 HOST_COMPONENT(GameCompleteManager)
-
-namespace game_flow {
-
-int saturatingAdd(int a, int b) {
-    const std::int64_t sum = std::int64_t(a) + std::int64_t(b);
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
-
-} // namespace game_flow
 
 void GameCompleteManager::describe(host::ClassBuilder& c) {
     using G = GameCompleteManager;

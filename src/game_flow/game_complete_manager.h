@@ -27,8 +27,3 @@ class GameCompleteManager : public host::Component {
 
     static void describe(host::ClassBuilder& c);
 };
-
-namespace game_flow {
-/// a + b, held at the int32 limits instead of overflowing.
-[[nodiscard]] int saturatingAdd(int a, int b);
-} // namespace game_flow

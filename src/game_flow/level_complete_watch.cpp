@@ -1,5 +1,6 @@
 #include "game_flow/level_complete_watch.h"
 
+#include "game_flow/saturating.h"
 #include "host/meta/class_registry.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
@@ -60,7 +61,7 @@ void LevelCompleteWatch::complete() {
     done = true;
     const int pointsLost =
         secondsPerPoint > 0 ? static_cast<int>(std::min(elapsed / secondsPerPoint, 1e6f)) : 0;
-    const int score = std::max(0, bestScore - pointsLost);
+    const int score = std::max(0, game_flow::saturatingSub(bestScore, pointsLost));
     host::Preferences& prefs = world().prefs();
     prefs.setInt("levelStatus", 1);
     prefs.setInt("RemainingAgents", score);

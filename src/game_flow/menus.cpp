@@ -46,13 +46,14 @@ void GameManager::SelectBtnPanel(int num) {
     for (const auto& panel : btnPanel)
         panel->setActive(false);
     threeBtnPanel->setActive(false);
-    const int index = num - 1;
-    if (index < 0 || static_cast<std::size_t>(index) >= btnPanel.size()) {
+    // Panels count from 1; the number comes from scene data or a script, so it is checked before any
+    // arithmetic on it.
+    if (num < 1 || static_cast<std::size_t>(num) > btnPanel.size()) {
         world().log().write("GameManager.SelectBtnPanel: panel " + std::to_string(num) +
                             " is not an entry of btnPanel (size " + std::to_string(btnPanel.size()) + ")");
         return;
     }
-    btnPanel[static_cast<std::size_t>(index)]->setActive(true);
+    btnPanel[static_cast<std::size_t>(num) - 1]->setActive(true);
 }
 
 void GameManager::ShowBtnPanel() {

@@ -1,6 +1,7 @@
 #include "reactions/on_trigger_enable_pieces.h"
 
 #include "game_flow/game_manager.h"
+#include "game_flow/saturating.h"
 #include "game_flow/sound_manager.h"
 #include "host/meta/class_registry.h"
 #include "host/physics/physics_world.h"
@@ -54,7 +55,8 @@ void OnTriggerEnablePieces::onTriggerEntry(const host::Contact& other) {
 
 void OnTriggerEnablePieces::hitByBreak(const host::Contact& other) {
     ::GameManager& game = *GameManager;
-    health -= game.impactValue;
+    // Both numbers come from scene data (or a script's `set`).
+    health = game_flow::saturatingSub(health, game.impactValue);
     if (isGlass) {
         if (health > kCracksAt) return;
         tootaSheesha->setActive(true);
@@ -81,7 +83,7 @@ void OnTriggerEnablePieces::hitByBreak(const host::Contact& other) {
 }
 
 void OnTriggerEnablePieces::hitByBreak3(const host::Contact& other) {
-    health -= GameManager->impactValue;
+    health = game_flow::saturatingSub(health, GameManager->impactValue);
     if (health > kBrokenAt) return;
     breakingNoiseAndShake();
     world().log().write("MyCall");

@@ -82,7 +82,10 @@ host::Routine OnTriggerExplode::Explode(float num) {
 }
 
 void OnTriggerExplode::goOff(Way way) {
-    if (hasParent) {
+    // A wreck that an earlier break detached to the root may have been removed since: the charge then goes
+    // off without breaking anything. A wreck the scene data never gave is still a missing reference.
+    const bool wreckGone = breakablePlane.isSet() && !breakablePlane.get();
+    if (hasParent && !wreckGone) {
         switch (way) {
         case Way::Copy:
             world().copy(*breakablePlane, transform().position(), transform().rotation());
@@ -99,6 +102,8 @@ void OnTriggerExplode::goOff(Way way) {
         }
         }
         mesh->setEnabled(false);
+    } else if (hasParent) {
+        if (host::Renderer* shown = mesh.get()) shown->setEnabled(false);
     }
     world().copy(*explosion, transform().position(), transform().rotation());
     startRoutine(CallInvokeFunction());

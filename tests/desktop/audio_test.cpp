@@ -1,6 +1,7 @@
 // The synthesiser, the mixer and the SDL device backend (through SDL's disk driver, which writes the mixed
 // output to a file).
 
+#include "host/audio/audio_system.h"
 #include "host/audio/builtin_sounds.h"
 #include "host/audio/sdl/mixer.h"
 #include "host/audio/sdl/sdl_audio_backend.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -179,7 +181,8 @@ class DiskAudio : public ::testing::Test {
 
     /// Plays through SDL's disk driver for a while and returns the stereo samples it wrote from the moment
     /// `play` ran.
-    std::vector<float> record(const std::function<void(host::SdlAudioBackend&)>& play, double seconds = 0.4) {
+    std::vector<float> record(const std::function<void(host::SdlAudioBackend&)>& play, double seconds = 0.4,
+                              host::SdlAudioBackend::ClipFiles files = {}) {
         const std::filesystem::path out = dir_ / "out.raw";
         constexpr std::uintmax_t kFrame = 2 * sizeof(float);
         std::uintmax_t start = 0;
@@ -188,10 +191,12 @@ class DiskAudio : public ::testing::Test {
             ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
             host::SdlAudioBackend backend;
             const std::filesystem::path sounds = dir_ / "sounds";
-            EXPECT_TRUE(backend.open(log_, [sounds](std::string_view name) {
-                const auto f = sounds / (std::string(name) + ".wav");
-                return std::filesystem::exists(f) ? f : std::filesystem::path();
-            }));
+            if (!files)
+                files = [sounds](std::string_view name) {
+                    const auto f = sounds / (std::string(name) + ".wav");
+                    return std::filesystem::exists(f) ? f : std::filesystem::path();
+                };
+            EXPECT_TRUE(backend.open(log_, files));
             // The driver writes silence from the moment the device opens, in real time, so a slow start
             // (the synthesiser in a debug build on a busy machine) leaves a long silent lead. Only what
             // comes after `play` counts: wait for that much output beyond what was there before it, within
@@ -226,11 +231,11 @@ TEST_F(DiskAudio, ABuiltinClipReachesTheDevice) {
     EXPECT_GT(peak(samples), 0.2f);
 }
 
-TEST_F(DiskAudio, AWavFileInSoundsIsPlayedInsteadOfTheSynthesiser) {
-    // One second of a constant level, 16-bit mono at 22050 Hz: the output must hold that level.
+/// One second of a constant level of 0.25, 16-bit mono at 22050 Hz.
+void writeLevelWav(const std::filesystem::path& file) {
     const int rate = 22050;
     const std::int16_t level = 8192; // 0.25
-    std::ofstream wav(dir_ / "sounds" / "click.wav", std::ios::binary);
+    std::ofstream wav(file, std::ios::binary);
     auto u32 = [&wav](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&wav](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
     wav.write("RIFF", 4);
@@ -248,13 +253,41 @@ TEST_F(DiskAudio, AWavFileInSoundsIsPlayedInsteadOfTheSynthesiser) {
     for (int i = 0; i < rate; ++i)
         wav.write(reinterpret_cast<const char*>(&level), 2);
     wav.close();
+}
 
+/// How many samples hold that level.
+std::size_t atLevel(const std::vector<float>& samples) {
+    std::size_t n = 0;
+    for (float v : samples)
+        n += std::fabs(v - 0.25f) < 0.01f;
+    return n;
+}
+
+TEST_F(DiskAudio, AWavFileInSoundsIsPlayedInsteadOfTheSynthesiser) {
+    // The output must hold the file's level.
+    writeLevelWav(dir_ / "sounds" / "click.wav");
     const std::vector<float> samples =
         record([](host::SdlAudioBackend& b) { b.loopStart(3, "/S", {"click"}, 1); });
-    std::size_t atLevel = 0;
-    for (float v : samples)
-        atLevel += std::fabs(v - 0.25f) < 0.01f;
-    EXPECT_GT(atLevel, samples.size() / 4);
+    EXPECT_GT(atLevel(samples), samples.size() / 4);
+}
+
+TEST_F(DiskAudio, ASoundsFolderNamedAfterTheDeviceOpenedStillReplacesABuiltinClip) {
+    // The device makes every built-in clip when it opens; the game's data folder, and so its sounds, may
+    // be given only after that.
+    ASSERT_TRUE(host::findBuiltinSound("click"));
+    writeLevelWav(dir_ / "sounds" / "click.wav");
+    std::unique_ptr<host::AudioSystem> system;
+    const std::vector<float> samples = record(
+        [&](host::SdlAudioBackend& b) {
+            system = std::make_unique<host::AudioSystem>(b);
+            system->setSoundFolder(dir_ / "sounds");
+            b.loopStart(3, "/S", {"click"}, 1);
+        },
+        0.4,
+        [&system](std::string_view name) {
+            return system ? system->clipFile(name) : std::filesystem::path();
+        });
+    EXPECT_GT(atLevel(samples), samples.size() / 4);
 }
 
 TEST_F(DiskAudio, PausedDeviceWritesNothingAudible) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,20 @@ TEST(Breakables, HealthRunsDownByTheImpactValueAndTheStructureBreaksAtTwoOrLess)
         EXPECT_EQ(run.count("/Boom"), 1) << "the building explosion";
         EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
     }
+}
+
+TEST(Breakables, AnImpactValueAtTheIntLimitsHoldsHealthThereInsteadOfOverflowing) {
+    Session s(kScenario);
+    const RunResult run =
+        s.play(kStart + "set /GameManager GameManager.impactValue -2147483648\n" +
+                   hit("Bullet", 0, true, "/Wall") + hit("Bullet", 0, true, "/Wall") + "dump /Wall/Pieces\n",
+               "Breakables");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto walls = run.dumps("/Wall");
+    ASSERT_EQ(walls.size(), 2u);
+    for (const json& wall : walls)
+        EXPECT_EQ(component(wall, "OnTriggerEnablePieces")["fields"]["health"], INT_MAX);
+    EXPECT_FALSE(run.active("/Wall/Pieces"));
 }
 
 TEST(Breakables, AGlassPaneCracksThenBreaksAndTipsGravitySideways) {

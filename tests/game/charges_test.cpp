@@ -165,6 +165,24 @@ TEST(Charges, ATriggerHitLeavesTheAircraftFlyingUntilTheCleanUpWhileAContactStop
     EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
 }
 
+TEST(Charges, AChargeWhoseWreckIsGoneStillGoesOff) {
+    // A touch breaks the aircraft up: its wreck goes to the scene root and removes itself after 0.5 s. A
+    // hit on the charge after that still makes an explosion.
+    Session s(kScenario);
+    const RunResult run =
+        s.play(kStart + "place /BreakBlock -40 5.6 0\nseconds 0.2\ncount /Wreck\ncount /Boom\n"
+                        "place /BreakBlock 6 60 0\nseconds 1.5\ncount /Wreck\n"
+                        "place /HitBullet -40 5 0\nframes 2\ncount /Boom\n",
+               "Charges");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto counts = run.ofKind("count");
+    ASSERT_EQ(counts.size(), 4u);
+    EXPECT_EQ(counts[0]["n"], 1) << "the wreck at the root";
+    EXPECT_EQ(counts[2]["n"], 0) << "and gone";
+    EXPECT_EQ(counts[3]["n"].get<int>(), counts[1]["n"].get<int>() + 1) << "the second explosion";
+    EXPECT_TRUE(run.logLines().empty()) << run.logLines().front();
+}
+
 TEST(Charges, AFuseSetsItsChargeOffOnTimeAtEachActivation) {
     Session s(kScenario);
     const RunResult run = s.play(kStart +

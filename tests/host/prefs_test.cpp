@@ -255,12 +255,22 @@ TEST_F(PreferencesTest, WriteFailureIsLoggedAndTheValueKept) {
     EXPECT_EQ(prefs.getInt("level"), 12);
     ASSERT_EQ(log_.lines().size(), 1u);
     EXPECT_NE(log_.lines()[0].find(file.string()), std::string::npos) << log_.lines()[0];
+    for (int i = 0; i < 60; ++i) // a slider dragged over a full disk
+        prefs.setInt("volume", i);
+    EXPECT_EQ(log_.lines().size(), 1u) << "one line for the whole run of failures";
 
     // Setting the same value again must retry rather than assume it is already saved.
     fs::remove(blocker);
     prefs.setInt("level", 12);
     EXPECT_EQ(log_.lines().size(), 1u);
-    EXPECT_EQ(Preferences(file, log_).getInt("level"), 12);
+    EXPECT_EQ(Preferences(file, log_).getInt("volume"), 59);
+
+    // A later failure is a new run of them, with a line of its own.
+    fs::remove_all(blocker);
+    writeFile(blocker, "");
+    prefs.setInt("level", 13);
+    prefs.setInt("level", 14);
+    EXPECT_EQ(log_.lines().size(), 2u);
 }
 
 TEST_F(PreferencesTest, WhatIsNotARegularFileIsNeitherReadNorMovedNorReplaced) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace host::testing {
 namespace {
 
@@ -158,6 +160,20 @@ TEST_F(UiTest, AButtonBoundToAnOperationThatNeedsAnArgumentItWasNotGivenSaysSo) 
     EXPECT_EQ(logLines(), Trace{"binding UiProbe.ChooseInt on 'Manager' needs an int and was given none"});
 }
 
+TEST_F(UiTest, AFreshlyLoadedSceneHasStartedBeforeItsFirstInput) {
+    // The slider at (640, 560) is pressed in the very frame the scene first runs.
+    std::string scene = uiScene("", "");
+    const std::string manager = R"({"name": "Manager", "components": [{"type": "UiProbe"}]})";
+    scene.replace(scene.find(manager), manager.size(),
+                  R"({"name": "Manager", "components": [{"type": "UiProbe"}, {"type": "Tracer"}]})");
+    ASSERT_TRUE(load(scene));
+    journal().clear();
+    press(640, 560);
+    ASSERT_EQ(seen().size(), 3u);
+    EXPECT_EQ(seen()[0], "Manager.start");
+    EXPECT_EQ(seen()[1].rfind("float ", 0), 0u) << seen()[1];
+}
+
 TEST_F(UiTest, ReleasingOffTheButtonIsNoClick) {
     ASSERT_TRUE(load(uiScene("", R"({"target": "/Manager", "call": "UiProbe.Choose"})")));
     press(640, 360);
@@ -276,6 +292,37 @@ TEST_F(UiTest, SliderListenersHearChangesWhileTheirOwnerLives) {
     slider.setValue(9);
     EXPECT_EQ(seen(), (Trace{"float 5.000000", "listener 5.000000", "float 8.000000", "listener 8.000000",
                              "float 2.000000", "float 9.000000"}));
+}
+
+// A dragged volume slider is heard at once and stored once, when the pointer lets go: each store replaces
+// the file and syncs it to disk.
+TEST_F(UiTest, TheSettingsPanelStoresADraggedSliderOnceWhenItIsLetGo) {
+    ASSERT_TRUE(load(R"({"name": "Settings", "objects": [
+      {"name": "Panel", "components": [{"type": "SettingsPanel", "volumeSlider": {"ref": "/Canvas/Volume",
+        "component": "Slider"}}]},
+      {"name": "Canvas", "components": [{"type": "RectTransform", "size": [1280, 720]}], "children": [
+        {"name": "Volume", "components": [{"type": "RectTransform", "position": [0, -200], "size": [200, 40]},
+          {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
+           "onValueChanged": [{"target": "/Panel", "call": "SettingsPanel.SetVolume"}]}]}]}]})"));
+    runFrames(1);
+    const auto stored = [this] {
+        struct stat info {};
+        return std::make_pair(::stat(prefs.file().c_str(), &info) == 0 ? info.st_ino : 0,
+                              Preferences(prefs.file(), platform.log).getInt("settings.volume", -1));
+    };
+    const auto before = stored();
+    press(545, 560);
+    for (int x = 550; x <= 700; x += 5) {
+        moveTo(float(x), 560);
+        EXPECT_EQ(stored(), before) << "not stored while dragged";
+    }
+    EXPECT_NEAR(audio.masterVolume(), 0.8f, 0.01f) << "but heard at once";
+    release();
+    const auto after = stored();
+    EXPECT_NE(after.first, before.first);
+    EXPECT_EQ(after.second, 80);
+    runFrames(3);
+    EXPECT_EQ(stored(), after) << "stored once";
 }
 
 } // namespace

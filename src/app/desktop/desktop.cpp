@@ -373,6 +373,12 @@ int Desktop::buildHost() {
     host_ = std::make_unique<AppHost>(*audio_, options_.prefs,
                                       [](host::Platform& platform) { platform.log.setEcho(true); });
     AppHost& host = *host_;
+    std::string error;
+    // The data folder (and so its sounds) is known before the device makes its clips.
+    if (!host.openData(options_.data, error)) {
+        std::fprintf(stderr, "sandbox: %s\n", error.c_str());
+        return kExitDataError;
+    }
     (void)audio_->open(host.platform().log,
                        [&host](std::string_view name) { return host.audio().clipFile(name); });
     host.platform().app.onQuit([this] { quit_ = true; });
@@ -383,7 +389,6 @@ int Desktop::buildHost() {
     cards_ = std::make_unique<AdCards>(host.world(), [this](bool watched) { recorder_.adClosed(watched); });
     updateScreenSize();
 
-    std::string error;
     if (!options_.record.empty()) {
         SessionRecorder::Start start{
             options_.scene, width_, height_, {}, host.world().time().maximumDeltaTime()};
@@ -404,7 +409,7 @@ int Desktop::buildHost() {
             const host::RenderQuality* setting = host::RenderQuality::find(host.world());
             quality_.setMode(setting ? setting->mode : host::QualityMode::Auto);
         });
-    if (!host.openData(options_.data, error) || !host.loadFirstScene(options_.scene, error)) {
+    if (!host.loadFirstScene(options_.scene, error)) {
         std::fprintf(stderr, "sandbox: %s\n", error.c_str());
         return kExitDataError;
     }

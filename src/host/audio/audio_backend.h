@@ -21,6 +21,9 @@ class AudioBackend {
     virtual void stop(std::uint64_t voice) = 0;
     virtual void setVolume(float volume) = 0;
     virtual void setPaused(bool paused) = 0;
+    /// The files clips are read from have changed (a new sound folder): what was made of them before
+    /// is made again at its next use.
+    virtual void clipFilesChanged() {}
 };
 
 } // namespace host

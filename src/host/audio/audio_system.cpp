@@ -18,6 +18,12 @@ void AudioSystem::setMasterVolume(float volume) {
     backend_->setVolume(volume_ * master_);
 }
 
+void AudioSystem::setSoundFolder(std::filesystem::path folder) {
+    if (folder == soundFolder_) return;
+    soundFolder_ = std::move(folder);
+    backend_->clipFilesChanged();
+}
+
 std::filesystem::path AudioSystem::clipFile(std::string_view name) const {
     if (soundFolder_.empty() || name.empty() || name.find('/') != std::string_view::npos ||
         name.find('\\') != std::string_view::npos || name.front() == '.')

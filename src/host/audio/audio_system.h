@@ -26,7 +26,7 @@ class AudioSystem {
     /// Names of the sounds built into the program.
     void addBuiltinClip(std::string name) { builtin_.insert(std::move(name)); }
     /// Files under this folder ("laser.wav" is the clip "laser") are clips too.
-    void setSoundFolder(std::filesystem::path folder) { soundFolder_ = std::move(folder); }
+    void setSoundFolder(std::filesystem::path folder);
     [[nodiscard]] bool hasClip(std::string_view name) const;
     /// The file of a clip under the sound folder, or empty for a built-in sound.
     [[nodiscard]] std::filesystem::path clipFile(std::string_view name) const;

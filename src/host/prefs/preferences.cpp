@@ -374,10 +374,14 @@ void Preferences::deleteKey(std::string_view key) {
 
 void Preferences::save() {
     if (memoryOnly_) return;
-    const auto fail = [this](std::string_view step, int error) {
+    // One line for a run of failed writes (a full disk fails every write until it is cleared).
+    const bool firstFailure = !unsaved_;
+    const auto fail = [this, firstFailure](std::string_view step, int error) {
         unsaved_ = true;
-        log_.write("could not save preferences to " + file_.string() + ": " + std::string(step) + ": " +
-                   errnoText(error));
+        if (firstFailure)
+            log_.write("could not save preferences to " + file_.string() + ": " + std::string(step) + ": " +
+                       errnoText(error) +
+                       "; values are kept in memory and saved with the next write that works");
     };
 
     const std::string text = nlohmann::json(values_).dump(2) + "\n";
@@ -411,7 +415,7 @@ void Preferences::save() {
     if (const auto problem = unusableTarget(file_)) {
         ::unlink(temporary.c_str());
         unsaved_ = true;
-        log_.write("could not save preferences: " + *problem);
+        if (firstFailure) log_.write("could not save preferences: " + *problem);
         return;
     }
     if (::rename(temporary.c_str(), file_.c_str()) != 0) return discard("replacing the file");

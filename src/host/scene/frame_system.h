@@ -11,8 +11,10 @@ class SceneObject;
 class FrameSystem {
   public:
     virtual ~FrameSystem() = default;
-    /// Step 1 of the frame, before the main-loop queue.
+    /// Step 1 of the frame, before the components that became active since the last frame start.
     virtual void beforeFrame() {}
+    /// Step 2, once those components have started: input reaches the components.
+    virtual void dispatchInput() {}
     /// Each fixed step, after the components' onPhysicsStep.
     virtual void fixedStep(double seconds) { (void)seconds; }
     /// Step 7, after deferred destruction.

@@ -661,6 +661,11 @@ void World::runFrame(double unscaledSeconds) {
     time_.beginFrame(unscaledSeconds);
     for (FrameSystem* system : systems_.frame)
         system->beforeFrame();
+    // What became active since the last frame (a scene loaded at its end) starts before any input reaches
+    // it; what input and the main-loop queue switch on starts after them.
+    runStarts();
+    for (FrameSystem* system : systems_.frame)
+        system->dispatchInput();
     mainLoop_->drain();
     runStarts();
     runPhysicsSteps();

@@ -1,5 +1,6 @@
 #include "host/ui/settings_panel.h"
 
+#include "host/input/input.h"
 #include "host/meta/class_registry.h"
 #include "host/prefs/player_settings.h"
 #include "host/scene/world.h"
@@ -17,13 +18,35 @@ int percent(float value) {
     return std::isfinite(value) ? std::clamp(int(std::lround(value)), 0, 100) : 100;
 }
 
-template <typename Change> void change(World& world, Change&& edit) {
-    PlayerSettings settings = PlayerSettings::read(world.prefs());
-    edit(settings);
-    settings.write(world.prefs());
-    settings.apply(world);
-}
 } // namespace
+
+template <typename Change> void SettingsPanel::change(Change&& edit) {
+    PlayerSettings settings = pending_ ? *pending_ : PlayerSettings::read(world().prefs());
+    edit(settings);
+    settings.apply(world());
+    // A slider being dragged changes every frame: what it sets is heard at once and stored once, when the
+    // pointer lets go (each store replaces the file and syncs it).
+    pending_ = settings;
+    if (!world().input().pointerHeld()) store();
+}
+
+void SettingsPanel::store() {
+    if (!pending_) return;
+    pending_->write(world().prefs());
+    pending_.reset();
+}
+
+void SettingsPanel::onFrame() {
+    if (pending_ && !world().input().pointerHeld()) store();
+}
+
+void SettingsPanel::onDeactivate() {
+    store();
+}
+
+void SettingsPanel::onDestroy() {
+    store();
+}
 
 void SettingsPanel::describe(ClassBuilder& c) {
     c.field<&SettingsPanel::volumeSlider>("volumeSlider");
@@ -41,7 +64,7 @@ void SettingsPanel::onStart() {
 }
 
 void SettingsPanel::show() {
-    const PlayerSettings settings = PlayerSettings::read(world().prefs());
+    const PlayerSettings settings = pending_ ? *pending_ : PlayerSettings::read(world().prefs());
     if (Slider* s = volumeSlider.get()) s->setValue(float(settings.volumePercent));
     if (Slider* s = shakeSlider.get()) s->setValue(float(settings.shakePercent));
     if (Text* t = reducedMotionText.get())
@@ -49,15 +72,15 @@ void SettingsPanel::show() {
 }
 
 void SettingsPanel::SetVolume(float value) {
-    change(world(), [value](PlayerSettings& s) { s.volumePercent = percent(value); });
+    change([value](PlayerSettings& s) { s.volumePercent = percent(value); });
 }
 
 void SettingsPanel::SetShakeStrength(float value) {
-    change(world(), [value](PlayerSettings& s) { s.shakePercent = percent(value); });
+    change([value](PlayerSettings& s) { s.shakePercent = percent(value); });
 }
 
 void SettingsPanel::ToggleReducedMotion() {
-    change(world(), [](PlayerSettings& s) { s.reducedMotion = !s.reducedMotion; });
+    change([](PlayerSettings& s) { s.reducedMotion = !s.reducedMotion; });
     show();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "host/prefs/player_settings.h"
 #include "host/scene/component.h"
 #include "host/scene/ref.h"
+
+#include <optional>
 
 namespace host {
 
@@ -10,7 +13,9 @@ class Text;
 
 /// The player's settings panel: two sliders (sound volume and camera-shake strength, 0 to 100) and a
 /// reduced-motion switch whose label tells its state. It shows the stored settings when it starts, and
-/// stores and applies every change at once. Each widget is optional.
+/// applies every change at once; it stores a change at once too, except while the pointer is held (a
+/// slider being dragged), when it stores the last value as the pointer lets go (or the panel goes). Each
+/// widget is optional.
 class SettingsPanel : public Component {
   public:
     Ref<Slider> volumeSlider;
@@ -18,6 +23,9 @@ class SettingsPanel : public Component {
     Ref<Text> reducedMotionText;
 
     void onStart() override;
+    void onFrame() override;
+    void onDeactivate() override;
+    void onDestroy() override;
     void SetVolume(float percent);
     void SetShakeStrength(float percent);
     void ToggleReducedMotion();
@@ -25,6 +33,10 @@ class SettingsPanel : public Component {
 
   private:
     void show();
+    template <typename Change> void change(Change&& edit);
+    void store();
+
+    std::optional<PlayerSettings> pending_; // applied, not yet stored
 };
 
 } // namespace host

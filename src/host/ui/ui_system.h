@@ -33,9 +33,9 @@ class UiSystem final : public FrameSystem {
     /// A pointer that pressed this widget is still down and over it: what a button shows as pressed.
     [[nodiscard]] bool pressedUnderPointer(const SceneObject& widget) const;
 
-    /// Step 1 of the frame.
+    /// Step 2 of the frame, after a freshly loaded scene has started.
     void processInput();
-    void beforeFrame() override { processInput(); }
+    void dispatchInput() override { processInput(); }
 
   private:
     /// The widget a held pointer pressed; empty when it went down on no widget or on a held one.

@@ -85,11 +85,20 @@ bool SdlAudioBackend::open(Log& log, ClipFiles clipFiles) {
     }
     sampleRate_ = have.freq;
     cache_.clear(); // anything cached was for another rate
-    // Built-in sounds are made now (a tenth of a second in all), not in the frame of their first use.
-    for (const BuiltinSound& sound : builtinSounds())
-        (void)samples(AudioClip{std::string(sound.name)});
+    prepareBuiltinClips();
     SDL_PauseAudioDevice(device_, mixer_.paused() ? 1 : 0);
     return true;
+}
+
+void SdlAudioBackend::prepareBuiltinClips() {
+    for (const BuiltinSound& sound : builtinSounds())
+        (void)samples(AudioClip{std::string(sound.name)});
+}
+
+void SdlAudioBackend::clipFilesChanged() {
+    // Voices already playing hold their own samples; what starts from now on is made again from the new
+    // files at its first use (the game names its data folder once, before the device opens).
+    cache_.clear();
 }
 
 void SdlAudioBackend::fill(void* self, unsigned char* stream, int bytes) {

@@ -43,11 +43,15 @@ class SdlAudioBackend final : public AudioBackend {
     void stop(std::uint64_t voice) override;
     void setVolume(float volume) override;
     void setPaused(bool paused) override;
+    /// Drops the cached samples: each clip is made again at its next use, from its file where there is one.
+    void clipFilesChanged() override;
 
   private:
     /// The samples of a clip, loaded or synthesised at first use; null for a clip that cannot sound.
     SampleData samples(const AudioClip& clip);
     SampleData loadWav(const std::filesystem::path& file);
+    /// Makes the samples of every built-in clip now (a tenth of a second in all), not in a frame of play.
+    void prepareBuiltinClips();
     static void fill(void* self, unsigned char* stream, int bytes);
 
     /// Holds the device lock, so the audio thread's mix never sees the mixer half-changed.
