@@ -68,7 +68,8 @@ const rocket = 'click /Canvas/GameplayUi/Bottom/Explosives/Rocket\n';
 
 function layout(width, height) {
   const events = runner(width, height, 'frames 5\nlayout\nclick /Canvas/Form/Accept\nframes 5\nlayout\n' +
-    'click /Canvas/MainMenu/Play\nframes 3\nlayout\n');
+    'click /Canvas/MainMenu/Play\nframes 3\nlayout\nclick /Canvas/GameplayUi/Bottom/Tabs/Guns\nframes 2\nlayout\n' +
+    'click /Canvas/GameplayUi/Bottom/Guns/Tank\nframes 3\nlayout\n');
   const rects = {};
   for (const e of events.filter((e) => e.kind === 'layout'))
     for (const w of e.widgets) if (w.interactive) rects[w.path] = w.rect;
@@ -177,6 +178,42 @@ async function play(cssWidth, cssHeight) {
         (broke ? ` (${(broke.gameTime - tappedAt).toFixed(2)} s)` : ''));
       await page.waitForTimeout(2500);
       await shot('attacked');
+    }
+
+    // Two fingers at once: one drives the tank with its left stick, the other aims and fires with its right.
+    await tapWidget('/Canvas/GameplayUi/Bottom/Tabs/Guns');
+    await page.waitForTimeout(300);
+    await tapWidget('/Canvas/GameplayUi/Bottom/Guns/Tank');
+    await page.waitForTimeout(500);
+    const inspect = async (objectPath) => {
+      const before = events.length;
+      await page.evaluate((p) => Module.ccall('sandbox_inspect', null, ['string'], [p]), objectPath);
+      return events.slice(before).find((e) => e.kind === 'inspect' && e.path === objectPath) || {};
+    };
+    const move = rects['/Canvas/GameplayUi/Bottom/TankSticks/MoveStick'];
+    const aim = rects['/Canvas/GameplayUi/Bottom/TankSticks/AimStick'];
+    if (check(move && aim, `${tag}: the tank's two sticks are on screen`)) {
+      const centre = (r, dx = 0, dy = 0) => ({ x: (r[0] + r[2] / 2) / scale + dx, y: (r[1] + r[3] / 2) / scale + dy });
+      const cdp = await context.newCDPSession(page);
+      const touch = (type, points) => cdp.send('Input.dispatchTouchEvent',
+        { type, touchPoints: points.map((p, id) => ({ ...p, id, radiusX: 4, radiusY: 4, force: 1 })) });
+      const start = await inspect('/TankRig/Tank');
+      const shellsBefore = (await inspect('/TankShell')).count;
+      await touch('touchStart', [centre(move)]);
+      await touch('touchStart', [centre(move), centre(aim)]);
+      await page.waitForTimeout(100);
+      await touch('touchMove', [centre(move, 0, -35), centre(aim, 35, 0)]);
+      await page.waitForTimeout(1500);
+      const held = await inspect('/TankRig/Tank');
+      const shells = (await inspect('/TankShell')).count;
+      await touch('touchEnd', [centre(move, 0, -35)]);
+      await touch('touchEnd', []);
+      const moved = start.position && held.position &&
+        Math.hypot(...held.position.map((v, i) => v - start.position[i]));
+      check(moved > 0.5 && shells > shellsBefore,
+        `${tag}: two fingers drive the tank and fire at once (moved ${Number(moved).toFixed(2)} m, ` +
+        `${shells - shellsBefore} shells)`);
+      await shot('tank');
     }
 
     // The phone turned: the canvas follows in device pixels, and the view and the interface re-fit.

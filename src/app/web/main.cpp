@@ -45,6 +45,10 @@ app::WebOptions parse(int argc, char** argv) {
 
 } // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void sandbox_inspect(const char* path) {
+    if (game && path) game->inspect(path);
+}
+
 int main(int argc, char** argv) {
     app::WebOptions options = parse(argc, argv);
     // Preferences live in the browser's storage, which is read before the game starts; the browser runs the

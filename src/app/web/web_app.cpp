@@ -8,6 +8,7 @@
 #include "host/input/input.h"
 #include "host/prefs/player_settings.h"
 #include "host/render/gl/gl.h"
+#include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 #include "host/ui/ui_system.h"
 
@@ -202,6 +203,29 @@ void WebApp::frame() {
     }
     if (!hidden_) draw(dt);
     drewLast_ = !hidden_;
+}
+
+void WebApp::inspect(const std::string& path) {
+    host::World& world = host_->world();
+    const std::size_t slash = path.find_last_of('/');
+    const std::string parentPath = slash == std::string::npos ? "" : path.substr(0, slash);
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::vector<host::SceneObject*>* siblings = &world.roots();
+    if (!parentPath.empty()) {
+        host::SceneObject* parent = world.find(parentPath);
+        siblings = parent ? &parent->transform().children() : nullptr;
+    }
+    int count = 0;
+    if (siblings)
+        for (const host::SceneObject* s : *siblings)
+            if (!s->destroyed() && s->name() == name) ++count;
+    nlohmann::ordered_json event{{"kind", "inspect"}, {"path", path}, {"count", count}};
+    if (const host::SceneObject* o = world.find(path)) {
+        const host::Vector3 p = o->transform().position();
+        event["activeInHierarchy"] = o->activeInHierarchy();
+        event["position"] = tidyNumbers(nlohmann::json::array({p.x, p.y, p.z}));
+    }
+    events_.emit(event);
 }
 
 void WebApp::draw(double dt) {

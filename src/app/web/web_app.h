@@ -43,6 +43,10 @@ class WebApp {
     bool start();
     /// One frame: events, the world, drawing.
     void frame();
+    /// Writes an "inspect" event for the object at `path` (as the runner's paths): whether it is there and
+    /// active, its world position, and how many live siblings share its name. The page's console probe
+    /// (`Module.ccall('sandbox_inspect', ...)`) for tests and for looking into a running game.
+    void inspect(const std::string& path);
 
   private:
     void handle(const SDL_Event& e);
