@@ -2,7 +2,8 @@
 
 #include "host/loop/scheduler.h"
 #include "host/loop/time.h"
-#include "host/meta/class_registry.h"
+#include "host/meta/class_info.h"
+#include "host/meta/class_registry_fwd.h"
 #include "host/scene/active_components.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
