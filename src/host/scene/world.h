@@ -179,6 +179,13 @@ class World {
     [[nodiscard]] bool clearingScene() const { return clearingScene_; }
 
   private:
+    /// How a walk takes an object's children: in scene order, or last first.
+    enum class Children { InOrder, LastFirst };
+    /// Calls visit(object) on `root` and each of its descendants, parents first; a visit that returns
+    /// false leaves out that object's descendants (world.cpp).
+    template <class Visit>
+    static void walkTree(SceneObject& root, Visit&& visit, Children children = Children::InOrder);
+
     [[nodiscard]] Component* singletonOf(const std::type_info& type) const;
     void setSingletonOf(const std::type_info& type, Component& component);
 
