@@ -390,62 +390,72 @@ void World::runDestroyHandler(Component& c) {
 }
 
 void World::flushDestroyed() {
-    // Handlers that run here may destroy more; repeat until nothing is left.
     std::vector<Component*> finishedComponents;
     std::vector<SceneObject*> finishedObjects;
+    // Handlers that run here may destroy more; repeat until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         std::vector<Component*> components;
         components.swap(componentDestroyQueue_);
         for (Component* c : components) {
-            if (c->active_) {
-                setComponentActive(*c, false);
-                runAs(*c, [c] { c->onDeactivate(); });
-            }
-            runDestroyHandler(*c);
-            scheduler_.cancelAll(*c);
+            endDestroyedComponent(*c);
             finishedComponents.push_back(c);
         }
         std::vector<SceneObject*> objects;
         objects.swap(destroyQueue_);
         for (SceneObject* root : objects) {
-            std::vector<SceneObject*> tree;
-            walkTree(*root, [&tree](SceneObject& o) { tree.push_back(&o); });
-            // Handlers may add components to these objects, so the lists are walked by index.
-            for (SceneObject* o : tree) {
-                o->activeInHierarchy_ = false;
-                for (std::size_t i = 0; i < o->components_.size(); ++i) {
-                    Component* c = o->components_[i].get();
-                    if (!c->active_) continue;
-                    setComponentActive(*c, false);
-                    runAs(*c, [c] { c->onDeactivate(); });
-                }
-            }
-            for (SceneObject* o : tree)
-                for (std::size_t i = 0; i < o->components_.size(); ++i) {
-                    Component* c = o->components_[i].get();
-                    c->destroyed_ = true; // also what a handler added to the dying object
-                    handles_.release(c->handle_);
-                    runDestroyHandler(*c); // once, even if the component was destroyed on its own too
-                    scheduler_.cancelAll(*c);
-                }
+            endDestroyedTree(*root);
             finishedObjects.push_back(root);
         }
     }
     if (finishedComponents.empty() && finishedObjects.empty()) return;
+    freeFinished(finishedComponents, finishedObjects);
+}
 
+void World::endDestroyedComponent(Component& c) {
+    if (c.active_) {
+        setComponentActive(c, false);
+        runAs(c, [&c] { c.onDeactivate(); });
+    }
+    runDestroyHandler(c);
+    scheduler_.cancelAll(c);
+}
+
+void World::endDestroyedTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    walkTree(root, [&tree](SceneObject& o) { tree.push_back(&o); });
+    // Handlers may add components to these objects, so the lists are walked by index.
+    for (SceneObject* o : tree) {
+        o->activeInHierarchy_ = false;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->active_) continue;
+            setComponentActive(*c, false);
+            runAs(*c, [c] { c->onDeactivate(); });
+        }
+    }
+    for (SceneObject* o : tree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            c->destroyed_ = true; // also what a handler added to the dying object
+            handles_.release(c->handle_);
+            runDestroyHandler(*c); // once, even if the component was destroyed on its own too
+            scheduler_.cancelAll(*c);
+        }
+}
+
+void World::freeFinished(const std::vector<Component*>& components, const std::vector<SceneObject*>& roots) {
     auto gone = [](Component* c) { return c->destroyed_; };
     for (HandlerList* list : {&frames_, &physicsSteps_}) {
         std::erase_if(list->members, gone);
         list->markStale();
     }
-
-    for (Component* c : finishedComponents) {
+    for (Component* c : components) {
         if (c->object_->destroyed_) continue; // freed with its object below
         auto& list = c->object_->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                    list.end());
     }
-    for (SceneObject* root : finishedObjects) {
+    for (SceneObject* root : roots) {
         SceneObject* parent = root->transform_.parent_;
         auto& siblings =
             parent ? parent->transform_.children_ : (root->isTemplate_ ? templateRoots_ : roots_);

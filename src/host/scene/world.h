@@ -219,6 +219,10 @@ class World {
     void refreshComponent(Component& component);
     void markDestroyed(SceneObject& object);
     void flushDestroyed();
+    // Its steps: the handlers of a destroyed component and of a destroyed tree, then freeing them.
+    void endDestroyedComponent(Component& c);
+    void endDestroyedTree(SceneObject& root);
+    void freeFinished(const std::vector<Component*>& components, const std::vector<SceneObject*>& roots);
     void runDestroyHandler(Component& component);
     void runStarts();
     void runPhysicsSteps();
