@@ -7,12 +7,23 @@
 #include "reactions/on_trigger_enable_pieces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 HOST_COMPONENT(LevelCompleteWatch)
 
 namespace {
+/// "12 structures broken in 2:05".
+std::string summary(int structures, float seconds) {
+    const long whole = std::lround(std::min(seconds, 1e7f));
+    char text[80];
+    std::snprintf(text, sizeof text, "%d structures broken in %ld:%02ld", structures, whole / 60, whole % 60);
+    return text;
+}
+
 void collectStructures(const host::SceneObject& object, std::vector<host::Ref<OnTriggerEnablePieces>>& out) {
     for (const auto& component : object.components())
         if (auto* structure = dynamic_cast<OnTriggerEnablePieces*>(component.get()))
@@ -27,6 +38,7 @@ void LevelCompleteWatch::describe(host::ClassBuilder& c) {
     c.field<&W::resultScreen>("resultScreen");
     c.field<&W::playing>("playing");
     c.field<&W::hideOnComplete>("hideOnComplete");
+    c.field<&W::timeText>("timeText");
     c.field<&W::bestScore>("bestScore");
     c.field<&W::secondsPerPoint>("secondsPerPoint");
     c.field<&W::coinsPerStructure>("coinsPerStructure");
@@ -69,6 +81,7 @@ void LevelCompleteWatch::complete() {
         std::int64_t(coinsPerStructure) * brokenCount + std::int64_t(coinsPerPoint) * score;
     prefs.setInt("levelCoins",
                  static_cast<int>(std::clamp<std::int64_t>(coins, 0, std::numeric_limits<int>::max())));
+    if (host::Text* text = timeText.get()) text->text = summary(brokenCount, elapsed);
     for (const auto& object : hideOnComplete)
         object->setActive(false);
     resultScreen->setActive(true);

@@ -3,6 +3,7 @@
 #include "host/scene/component.h"
 #include "host/scene/ref.h"
 #include "host/scene/scene_object.h"
+#include "host/ui/widgets.h"
 
 #include <vector>
 
@@ -22,6 +23,8 @@ class LevelCompleteWatch : public host::Component {
     host::Ref<host::SceneObject> playing;
     /// Hidden when the screen comes up (the attack buttons, the targeting object).
     ObjectList hideOnComplete;
+    /// Tells, on the screen, how many structures broke and in how much play time; may be left empty.
+    host::Ref<host::Text> timeText;
     /// The score of a level finished at once; one point less for every `secondsPerPoint` of play.
     int bestScore = 20;
     float secondsPerPoint = 30;

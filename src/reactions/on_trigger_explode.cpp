@@ -88,7 +88,9 @@ void OnTriggerExplode::goOff(Way way) {
     if (hasParent && !wreckGone) {
         switch (way) {
         case Way::Copy:
-            world().copy(*breakablePlane, transform().position(), transform().rotation());
+            // The broken version waits switched off on its aircraft until it is needed; a copy of it
+            // would start switched off too and stay an unseen object nothing removes, so it is shown.
+            world().copy(*breakablePlane, transform().position(), transform().rotation()).setActive(true);
             break;
         case Way::InPlace:
             breakablePlane->setActive(true);

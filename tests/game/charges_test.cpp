@@ -135,12 +135,14 @@ TEST(Charges, ATriggerHitLeavesTheAircraftFlyingUntilTheCleanUpWhileAContactStop
         const RunResult run = s.play(
             kStart + "call /CarrierA PlaneLerp.SetDestinationToPoint /Far\n"
                      "place /HitBullet 0 5 33\nseconds 0.2\ncount /BrokenPlane\ndump /CarrierA\n"
+                     "dump /BrokenPlane\n"
                      "place /BreakBullet 0 5 36\nseconds 0.2\ndump /CarrierA/BrokenPlane\n"
                      "seconds 2.8\ndump /CarrierA\n" // 1.5 s of slow motion
                      "place /CarrierA 0 30 0\nplace /BreakBlock 0 30.6 0\nframes 3\ncount /BrokenPlane\n",
             "Charges");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.count("/BrokenPlane"), 1) << "\"Hit\": a copy of the broken aircraft";
+        EXPECT_TRUE(run.dumps("/BrokenPlane").at(0)["active"]) << "shown, not left switched off";
         const auto carrier = run.ofKind("dump");
         EXPECT_FALSE(component(carrier[0], "MeshRenderer")["enabled"].get<bool>());
         EXPECT_TRUE(component(carrier[0], "PlaneLerp")["fields"]["canLerp"].get<bool>()) << "still flying";

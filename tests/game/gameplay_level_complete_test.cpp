@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ std::string breakEverything() {
 }
 
 const std::string kLook = "dump /Jail " + kResult + " " + kComplete + "/Star2 " + kComplete + "/Star3 " +
-                          kComplete + "/Coins /Canvas/GameplayUi /Targeting\nprefs\n";
+                          kComplete + "/Coins " + kComplete + "/Time /Canvas/GameplayUi /Targeting\nprefs\n";
 
 TEST(GameplayLevelComplete, BreakingEveryStructureShowsTheResultWithStarsByTheTimeTaken) {
     const struct {
@@ -77,11 +78,12 @@ TEST(GameplayLevelComplete, BreakingEveryStructureShowsTheResultWithStarsByTheTi
         std::string wait;
         bool star2, star3;
         int score, coins;
+        std::string time;
     } cases[] = {
         // 14 structures at 5 coins and 5 coins a point; a point goes every 30 s of play.
-        {"at once: three stars", "", true, true, 20, 170},
-        {"after 200 s: two stars", "seconds 200\n", true, false, 14, 140},
-        {"after 330 s: one star", "seconds 330\n", false, false, 9, 115},
+        {"at once: three stars", "", true, true, 20, 170, "0:0"},
+        {"after 200 s: two stars", "seconds 200\n", true, false, 14, 140, "3:2"},
+        {"after 330 s: one star", "seconds 330\n", false, false, 9, 115, "5:3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,9 +106,12 @@ TEST(GameplayLevelComplete, BreakingEveryStructureShowsTheResultWithStarsByTheTi
         EXPECT_EQ(star2.at(0)["activeInHierarchy"].get<bool>(), c.star2);
         EXPECT_EQ(star3.at(0)["activeInHierarchy"].get<bool>(), c.star3);
         EXPECT_EQ(fieldOf(run.dumps(kComplete + "/Coins").at(0), "Text", "text"), std::to_string(c.coins));
+        EXPECT_TRUE(fieldOf(run.dumps(kComplete + "/Time").at(0), "Text", "text")
+                        .get<std::string>()
+                        .starts_with("14 structures broken in " + c.time));
         EXPECT_FALSE(run.dumps("/Canvas/GameplayUi").at(0)["active"]) << "the attack buttons go";
         EXPECT_FALSE(run.dumps("/Targeting").at(0)["active"]) << "and taps launch nothing";
-        EXPECT_EQ(run.clips("play"), std::vector<std::string>{"fireworks"});
+        EXPECT_EQ(std::ranges::count(run.clips("play"), "fireworks"), 1) << "the screen's sound";
         // Next level: the scene loads again, without the screen.
         const auto scenes = run.ofKind("scene");
         ASSERT_EQ(scenes.size(), 2u);

@@ -61,12 +61,17 @@ std::vector<std::string> RunResult::logLinesBesideAds() const {
                                              "Open ad Inspector.",
                                              "Ad Inspector ",
                                              "ad Inspector "};
+    // Lines of normal play that are not the advertising's: a structure broken through its second hit path,
+    // an aircraft redirected.
+    static const char* const playLines[] = {"MyCall", "Called"};
     std::vector<std::string> lines;
     for (const std::string& line : logLines()) {
-        bool ad = false;
+        bool expected = false;
         for (const char* prefix : adPrefixes)
-            ad = ad || line.starts_with(prefix);
-        if (!ad) lines.push_back(line);
+            expected = expected || line.starts_with(prefix);
+        for (const char* play : playLines)
+            expected = expected || line == play;
+        if (!expected) lines.push_back(line);
     }
     return lines;
 }

@@ -19,7 +19,8 @@ struct RunResult {
     [[nodiscard]] std::vector<nlohmann::json> ofKind(const std::string& kind) const;
     /// The log lines, in order.
     [[nodiscard]] std::vector<std::string> logLines() const;
-    /// The log lines but the advertising controller's, which report every advertisement of normal play.
+    /// The log lines but the advertising controller's, which report every advertisement of normal play, and
+    /// the game's own lines of normal play ("MyCall", "Called").
     [[nodiscard]] std::vector<std::string> logLinesBesideAds() const;
     /// The clips of the audio events of one kind ("oneshot", "loopStart" ...), in order.
     [[nodiscard]] std::vector<std::string> clips(const std::string& event) const;

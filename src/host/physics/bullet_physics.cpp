@@ -833,6 +833,12 @@ void BulletPhysics::syncScene(bool stepping) {
                 b.sleepingSince = -1;
             } else if (b.sleepingSince < 0) {
                 b.sleepingSince = step_;
+                // A body that has fallen asleep is at rest. Bullet puts a whole island to sleep at once and
+                // leaves each body the slow speed it last had, which it would report while it lies still and
+                // take up again when it wakes.
+                b.rb->setLinearVelocity(btVector3(0, 0, 0));
+                b.rb->setAngularVelocity(btVector3(0, 0, 0));
+                body.velocity_ = body.angularVelocity_ = Vector3::zero();
             }
         }
     }

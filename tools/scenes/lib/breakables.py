@@ -110,13 +110,15 @@ def _cracks(part):
 
 def structure(name, position, parts, *, rotation=None, health=100, cue=1, glass=False, seed=None,
               burst=3.5, lift=3.0, density=0.5, spin=4.0, gap=0.04, margin=0.12, extra_intact=(),
-              effects=None):
+              effects=None, on_break=(), more=()):
     """A breakable structure at `position` (in its parent's space) made of `parts`.
 
     cue: 1, 2 or 3 for BuildingSmash1..3, None for a silent break. margin: how far the trigger volume
     reaches past the model, one number or one per axis (keep it clear of props that rest on the model). glass: a pane that cracks first and
     tips gravity sideways when it breaks (its first part is the pane). extra_intact: objects that belong
     to the intact model without pieces of their own (a light, a screen's glow): they go with it.
+    on_break: objects put under Pieces, which come on with the pieces (what a break sets going). more: pairs
+    of references (intact, pieces) to models elsewhere that swap with this one (see `breakaway`).
     """
     rng = random.Random(seed if seed is not None else name)
     lo, hi = _bounds(parts)
@@ -137,6 +139,10 @@ def structure(name, position, parts, *, rotation=None, health=100, cue=1, glass=
     if glass:
         reaction["isGlass"] = True
         reaction["tootaSheesha"] = {"ref": "Intact/Cracks"}
+    if more:
+        reaction["hasMorePieces"] = True
+        reaction["morePieces"] = [{"ref": pieces} for _, pieces in more]
+        reaction["originals"] = [{"ref": intact} for intact, _ in more]
     intact = []
     for part in parts:
         # The cylinder and capsule primitives are two units tall: their scale is half the part's height.
@@ -163,9 +169,36 @@ def structure(name, position, parts, *, rotation=None, health=100, cue=1, glass=
                 {"name": "Pieces", "active": False,
                  "components": [{"type": "OnEnableDisableBoxCollider",
                                  "col": {"ref": "..", "component": "BoxCollider"}}],
-                 "children": _pieces(parts, center, rng, burst, lift, density, spin, gap)}]
+                 "children": _pieces(parts, center, rng, burst, lift, density, spin, gap) + list(on_break)}]
     obj["children"] = children
     return obj
+
+
+def breakaway(name, position, parts, *, seed=None, burst=2.5, lift=2.0, density=0.5, spin=4.0, gap=0.04):
+    """A model with no hit volume of its own that a structure swaps for pieces when it breaks (its `more`):
+    `Intact`, with solid parts tagged "break", and `Pieces`, inactive."""
+    rng = random.Random(seed if seed is not None else name)
+    lo, hi = _bounds(parts)
+    center = [(lo[i] + hi[i]) / 2 for i in range(3)]
+    intact = []
+    for part in parts:
+        components = [{"type": "MeshRenderer", "mesh": part.mesh, "color": _vec(part.color)}]
+        if part.collider:
+            components.append({"type": "BoxCollider"})
+        intact.append({"name": part.name, "tag": "break", "position": _vec(part.center),
+                       "scale": _vec(part.size), "components": components})
+    return {"name": name, "position": _vec(position),
+            "children": [{"name": "Intact", "children": intact},
+                         {"name": "Pieces", "active": False,
+                          "children": _pieces(parts, center, rng, burst, lift, density, spin, gap)}]}
+
+
+def rubble(name, position, size, color, grid, *, seed=None, density=0.5, burst=0.5, lift=0.0, spin=1.5):
+    """Loose debris in the shape of a box, cut into a grid: what an upper floor becomes when it falls."""
+    rng = random.Random(seed if seed is not None else name)
+    return {"name": name, "active": False, "position": _vec(position),
+            "children": _pieces([Part("Slab", [0, 0, 0], size, color, grid)], [0, 0, 0], rng, burst, lift,
+                                density, spin, 0.04)}
 
 
 def piece_count(obj):

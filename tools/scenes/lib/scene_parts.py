@@ -38,3 +38,54 @@ def bottle(name, base, color):
             {"name": "Touch", "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 0.42}]},
         ],
     }
+
+
+def roadblock(position, name="Roadblock"):
+    """A barrier of two posts and a striped beam, and its knocked-down twin (inactive). The barrier's sensor
+    hides the barrier and shows the twin when something tagged "Player" (the tank) drives into it."""
+    x, y, z = position
+    stripes = [box(f"Stripe{k + 1}", [0, 1.0, 0.6 * k - 1.5], [0.15, 0.18, 0.6],
+                   [1.3, 1.1, 0.2] if k % 2 == 0 else [0.9, 0.9, 0.9], collider=False) for k in range(6)]
+    standing = {
+        "name": name, "position": [x, y, z],
+        "children": [
+            box("PostLeft", [0, 0.55, -1.9], [0.2, 1.1, 0.2], [0.3, 0.3, 0.32], collider=False),
+            box("PostRight", [0, 0.55, 1.9], [0.2, 1.1, 0.2], [0.3, 0.3, 0.32], collider=False),
+            *stripes,
+            {"name": "Sensor",
+             "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.8, 0], "size": [1.2, 1.6, 4.4]},
+                            {"type": "OnTriggerDisableObjectThis", "hasObjToEnable": True,
+                             "obj": {"ref": f"../../{name}Down"}}]},
+        ],
+    }
+    fallen = [box(f"Stripe{k + 1}", [0.4, 0.09, 0.6 * k - 1.5], [0.15, 0.18, 0.6],
+                  [1.3, 1.1, 0.2] if k % 2 == 0 else [0.9, 0.9, 0.9], collider=False) for k in range(6)]
+    down = {
+        "name": f"{name}Down", "active": False, "position": [x, y, z],
+        "children": [
+            box("PostLeft", [0, 0.1, -1.9], [0.2, 0.2, 0.2], [0.3, 0.3, 0.32], collider=False),
+            box("PostRight", [0, 0.1, 1.9], [0.2, 0.2, 0.2], [0.3, 0.3, 0.32], collider=False),
+            *fallen,
+        ],
+    }
+    return [standing, down]
+
+
+def falling_chunks(name, points, color=(0.42, 0.4, 0.38)):
+    """What the massive strike shakes loose from the ceiling (a holder the strike shows, GameManager.nukeEffect):
+    heavy chunks tagged "break3" that fall from `points`, each breaking the structure it lands in (and going
+    with the hit) or lying where it falls until it is tidied away."""
+    chunks = []
+    for k, (x, y, z) in enumerate(points):
+        chunks.append({
+            "name": f"Chunk{k + 1}", "tag": "break3", "position": [x, y, z], "rotation": [12 * k, 30 * k, 7 * k],
+            "scale": [1.3, 1.0, 1.2],
+            "components": [
+                {"type": "RigidBody", "mass": 8, "isDebris": True, "velocity": [0, -6, 0],
+                 "angularVelocity": [0.8, 0.3, -0.6]},
+                {"type": "BoxCollider", "friction": 0.7},
+                {"type": "MeshRenderer", "mesh": "box", "color": list(color)},
+                {"type": "OnEnableDestroyAfterTime", "timer": 15},
+            ],
+        })
+    return {"name": name, "active": False, "children": chunks}

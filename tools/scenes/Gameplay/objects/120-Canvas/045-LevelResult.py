@@ -23,8 +23,13 @@ def text(value, size, color=TEXT):
 
 
 def star(name, x, active=True):
-    return widget(name, [x, 70], [96, 96], {"type": "Image", "color": GOLD, "raycastTarget": False},
+    return widget(name, [x, 80], [96, 96], {"type": "Image", "color": GOLD, "raycastTarget": False},
                   active=active)
+
+
+def slot(name, x):
+    """Where a star goes: shown dim when the star is not earned."""
+    return widget(name, [x, 80], [96, 96], {"type": "Image", "color": [0.22, 0.24, 0.3, 1], "raycastTarget": False})
 
 
 def button(name, x, label, call, color):
@@ -42,11 +47,13 @@ def sound(name, clip):
 def build():
     complete = widget("Complete", [0, 40], [600, 400], active=False, children=[
         widget("Title", [0, 170], [560, 64], text("Level complete!", 48, GOLD)),
+        slot("Slot1", -120), slot("Slot2", 0), slot("Slot3", 120),
         star("Star1", -120),
         star("Star2", 0, active=False),
         star("Star3", 120, active=False),
-        widget("CoinsLabel", [-60, -50], [300, 44], text("Coins earned", 28)),
-        widget("Coins", [130, -50], [160, 44], text("0", 34, GOLD)),
+        widget("CoinsLabel", [-60, -40], [300, 44], text("Coins earned", 28)),
+        widget("Coins", [130, -40], [160, 44], text("0", 34, GOLD)),
+        widget("Time", [0, -100], [560, 36], text("", 24, [0.75, 0.8, 0.9, 1])),
     ])
     failed = widget("Failed", [0, 40], [600, 400], active=False, children=[
         widget("Title", [0, 170], [560, 64], text("Level failed", 48, [1, 0.45, 0.35, 1])),
