@@ -1,5 +1,6 @@
 #include "app/session_recorder.h"
 
+#include "app/script_word.h"
 #include "app/session_limits.h"
 
 #include <algorithm>
@@ -32,8 +33,10 @@ bool SessionRecorder::open(const std::filesystem::path& file, const Start& start
         start.scene.empty() ? "" : " --scene ", start.scene.c_str(), start.width, start.height,
         file.filename().c_str());
     if (start.maximumFrameTime > 0) std::fprintf(file_, "maxdt %.17g\n", start.maximumFrameTime);
+    // A key may hold blanks, newlines or anything else a preferences file holds: written so that it reads
+    // back as that one key.
     for (const auto& [key, value] : start.prefs)
-        std::fprintf(file_, "prefs %s %d\n", key.c_str(), value);
+        std::fprintf(file_, "prefs %s %d\n", scriptWord(key).c_str(), value);
     return true;
 }
 

@@ -368,14 +368,18 @@ TEST(AppOpenAd, EverySecondReturnToTheForegroundShowsOne) {
 }
 
 TEST(AppOpenAd, UsableForFourHoursAfterItLoaded) {
+    // The runner's local clock moves with the script's frames and `clock` lines only, so the same script
+    // decides the same way however fast it runs (the ad loaded about 0.8 s before the `clock` line).
     const struct {
         const char* advance;
+        const char* then;
         bool shows;
-    } cases[] = {{"+14399", true}, {"+14400", false}, {"+86400", false}};
+    } cases[] = {
+        {"+14399", "", true}, {"+14399", "seconds 1\n", false}, {"+14400", "", false}, {"+86400", "", false}};
     for (const auto& c : cases) {
         const RunResult run =
             play(std::string("frames 40\napp background\napp foreground\nframes 40\nclock ") + c.advance +
-                 "\nworld\napp background\napp foreground\nframes 40\ndump /AdMob\n");
+                 "\n" + c.then + "world\napp background\napp foreground\nframes 40\ndump /AdMob\n");
         const std::vector<std::string> got = trace(run);
         ASSERT_GE(got.size(), 3u);
         if (c.shows) {

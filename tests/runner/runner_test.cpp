@@ -76,6 +76,33 @@ TEST(SessionRunner, FramesLastWhatTheScriptSaysUnlessItCapsThem) {
     EXPECT_DOUBLE_EQ(ofKind(capped, "world")[0]["time"].get<double>(), 1.0);
 }
 
+TEST(SessionRunner, AFrameRunsAtMostAMinuteOfGameTime) {
+    // dt 60 at time scale 100 would be 300,000 physics steps in one frame: the rest of its time is dropped,
+    // as the desktop drops a stall.
+    const RunResult run = play("dt 60\ntimescale 100\nframes 2\nworld\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_DOUBLE_EQ(ofKind(run, "world")[0]["gameTime"].get<double>(), 120.0);
+}
+
+TEST(SessionRunner, AScriptMayStartWithAByteOrderMark) {
+    for (const char* script : {"\xEF\xBB\xBF# edited elsewhere\nframes 1\nworld\n", "\xEF\xBB\xBF"
+                                                                                    "frames 1\nworld\n"}) {
+        const RunResult run = play(script);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ofKind(run, "world").size(), 1u);
+    }
+}
+
+TEST(SessionRunner, PrefsKeysMayBeJsonStrings) {
+    const RunResult run = play("prefs \"a key\" 5\nprefs \"two\\nlines\" 6\nprefs\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ofKind(run, "prefs")[0]["values"], (nlohmann::json{{"a key", 5}, {"two\nlines", 6}}));
+    for (const char* bad : {"prefs \"open 5\n", "prefs \"a\"b 5\n", "prefs \"a\" 5 6\n", "prefs a 5 6\n"}) {
+        const RunResult refused = play(bad);
+        EXPECT_EQ(refused.exitCode, 2) << bad;
+    }
+}
+
 TEST(SessionRunner, PrefsBeforeTheSceneAndPrinted) {
     const RunResult run = play("prefs MyLevel 5\nprefs\nframes 1\nprefs Sound 0\nprefs\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -153,6 +154,9 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The local date and time a run sees are the same on every machine (see SessionRunner::kClockStart).
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
     // Whatever goes wrong, the run ends with one line and an exit code, never an abort.
     try {
         return run(argc, argv);

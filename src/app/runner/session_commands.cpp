@@ -2,6 +2,7 @@
 
 #include "app/runner/session_runner.h"
 #include "app/runner/session_script.h"
+#include "app/script_word.h"
 #include "app/world_digest.h"
 
 #include "host/ads/ad_service.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <sstream>
 
 namespace app {
 
@@ -172,7 +175,18 @@ std::string checkClock(ScriptCheck&, SessionCommand& c) {
 }
 
 std::string checkPrefs(ScriptCheck&, SessionCommand& c) {
+    // The key is one word, or a JSON string (as the recorder writes a key with blanks or newlines).
+    if (!c.rest.empty() && c.rest.front() == '"') {
+        std::string_view rest;
+        const std::optional<std::string> key = readScriptWord(c.rest, rest);
+        if (!key) return "a quoted preference key is a JSON string";
+        std::vector<std::string> args{*key};
+        for (std::istringstream words{std::string(rest)}; words;)
+            if (std::string w; words >> w) args.push_back(w);
+        c.args = std::move(args);
+    }
     if (c.args.size() == 1) return "prefs takes KEY VALUE, or nothing";
+    if (c.args.size() > 2) return "prefs takes KEY VALUE, or nothing";
     if (c.args.size() == 2) {
         long long i;
         if (!parseInteger(c.args[1], i) || i < INT32_MIN || i > INT32_MAX)
@@ -452,7 +466,7 @@ constexpr CommandSpec kCommands[] = {
      [](SessionRunner& r, const SessionCommand&) { standIn(r).closeShowing(false); }},
     {"clock", "", 1, 1, false, checkClock,
      [](SessionRunner& r, const SessionCommand& c) { r.host().platform().clock.advance(c.numbers[0]); }},
-    {"prefs", "", 0, 2, false, checkPrefs, actPrefs},
+    {"prefs", "", 0, -1, false, checkPrefs, actPrefs},
     {"screen", "", 1, 1, false, checkScreen,
      [](SessionRunner& r, const SessionCommand& c) {
          worldOf(r).input().setScreenSize(int(c.numbers[0]), int(c.numbers[1]));

@@ -15,6 +15,10 @@ SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options
     // A script's frames last what it says: no cap on frame times unless the script sets one (a recording
     // of the desktop does, so that its stalls replay as they ran).
     host_.world().time().setMaximumDeltaTime(std::numeric_limits<double>::infinity());
+    // The local clock does not follow the machine's: it stands at a fixed start and moves only with the
+    // script's frames and its `clock` lines, so that a run's output is the same whenever and however fast
+    // it runs.
+    host_.platform().clock.setFixed(kClockStart);
 }
 
 int SessionRunner::run(const std::vector<SessionCommand>& commands) {
@@ -52,8 +56,11 @@ void SessionRunner::ensureScene() {
 }
 
 void SessionRunner::runFrames(long long count) {
-    for (long long k = 0; k < count && !quit_; ++k)
+    for (long long k = 0; k < count && !quit_; ++k) {
         host_.world().runFrame(options_.frameSeconds);
+        // Each frame lasts its whole time on the clock, as real time goes on through a stall.
+        host_.platform().clock.advance(options_.frameSeconds);
+    }
 }
 
 host::SceneObject& SessionRunner::object(const std::string& path) const {

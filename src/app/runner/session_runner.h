@@ -4,6 +4,7 @@
 #include "app/runner/event_writer.h"
 #include "app/runner/session_script.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class SessionRunner {
         std::string scriptName; // names the script in error lines
         double frameSeconds = 1.0 / 60.0;
     };
+
+    /// Where a run's local clock starts: 2024-01-01 00:00:00 UTC (the runner runs in UTC).
+    static constexpr std::int64_t kClockStart = 1'704'067'200;
 
     SessionRunner(AppHost& host, EventWriter& events, Options options);
 

@@ -123,7 +123,9 @@ std::string trim(const std::string& s) {
 
 bool parseSessionScript(const std::string& text, double frameSeconds, std::vector<SessionCommand>& commands,
                         ScriptError& error) {
-    std::istringstream in(text);
+    // A leading byte-order mark (an editor's) is no part of the first line, as in the scene and prefs files.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     std::string raw;
     int lineNumber = 0;
     ScriptCheck check(frameSeconds);

@@ -7,6 +7,10 @@ namespace host {
 class Time {
   public:
     static constexpr double kFixedStep = 0.02;
+    /// The most scaled time one frame runs: 3,000 fixed steps, what a 60 s frame runs at time scale 1.
+    /// Beyond it (a long frame at a fast time scale) the rest of the frame's time is dropped, as a stall
+    /// beyond the frame-time cap is, so that no frame runs longer than a bounded time.
+    static constexpr double kMaxScaledFrame = 3000 * kFixedStep;
 
     /// Scaled seconds of this frame; the fixed step while physics steps run.
     [[nodiscard]] float deltaTime() const { return deltaTime_; }
@@ -40,6 +44,7 @@ class Time {
         unscaledDelta_ = capped;
         unscaledTime_ += unscaledSeconds;
         delta_ = capped * timeScale_;
+        if (delta_ > kMaxScaledFrame) delta_ = kMaxScaledFrame;
         deltaTime_ = static_cast<float>(inPhysicsStep_ ? kFixedStep : delta_);
         time_ += delta_;
         accumulator_ += delta_;
