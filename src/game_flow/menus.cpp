@@ -21,28 +21,28 @@ constexpr const char* kGameplayScene = "Gameplay";
 constexpr const char* kQuitScene = "Quit";
 constexpr float kSlowMotion = 0.15f;
 
-void click() {
-    SoundManager::request(&SoundManager::Click);
+void click(const host::World& world) {
+    SoundManager::request(world, &SoundManager::Click);
 }
 } // namespace
 
 void GameManager::StartGameplay() {
-    consent_ads::withAdController([](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [](GoogleAdMobController& ads) {
         if (ads.bannerView) ads.HideBanner();
     });
-    click();
+    click(world());
     mainmenuUi->setActive(false);
     gameplayUi->setActive(true);
 }
 
 void GameManager::BackToMainmenu() {
-    click();
+    click(world());
     gameplayUi->setActive(false);
     mainmenuUi->setActive(true);
 }
 
 void GameManager::SelectBtnPanel(int num) {
-    click();
+    click(world());
     for (const auto& panel : btnPanel)
         panel->setActive(false);
     threeBtnPanel->setActive(false);
@@ -57,42 +57,42 @@ void GameManager::SelectBtnPanel(int num) {
 }
 
 void GameManager::ShowBtnPanel() {
-    click();
+    click(world());
     threeBtnPanel->setActive(true);
 }
 
 void GameManager::ShowUpperPanel() {
-    click();
+    click(world());
     upperPanelActive = true;
     upperPanel->setActive(true);
 }
 
 void GameManager::EnableAllGameplayBtns() {
-    click();
+    click(world());
     restartBtn->setActive(true);
     eyeIcon->setActive(false);
 }
 
 void GameManager::DisableAllGameplayBtns() {
-    click();
+    click(world());
     restartBtn->setActive(false);
     eyeIcon->setActive(true);
 }
 
 void GameManager::SoundOn() {
-    click();
+    click(world());
     world().prefs().setInt("SoundOff", 0);
     CheckSound();
 }
 
 void GameManager::SoundOff() {
-    click(); // while the volume is still up
+    click(world()); // while the volume is still up
     world().prefs().setInt("SoundOff", 1);
     CheckSound();
 }
 
 void GameManager::ExitGame() {
-    click();
+    click(world());
     world().scenes().load(kQuitScene);
 }
 
@@ -122,14 +122,14 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::reloadGameplay() {
-    click();
+    click(world());
     loading->setActive(true);
     requestInterstitial();
     world().scenes().load(kGameplayScene);
 }
 
 void GameManager::requestInterstitial() {
-    consent_ads::withAdController([](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [](GoogleAdMobController& ads) {
         if (ads.interstitialAd)
             ads.ShowInterstitialAd();
         else
@@ -168,16 +168,16 @@ constexpr const char* kNoAdvertisement = "No advertisement came. Try again in a 
 /// How long a press waits for its advertisement to load, and how long the notice then says none came.
 constexpr float kRewardedAdWait = 8, kNoAdvertisementShown = 2.5f, kRewardedAdPoll = 0.1f;
 
-bool rewardedAdReady() {
-    const GoogleAdMobController* ads = GoogleAdMobController::THIS.get();
+bool rewardedAdReady(const host::World& world) {
+    const GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
     return ads && ads->rewardedAd && ads->rewardedAd->isLoaded();
 }
 } // namespace
 
 void GameManager::WatchAdForAttack5() {
-    click();
+    click(world());
     if (waitingForRewardedAd_) return; // the advertisement this press asked for is on its way
-    if (rewardedAdReady() || !GoogleAdMobController::THIS.get()) {
+    if (rewardedAdReady(world()) || !GoogleAdMobController::THIS(world())) {
         showRewardedAd();
         return;
     }
@@ -188,10 +188,10 @@ void GameManager::WatchAdForAttack5() {
 
 host::Routine GameManager::WaitForRewardedAd() {
     waitingForRewardedAd_ = true;
-    for (float waited = 0; waited < kRewardedAdWait && !rewardedAdReady(); waited += kRewardedAdPoll)
+    for (float waited = 0; waited < kRewardedAdWait && !rewardedAdReady(world()); waited += kRewardedAdPoll)
         co_await host::wait(kRewardedAdPoll);
     waitingForRewardedAd_ = false;
-    if (rewardedAdReady()) {
+    if (rewardedAdReady(world())) {
         setAdNotice(false);
         showRewardedAd();
         co_return;
@@ -211,7 +211,7 @@ void GameManager::setAdNotice(bool shown, const char* text) {
 void GameManager::showRewardedAd() {
     // The reward may come after this scene is gone; the handle then reads as empty and nothing happens.
     const host::Ref<GameManager> self(this);
-    consent_ads::withAdController([&self](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [&self](GoogleAdMobController& ads) {
         const host::Ref<GoogleAdMobController> controller(&ads);
         ads.ShowRewardedAd(
             [self] {
