@@ -96,6 +96,7 @@ class GameplayBench {
 struct Frames {
     std::vector<double> ms;
     double total = 0, physics = 0;
+    double worstPhysics = 0; // the most a frame's fixed steps took
     int awakeDebrisMax = 0;
     host::PhysicsStats peak;    // the most of each figure seen after a frame
     double contactsPerStep = 0; // touching pairs, averaged over the frames that stepped
@@ -121,6 +122,7 @@ Frames timeFrames(GameplayBench& bench, int count) {
         f.total += ms;
         const double physicsMs = bench.physics().takeStepSeconds() * 1000;
         f.physics += physicsMs;
+        f.worstPhysics = std::max(f.worstPhysics, physicsMs);
         const int awake = awakeDebris(bench.world());
         f.awakeDebrisMax = std::max(f.awakeDebrisMax, awake);
         if (awake > 0)
@@ -176,6 +178,7 @@ int runWorkloadE(const std::vector<std::string>& args) {
         .add("median_frame_ms", f.sorted(0.5), 3)
         .add("worst_frame_ms", f.sorted(1), 3)
         .add("first_frame_ms", f.ms.front(), 3)
+        .add("worst_physics_ms", f.worstPhysics, 3)
         .add("physics_share", f.total > 0 ? f.physics / f.total : 0, 3)
         .add("awake_debris_max", (long long)f.awakeDebrisMax)
         .add("awake_debris_end", (long long)awakeDebris(world))
@@ -225,6 +228,7 @@ int runWorkloadH(const std::vector<std::string>& args) {
         .add("median_frame_ms", f.sorted(0.5), 3)
         .add("p95_frame_ms", f.sorted(0.95), 3)
         .add("worst_frame_ms", f.sorted(1), 3)
+        .add("worst_physics_ms", f.worstPhysics, 3)
         .add("physics_share", f.total > 0 ? f.physics / f.total : 0, 3)
         .add("debris_end", (long long)end.debris)
         .add("awake_max", (long long)f.peak.awakeBodies)
