@@ -11,8 +11,10 @@
 #include "host/platform/log.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
+
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
+#include <memory>
 
 #include <string>
 
@@ -168,9 +170,15 @@ constexpr const char* kNoAdvertisement = "No advertisement came. Try again in a 
 /// How long a press waits for its advertisement to load, and how long the notice then says none came.
 constexpr float kRewardedAdWait = 8, kNoAdvertisementShown = 2.5f, kRewardedAdPoll = 0.1f;
 
+bool loaded(const std::shared_ptr<host::Ad>& slot) {
+    return slot && slot->isLoaded();
+}
+
+/// Whether either rewarded slot holds an advertisement to show: the secondary slot stands in when the
+/// primary one has none.
 bool rewardedAdReady(const host::World& world) {
     const GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
-    return ads && ads->rewardedAd && ads->rewardedAd->isLoaded();
+    return ads && (loaded(ads->rewardedAd) || loaded(ads->rewardedAD_Secondary));
 }
 } // namespace
 
@@ -213,20 +221,27 @@ void GameManager::showRewardedAd() {
     const host::Ref<GameManager> self(this);
     consent_ads::withAdController(world(), [&self](GoogleAdMobController& ads) {
         const host::Ref<GoogleAdMobController> controller(&ads);
-        ads.ShowRewardedAd(
-            [self] {
-                GameManager* manager = self.get();
-                if (!manager) return;
-                manager->world().runAs(*manager, [manager] {
-                    manager->GiveReward();
-                    // The player watched it for this attack: arm it, as a press on its button would.
-                    if (host::Button* unlocked = manager->interactableAttack5.get())
-                        manager->world().ui().queueClick(unlocked->object());
-                });
-            },
-            [controller] {
-                if (GoogleAdMobController* c = controller.get()) c->RequestAndLoadRewardedAd();
+        auto reward = [self] {
+            GameManager* manager = self.get();
+            if (!manager) return;
+            manager->world().runAs(*manager, [manager] {
+                manager->GiveReward();
+                // The player watched it for this attack: arm it, as a press on its button would.
+                if (host::Button* unlocked = manager->interactableAttack5.get())
+                    manager->world().ui().queueClick(unlocked->object());
             });
+        };
+        if (!loaded(ads.rewardedAd) && loaded(ads.rewardedAD_Secondary)) {
+            ads.showSecondaryRewardedAD(std::move(reward));
+            return;
+        }
+        // With neither ready, both slots are asked for one: the first to load serves the next press.
+        ads.ShowRewardedAd(std::move(reward), [controller] {
+            GoogleAdMobController* c = controller.get();
+            if (!c) return;
+            c->RequestAndLoadRewardedAd();
+            if (!loaded(c->rewardedAD_Secondary)) c->RequestAndLoadRewardedAd_Secondary();
+        });
     });
 }
 

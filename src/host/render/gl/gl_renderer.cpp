@@ -431,8 +431,7 @@ void GlRenderer::draw(const World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera || width <= 0 || height <= 0) return;
 
-    const Transform& t = camera->transform();
-    const Quaternion rotation = t.rotation();
+    const Quaternion rotation = camera->viewRotation();
     Vector3 eye = camera->viewPosition();
     if (const CameraShake* shake = CameraShake::shared(world))
         eye += rotation * (shake->offset() * shakeStrength_);
