@@ -146,7 +146,7 @@ void BM_CallLaterByName(benchmark::State& state) {
         const Clock::time_point t0 = Clock::now();
         for (std::size_t k = 0; k < kPerOwner; ++k)
             for (BenchCallTarget* target : targets)
-                target->callLater("Ping", 0);
+                target->callLater<&BenchCallTarget::Ping>(0);
         const Clock::time_point t1 = Clock::now();
         world.runFrame(kFrame);
         firing += Clock::now() - t1;

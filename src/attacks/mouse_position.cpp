@@ -33,15 +33,13 @@ constexpr host::Vector3 kAttack13Offset{2, 0, 2};
 // The held streams: first shot after one interval, then one every interval.
 constexpr double kAttack7Interval = 0.1;
 constexpr double kAttack9Interval = 0.12;
-constexpr std::string_view kAttack7Shot = "Attack7Started";
-constexpr std::string_view kAttack9Shot = "Attack9Started";
 
 bool isStructure(std::string_view tag) {
     return tag == "Hit" || tag == "break" || tag == "break2";
 }
 
-void playCue(void (SoundManager::*cue)()) {
-    if (cue) SoundManager::request(cue);
+void playCue(const host::World& world, void (SoundManager::*cue)()) {
+    if (cue) SoundManager::request(world, cue);
 }
 
 /// Activates the root of a copy (a projectile's component may sit on a child).
@@ -310,7 +308,7 @@ void MousePosition::launchOnStructure(const host::RaycastHit& hit) {
 
 void MousePosition::launchGuidedShot(const host::RaycastHit& hit, bool withImpactEffect) {
     const ObjLerp& shot = *_bulletAttack1;
-    playCue(&SoundManager::RocketLaunch);
+    playCue(world(), &SoundManager::RocketLaunch);
     const host::Transform& pose = shot.transform();
     ObjLerp& copy = world().copy(shot, pose.position(), pose.rotation());
     if (withImpactEffect) startRoutine(CallInvokeFunctionNewEffect(hit.point));
@@ -321,7 +319,7 @@ void MousePosition::launchGuidedShot(const host::RaycastHit& hit, bool withImpac
 
 void MousePosition::launchShot(const host::Ref<ObjLerp>& shotTemplate, Cue cue, const host::RaycastHit& hit) {
     const ObjLerp& shot = *shotTemplate;
-    playCue(cue);
+    playCue(world(), cue);
     const host::Transform& pose = shot.transform();
     ObjLerp& copy = world().copy(shot, pose.position(), pose.rotation());
     activateCopy(copy.object());
@@ -333,7 +331,7 @@ void MousePosition::plantBomb(host::Vector3 at) {
     host::SceneObject& bar = *barAttack2;
     const host::SceneObject& bomb = *bombAttack2;
     bar.setActive(true);
-    playCue(&SoundManager::Alarm);
+    playCue(world(), &SoundManager::Alarm);
     host::SceneObject& copy = world().copy(bomb, at, bomb.transform().rotation());
     bombAttack2Temp = host::Ref<host::SceneObject>(&copy);
     copy.setActive(true);
@@ -345,7 +343,7 @@ void MousePosition::lobCharge(const host::Ref<ArrowLauncher>& launcherTemplate, 
                               host::Vector3 at) {
     const ArrowLauncher& launcher = *launcherTemplate;
     (void)*launcher.targetOld; // the copy's own target, remapped from this one, is moved below
-    if (withCue) playCue(&SoundManager::RocketLaunch);
+    if (withCue) playCue(world(), &SoundManager::RocketLaunch);
     host::Vector3 start = launcher.transform().position();
     if (at.y > kRaiseAbove) start.y += kRaiseBy;
     ArrowLauncher& copy = world().copy(launcher, start, launcher.transform().rotation());
@@ -358,7 +356,7 @@ void MousePosition::placeObject(const host::Ref<host::SceneObject>& objectTempla
                                 Cue cue, host::Vector3 at) {
     const host::SceneObject& placed = *objectTemplate;
     host::SceneObject& shownBar = *bar;
-    playCue(cue);
+    playCue(world(), cue);
     shownBar.setActive(true);
     flag = false;
     world().copy(placed, at + offset, placed.transform().rotation()).setActive(true);
@@ -372,7 +370,7 @@ void MousePosition::dropFromAbove(const host::RaycastHit& hit) {
     bar.setActive(true);
     attack12Selected = false;
     gameManager.isUfoEnabled = true;
-    playCue(&SoundManager::RocketLaunch);
+    playCue(world(), &SoundManager::RocketLaunch);
     // The template itself moves: straight above the hit point.
     drop.transform().setPosition({hit.point.x, kDropHeight, hit.point.z});
     const host::Transform& pose = drop.transform();
@@ -387,11 +385,11 @@ void MousePosition::dropFromAbove(const host::RaycastHit& hit) {
 void MousePosition::PointerDownCalled() {
     if (attack7Selected) {
         attack7Sound->setActive(true);
-        callRepeating(kAttack7Shot, kAttack7Interval, kAttack7Interval);
+        callRepeating<&MousePosition::Attack7Started>(kAttack7Interval, kAttack7Interval);
     }
     if (attack9Selected) {
         attack9Sound->setActive(true);
-        callRepeating(kAttack9Shot, kAttack9Interval, kAttack9Interval);
+        callRepeating<&MousePosition::Attack9Started>(kAttack9Interval, kAttack9Interval);
     }
 }
 
@@ -399,12 +397,12 @@ void MousePosition::PointerUpCalled() {
     // A stream ends with the release even when its attack was disarmed while held, which would otherwise
     // leave it firing at the last aim point. Streams end before the sound objects are touched, so a missing
     // sound object cannot keep a stream going.
-    if (attack7Selected || isCallPending(kAttack7Shot)) {
-        cancelCalls(kAttack7Shot);
+    if (attack7Selected || isCallPending<&MousePosition::Attack7Started>()) {
+        cancelCalls<&MousePosition::Attack7Started>();
         attack7Sound->setActive(false);
     }
-    if (attack9Selected || isCallPending(kAttack9Shot)) {
-        cancelCalls(kAttack9Shot);
+    if (attack9Selected || isCallPending<&MousePosition::Attack9Started>()) {
+        cancelCalls<&MousePosition::Attack9Started>();
         attack9Sound->setActive(false);
     }
 }

@@ -7,11 +7,11 @@
 
 namespace consent_ads {
 
-/// Runs `request` on the registered advertising controller, GoogleAdMobController::THIS; skipped when
-/// there is none. A fault inside is reported against the controller and does not end the requester's
+/// Runs `request` on the world's registered advertising controller (GoogleAdMobController::THIS); skipped
+/// when there is none. A fault inside is reported against the controller and does not end the requester's
 /// handler, so a restart always reaches its scene load.
-template <class F> void withAdController(F&& request) {
-    GoogleAdMobController* controller = GoogleAdMobController::THIS.get();
+template <class F> void withAdController(const host::World& world, F&& request) {
+    GoogleAdMobController* controller = GoogleAdMobController::THIS(world);
     if (!controller) return;
     controller->world().runAs(*controller, [&] { std::forward<F>(request)(*controller); });
 }

@@ -16,27 +16,28 @@ void AdsController::describe(host::ClassBuilder& c) {
 
 namespace {
 /// Runs `op` on the registered controller, as a handler of it; nothing when there is none.
-void onController(void (GoogleAdMobController::*op)()) {
-    GoogleAdMobController* ads = GoogleAdMobController::THIS.get();
+void onController(const host::World& world, void (GoogleAdMobController::*op)()) {
+    GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
     if (!ads) return;
     ads->world().runAs(*ads, [&] { (ads->*op)(); });
 }
 } // namespace
 
 void AdsController::CallInter() {
-    onController(&GoogleAdMobController::ShowInterstitialAd);
+    onController(world(), &GoogleAdMobController::ShowInterstitialAd);
 }
 
 void AdsController::CallRewarded() {
-    onController(static_cast<void (GoogleAdMobController::*)()>(&GoogleAdMobController::ShowRewardedAd));
+    onController(world(),
+                 static_cast<void (GoogleAdMobController::*)()>(&GoogleAdMobController::ShowRewardedAd));
 }
 
 void AdsController::CallRewardeInter() {
-    onController(&GoogleAdMobController::ShowRewardedInterstitialAd);
+    onController(world(), &GoogleAdMobController::ShowRewardedInterstitialAd);
 }
 
 void AdsController::ShowBanner() {}
 
 void AdsController::HideBanner() {
-    onController(&GoogleAdMobController::HideBanner);
+    onController(world(), &GoogleAdMobController::HideBanner);
 }

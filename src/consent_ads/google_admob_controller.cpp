@@ -72,12 +72,6 @@ GoogleAdMobController::GoogleAdMobController(const GoogleAdMobController& other)
       OpenAppID(other.OpenAppID), APPOPEN_TIMEOUT(other.APPOPEN_TIMEOUT), showFpsMeter(other.showFpsMeter),
       statusText(other.statusText) {}
 
-GoogleAdMobController::~GoogleAdMobController() {
-    // A world frees its objects at teardown without destruction handlers; the static handle must not
-    // keep pointing into the freed world's table.
-    if (THIS.isSet() && THIS.id() == handleId()) THIS.reset();
-}
-
 // ---- slots --------------------------------------------------------------------------------------------
 
 namespace {
@@ -222,14 +216,18 @@ host::AdRequest GoogleAdMobController::CreateAdRequest() const {
 
 // ---- start-up -----------------------------------------------------------------------------------------
 
+GoogleAdMobController* GoogleAdMobController::THIS(const host::World& world) {
+    return world.singleton<GoogleAdMobController>();
+}
+
 void GoogleAdMobController::onStart() {
     network().setPauseOnBackground(true);
-    if (THIS) {
+    if (THIS(world())) {
         // Only the registered instance holds slots and hears the network.
         world().destroy(object());
         return;
     }
-    THIS = host::Ref<GoogleAdMobController>(this);
+    world().setSingleton(*this);
     object().keepAcrossLoads();
     takeUnitsFromSettings();
 

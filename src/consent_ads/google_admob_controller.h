@@ -22,8 +22,8 @@ class GoogleAdMobController : public host::Component {
     using Callback = std::function<void()>;
     using AdSlot = std::shared_ptr<host::Ad>;
 
-    /// The registered instance: the first that started; empty before that and once it is gone.
-    inline static host::Ref<GoogleAdMobController> THIS;
+    /// The world's registered instance: the first that started; null before that and once it is gone.
+    [[nodiscard]] static GoogleAdMobController* THIS(const host::World& world);
 
     // Ad unit identifiers; the ones the scene data leaves empty come from the ad settings file.
     std::string BannerID;
@@ -65,7 +65,6 @@ class GoogleAdMobController : public host::Component {
   public:
     GoogleAdMobController();
     GoogleAdMobController(const GoogleAdMobController& other);
-    ~GoogleAdMobController() override;
 
     /// Start-up: pause-on-background, THIS, the request configuration, initialisation, app states.
     void onStart() override;

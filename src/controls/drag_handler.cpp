@@ -12,12 +12,12 @@ void DragHandler::describe(host::ClassBuilder& c) {
 
 void DragHandler::onPointerDown(const host::PointerEvent&) {
     isDraggingLazer = true;
-    SoundManager::request(&SoundManager::StartLazer);
+    SoundManager::request(world(), &SoundManager::StartLazer);
     lazerAttack14->setActive(true);
 }
 
 void DragHandler::onPointerUp(const host::PointerEvent&) {
-    SoundManager::request(&SoundManager::StopLazer);
+    SoundManager::request(world(), &SoundManager::StopLazer);
     isDraggingLazer = false;
     lazerAttack14->setActive(false);
 }

@@ -12,8 +12,8 @@ namespace {
 constexpr double kAdvertisementWait = 3;
 constexpr double kBlackHoleArmDelay = 1.3;
 
-void askForSecondaryInterstitialIfEmpty() {
-    consent_ads::withAdController([](GoogleAdMobController& ads) {
+void askForSecondaryInterstitialIfEmpty(const host::World& world) {
+    consent_ads::withAdController(world, [](GoogleAdMobController& ads) {
         if (!ads.rinterstitialAd) ads.RequestAndLoadRInterstitialAd();
     });
 }
@@ -22,25 +22,25 @@ void askForSecondaryInterstitialIfEmpty() {
 void GameManager::Category2Attack4() {
     if (i != 0) {
         CallAttack();
-        SoundManager::request(&SoundManager::Click);
+        SoundManager::request(world(), &SoundManager::Click);
         return;
     }
     adsCountdown->setActive(true);
-    askForSecondaryInterstitialIfEmpty();
+    askForSecondaryInterstitialIfEmpty(world());
     startRoutine(CCC1());
     ++i;
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
 }
 
 void GameManager::Category3Attack3() {
     adsCountdown->setActive(true);
-    askForSecondaryInterstitialIfEmpty();
+    askForSecondaryInterstitialIfEmpty(world());
     startRoutine(CC1());
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
 }
 
 void GameManager::advertisementBreak() {
-    consent_ads::withAdController([](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [](GoogleAdMobController& ads) {
         if (ads.rinterstitialAd)
             ads.ShowRInterstitialAd();
         else

@@ -162,7 +162,7 @@ void GameManager::SelectLevel(int num) {
 }
 
 void GameManager::SelectGravity(int num) {
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
     for (const auto& marker : gravityBtns)
         marker->setActive(false);
     if (num < 0 || static_cast<std::size_t>(num) >= gravityBtns.size()) {
@@ -197,7 +197,7 @@ void GameManager::EnableMapSelection() {}
 // ---- attack buttons -------------------------------------------------------------------------------------
 
 void GameManager::arm(Selection selection) {
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
     mousePosition->setActive(true);
     attack_selection::select(*MousePosition, selection);
 }
@@ -270,18 +270,18 @@ host::Routine GameManager::CallDelayedAttack() {
 }
 
 void GameManager::EnableAttack14Objects() {
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
 }
 
 void GameManager::EnableAttack9Objects() {
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
     gameplayBtns->setActive(false);
     for (const auto& o : attack9Objs)
         o->setActive(true);
 }
 
 void GameManager::DisableAttack9Objects() {
-    SoundManager::request(&SoundManager::Click);
+    SoundManager::request(world(), &SoundManager::Click);
     isUfoEnabled = false;
     MousePosition->attack9Selected = false;
     gameplayBtns->setActive(true);
@@ -294,7 +294,7 @@ void GameManager::DisableAttack9Objects() {
 void GameManager::Category1MassiveAttack5() {
     for (const auto& effect : nukeEffect)
         effect->setActive(true);
-    SoundManager::request(&SoundManager::Nuke);
+    SoundManager::request(world(), &SoundManager::Nuke);
     upperCollider->setActive(true);
     startRoutine(CallInvokeFunction1());
 }

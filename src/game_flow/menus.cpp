@@ -11,8 +11,10 @@
 #include "host/platform/log.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/world.h"
+
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
+#include <memory>
 
 #include <string>
 
@@ -21,28 +23,28 @@ constexpr const char* kGameplayScene = "Gameplay";
 constexpr const char* kQuitScene = "Quit";
 constexpr float kSlowMotion = 0.15f;
 
-void click() {
-    SoundManager::request(&SoundManager::Click);
+void click(const host::World& world) {
+    SoundManager::request(world, &SoundManager::Click);
 }
 } // namespace
 
 void GameManager::StartGameplay() {
-    consent_ads::withAdController([](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [](GoogleAdMobController& ads) {
         if (ads.bannerView) ads.HideBanner();
     });
-    click();
+    click(world());
     mainmenuUi->setActive(false);
     gameplayUi->setActive(true);
 }
 
 void GameManager::BackToMainmenu() {
-    click();
+    click(world());
     gameplayUi->setActive(false);
     mainmenuUi->setActive(true);
 }
 
 void GameManager::SelectBtnPanel(int num) {
-    click();
+    click(world());
     for (const auto& panel : btnPanel)
         panel->setActive(false);
     threeBtnPanel->setActive(false);
@@ -57,42 +59,42 @@ void GameManager::SelectBtnPanel(int num) {
 }
 
 void GameManager::ShowBtnPanel() {
-    click();
+    click(world());
     threeBtnPanel->setActive(true);
 }
 
 void GameManager::ShowUpperPanel() {
-    click();
+    click(world());
     upperPanelActive = true;
     upperPanel->setActive(true);
 }
 
 void GameManager::EnableAllGameplayBtns() {
-    click();
+    click(world());
     restartBtn->setActive(true);
     eyeIcon->setActive(false);
 }
 
 void GameManager::DisableAllGameplayBtns() {
-    click();
+    click(world());
     restartBtn->setActive(false);
     eyeIcon->setActive(true);
 }
 
 void GameManager::SoundOn() {
-    click();
+    click(world());
     world().prefs().setInt("SoundOff", 0);
     CheckSound();
 }
 
 void GameManager::SoundOff() {
-    click(); // while the volume is still up
+    click(world()); // while the volume is still up
     world().prefs().setInt("SoundOff", 1);
     CheckSound();
 }
 
 void GameManager::ExitGame() {
-    click();
+    click(world());
     world().scenes().load(kQuitScene);
 }
 
@@ -122,14 +124,14 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::reloadGameplay() {
-    click();
+    click(world());
     loading->setActive(true);
     requestInterstitial();
     world().scenes().load(kGameplayScene);
 }
 
 void GameManager::requestInterstitial() {
-    consent_ads::withAdController([](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [](GoogleAdMobController& ads) {
         if (ads.interstitialAd)
             ads.ShowInterstitialAd();
         else
@@ -168,16 +170,22 @@ constexpr const char* kNoAdvertisement = "No advertisement came. Try again in a 
 /// How long a press waits for its advertisement to load, and how long the notice then says none came.
 constexpr float kRewardedAdWait = 8, kNoAdvertisementShown = 2.5f, kRewardedAdPoll = 0.1f;
 
-bool rewardedAdReady() {
-    const GoogleAdMobController* ads = GoogleAdMobController::THIS.get();
-    return ads && ads->rewardedAd && ads->rewardedAd->isLoaded();
+bool loaded(const std::shared_ptr<host::Ad>& slot) {
+    return slot && slot->isLoaded();
+}
+
+/// Whether either rewarded slot holds an advertisement to show: the secondary slot stands in when the
+/// primary one has none.
+bool rewardedAdReady(const host::World& world) {
+    const GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
+    return ads && (loaded(ads->rewardedAd) || loaded(ads->rewardedAD_Secondary));
 }
 } // namespace
 
 void GameManager::WatchAdForAttack5() {
-    click();
+    click(world());
     if (waitingForRewardedAd_) return; // the advertisement this press asked for is on its way
-    if (rewardedAdReady() || !GoogleAdMobController::THIS.get()) {
+    if (rewardedAdReady(world()) || !GoogleAdMobController::THIS(world())) {
         showRewardedAd();
         return;
     }
@@ -188,10 +196,10 @@ void GameManager::WatchAdForAttack5() {
 
 host::Routine GameManager::WaitForRewardedAd() {
     waitingForRewardedAd_ = true;
-    for (float waited = 0; waited < kRewardedAdWait && !rewardedAdReady(); waited += kRewardedAdPoll)
+    for (float waited = 0; waited < kRewardedAdWait && !rewardedAdReady(world()); waited += kRewardedAdPoll)
         co_await host::wait(kRewardedAdPoll);
     waitingForRewardedAd_ = false;
-    if (rewardedAdReady()) {
+    if (rewardedAdReady(world())) {
         setAdNotice(false);
         showRewardedAd();
         co_return;
@@ -211,22 +219,29 @@ void GameManager::setAdNotice(bool shown, const char* text) {
 void GameManager::showRewardedAd() {
     // The reward may come after this scene is gone; the handle then reads as empty and nothing happens.
     const host::Ref<GameManager> self(this);
-    consent_ads::withAdController([&self](GoogleAdMobController& ads) {
+    consent_ads::withAdController(world(), [&self](GoogleAdMobController& ads) {
         const host::Ref<GoogleAdMobController> controller(&ads);
-        ads.ShowRewardedAd(
-            [self] {
-                GameManager* manager = self.get();
-                if (!manager) return;
-                manager->world().runAs(*manager, [manager] {
-                    manager->GiveReward();
-                    // The player watched it for this attack: arm it, as a press on its button would.
-                    if (host::Button* unlocked = manager->interactableAttack5.get())
-                        manager->world().ui().queueClick(unlocked->object());
-                });
-            },
-            [controller] {
-                if (GoogleAdMobController* c = controller.get()) c->RequestAndLoadRewardedAd();
+        auto reward = [self] {
+            GameManager* manager = self.get();
+            if (!manager) return;
+            manager->world().runAs(*manager, [manager] {
+                manager->GiveReward();
+                // The player watched it for this attack: arm it, as a press on its button would.
+                if (host::Button* unlocked = manager->interactableAttack5.get())
+                    manager->world().ui().queueClick(unlocked->object());
             });
+        };
+        if (!loaded(ads.rewardedAd) && loaded(ads.rewardedAD_Secondary)) {
+            ads.showSecondaryRewardedAD(std::move(reward));
+            return;
+        }
+        // With neither ready, both slots are asked for one: the first to load serves the next press.
+        ads.ShowRewardedAd(std::move(reward), [controller] {
+            GoogleAdMobController* c = controller.get();
+            if (!c) return;
+            c->RequestAndLoadRewardedAd();
+            if (!loaded(c->rewardedAD_Secondary)) c->RequestAndLoadRewardedAd_Secondary();
+        });
     });
 }
 

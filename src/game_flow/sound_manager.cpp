@@ -47,20 +47,18 @@ void SoundManager::describe(host::ClassBuilder& c) {
     c.operation<&S::Pistol>("Pistol");
 }
 
-SoundManager::~SoundManager() {
-    // A world frees its objects at teardown without destruction handlers; the static handle must not
-    // keep pointing into the freed world's table.
-    if (instance.isSet() && instance.id() == handleId()) instance.reset();
+SoundManager* SoundManager::instance(const host::World& world) {
+    return world.singleton<SoundManager>();
 }
 
-void SoundManager::request(void (SoundManager::*cue)()) {
-    SoundManager* player = instance.get();
+void SoundManager::request(const host::World& world, void (SoundManager::*cue)()) {
+    SoundManager* player = instance(world);
     if (!player) return;
     player->world().runAs(*player, [&] { (player->*cue)(); });
 }
 
 void SoundManager::onStart() {
-    instance = host::Ref<SoundManager>(this);
+    world().setSingleton(*this);
     _audioSource = host::Ref<host::AudioSource>(object().findComponent<host::AudioSource>());
 }
 

@@ -11,7 +11,8 @@
 class SoundManager : public host::Component {
   public:
     /// The live player, set when one starts; empty before the first start and once its scene is gone.
-    inline static host::Ref<SoundManager> instance;
+    /// The world's live player: the one that started last; null before that and once it is gone.
+    [[nodiscard]] static SoundManager* instance(const host::World& world);
 
     host::Ref<host::SceneObject> _lazerAudioSource;
     host::AudioClip buildingSmash1;
@@ -34,11 +35,10 @@ class SoundManager : public host::Component {
 
     SoundManager() = default;
     SoundManager(const SoundManager&) = default;
-    ~SoundManager() override;
 
     /// Plays a cue on the live player; skipped when there is none. A fault inside the cue is reported
     /// against the player and does not end the requester's handler.
-    static void request(void (SoundManager::*cue)());
+    static void request(const host::World& world, void (SoundManager::*cue)());
 
     void onStart() override;
 

@@ -56,15 +56,12 @@ void ArrowLauncher::describe(host::ClassBuilder& c) {
     c.routine<&A::CallInvokeFunction>("CallInvokeFunction");
 }
 
-ArrowLauncher::~ArrowLauncher() {
-    // A world frees its objects at teardown without destruction handlers; the static handle must not
-    // keep pointing into the freed world's table.
-    if (Instance.isSet() && Instance.id() == handleId() && Instance.table() == &handleTable())
-        Instance.reset();
+ArrowLauncher* ArrowLauncher::Instance(const host::World& world) {
+    return world.singleton<ArrowLauncher>();
 }
 
 void ArrowLauncher::onStart() {
-    Instance = host::Ref<ArrowLauncher>(this);
+    world().setSingleton(*this);
     arrow->setUseGravity(false);
     Launch();
     if (destroyThisAfterTime) startRoutine(CallInvokeFunction());

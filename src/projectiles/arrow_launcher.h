@@ -25,8 +25,8 @@ namespace projectiles {
 /// scene's gravity to (0, gravity, 0) and gives the body one velocity; the simulation does the rest.
 class ArrowLauncher : public host::Component {
   public:
-    /// The launcher that started most recently; empty once it is gone.
-    inline static host::Ref<ArrowLauncher> Instance;
+    /// The world's launcher that started most recently; null once it is gone.
+    [[nodiscard]] static ArrowLauncher* Instance(const host::World& world);
 
     host::Ref<host::RigidBody> arrow;
     bool destroyThisAfterTime = false;
@@ -37,7 +37,6 @@ class ArrowLauncher : public host::Component {
 
     ArrowLauncher() = default;
     ArrowLauncher(const ArrowLauncher&) = default;
-    ~ArrowLauncher() override;
 
     void onStart() override;
     void Launch();

@@ -32,9 +32,9 @@ void Bullet::onCreate() {
 void Bullet::onActivate() {
     if (host::Renderer* body = Renderer.get()) body->setEnabled(true);
     IsDisabling = false;
-    cancelCalls(DISABLE_METHOD_NAME);
+    cancelCalls<&Bullet::Disable>();
     ConfigureTrail();
-    callLater(DISABLE_METHOD_NAME, AutoDestroyTime);
+    callLater<&Bullet::Disable>(AutoDestroyTime);
 }
 
 void Bullet::Spawn(host::Vector3 Forward, int damage, host::Transform* target) {
@@ -54,13 +54,13 @@ void Bullet::onTriggerEntry(const host::Contact& contact) {
 }
 
 void Bullet::Disable() {
-    cancelCalls(DISABLE_METHOD_NAME);
-    cancelCalls(DO_DISABLE_METHOD_NAME);
+    cancelCalls<&Bullet::Disable>();
+    cancelCalls<&Bullet::DoDisable>();
     Rigidbody->setVelocity(host::Vector3::zero());
     if (host::Renderer* body = Renderer.get()) body->setEnabled(false);
     if (Trail && TrailConfig) {
         IsDisabling = true;
-        callLater(DO_DISABLE_METHOD_NAME, TrailConfig->Time);
+        callLater<&Bullet::DoDisable>(TrailConfig->Time);
     } else {
         DoDisable();
     }

@@ -13,7 +13,7 @@ void OnTriggerUFOFire::describe(host::ClassBuilder& c) {
 
 void OnTriggerUFOFire::onContact(const host::Contact& contact) {
     if (contact.tag != "ground" || oneTimeUsage) return;
-    SoundManager::request(&SoundManager::UFOWarp);
+    SoundManager::request(world(), &SoundManager::UFOWarp);
     const host::SceneObject& blast = *ufoBlast;
     world().copy(blast, transform().position(), blast.transform().rotation());
     oneTimeUsage = true;

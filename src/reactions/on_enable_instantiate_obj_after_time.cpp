@@ -27,7 +27,7 @@ void OnEnableInstantiateObjAfterTime::onActivate() {
 host::Routine OnEnableInstantiateObjAfterTime::CallInvokeFunction() {
     co_await host::wait(timer);
     const host::SceneObject& source = *obj;
-    SoundManager::request(&SoundManager::UFOWarp);
+    SoundManager::request(world(), &SoundManager::UFOWarp);
     const host::Vector3 below = transform().position() - host::Vector3{0, y, 0};
     world().copy(source, below, source.transform().rotation()).setActive(true);
     if (destroyItself)

@@ -98,11 +98,11 @@ void OnTriggerEnablePieces::hitByBreak3(const host::Contact& other) {
 
 void OnTriggerEnablePieces::breakingNoiseAndShake() {
     if (building1)
-        SoundManager::request(&SoundManager::BuildingSmash1);
+        SoundManager::request(world(), &SoundManager::BuildingSmash1);
     else if (building2)
-        SoundManager::request(&SoundManager::BuildingSmash2);
+        SoundManager::request(world(), &SoundManager::BuildingSmash2);
     else if (building3)
-        SoundManager::request(&SoundManager::BuildingSmash3);
+        SoundManager::request(world(), &SoundManager::BuildingSmash3);
     // The shared shake; a scene without one skips it, as any request to a missing singleton is skipped.
     if (host::CameraShake* shake = host::CameraShake::shared(world())) {
         shake->Reset();

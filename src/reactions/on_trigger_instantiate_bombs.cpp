@@ -30,6 +30,6 @@ host::Routine OnTriggerInstantiateBombs::CallInvokeFunction() {
     if (i > kLastDrop) co_return;
     const host::SceneObject& dropped = *bomb;
     world().copy(dropped, transform().position(), dropped.transform().rotation());
-    callLater("CallInvokeFunction", kNextRunAfter);
+    callLater<&OnTriggerInstantiateBombs::CallInvokeFunction>(kNextRunAfter);
     ++i;
 }

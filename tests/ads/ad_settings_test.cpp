@@ -3,6 +3,8 @@
 #include "host/ads/ad_settings.h"
 #include "host/platform/log.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,11 +20,7 @@ namespace {
 
 class AdSettingsFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("ad-settings-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_ / "settings");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { std::filesystem::create_directories(dir_ / "settings"); }
     host::AdSettings read(const std::string* text) {
         const auto file = host::AdSettings::fileIn(dir_);
         std::filesystem::remove(file);
@@ -30,7 +28,8 @@ class AdSettingsFile : public ::testing::Test {
         log_.clear();
         return host::AdSettings::load(file, log_);
     }
-    std::filesystem::path dir_;
+    test_support::ScratchFolder scratch_{"ad-settings"};
+    const std::filesystem::path& dir_ = scratch_.path();
     host::Log log_;
 };
 

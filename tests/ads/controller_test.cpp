@@ -179,7 +179,7 @@ TEST(AdControllerLifetime, AControllerDestroyedWithAnswersUnderWayHearsNoneOfThe
     h.world().destroy(c.object());
     h.standIn().closeShowing();
     h.frames(kLoad);
-    EXPECT_FALSE(GoogleAdMobController::THIS);
+    EXPECT_FALSE(GoogleAdMobController::THIS(h.world()));
     EXPECT_EQ(h.countLines("H2_Interstitial ad loaded."), 0);
     EXPECT_EQ(h.countLines("Reward ad loaded."), 0);
     EXPECT_EQ(h.countLines("Interstitial ad closed."), 0);

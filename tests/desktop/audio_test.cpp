@@ -8,6 +8,9 @@
 #include "host/audio/synth.h"
 #include "host/platform/log.h"
 
+#include "scoped_env.h"
+#include "scratch_folder.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -151,33 +154,11 @@ TEST(Mixer, LoudSumsAreLimitedAndFullVoiceListsDropTheOldestOneShot) {
     EXPECT_TRUE(m.isPlaying(5));
 }
 
-/// Sets an environment variable for one test.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
+using test_support::ScopedEnv;
 
 class DiskAudio : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("sandbox-audio-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_ / "sounds");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { std::filesystem::create_directories(dir_ / "sounds"); }
 
     /// Plays through SDL's disk driver for a while and returns the stereo samples it wrote from the moment
     /// `play` ran.
@@ -188,7 +169,7 @@ class DiskAudio : public ::testing::Test {
         std::uintmax_t start = 0;
         {
             ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-            ScopedEnv file("SDL_DISKAUDIOFILE", out.string());
+            ScopedEnv file("SDL_DISKAUDIOFILE", out.c_str());
             host::SdlAudioBackend backend;
             const std::filesystem::path sounds = dir_ / "sounds";
             if (!files)
@@ -220,7 +201,8 @@ class DiskAudio : public ::testing::Test {
         return samples;
     }
 
-    std::filesystem::path dir_;
+    test_support::ScratchFolder scratch_{"sandbox-audio"};
+    const std::filesystem::path& dir_ = scratch_.path();
     host::Log log_;
 };
 

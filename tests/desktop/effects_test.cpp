@@ -7,21 +7,18 @@
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 namespace {
 
 class Effects : public ::testing::Test {
   protected:
-    Effects()
-        : prefsDir_(std::filesystem::temp_directory_path() /
-                    ("sandbox-effects-" + std::to_string(::getpid()))),
-          host_(audio_, prefsDir_ / "prefs.json") {}
-    ~Effects() override { std::filesystem::remove_all(prefsDir_); }
+    Effects() : host_(audio_, scratch_ / "prefs.json") {}
 
     host::World& world() { return host_.world(); }
 
@@ -45,7 +42,7 @@ class Effects : public ::testing::Test {
         }
     }
 
-    std::filesystem::path prefsDir_;
+    test_support::ScratchFolder scratch_{"sandbox-effects"};
     host::RecordingAudioBackend audio_;
     app::AppHost host_;
     host::ParticleEffects fx_;

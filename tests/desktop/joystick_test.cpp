@@ -7,18 +7,17 @@
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
 class JoystickPad : public ::testing::Test {
   protected:
-    JoystickPad()
-        : dir_(std::filesystem::temp_directory_path() / ("sandbox-joystick-" + std::to_string(::getpid()))),
-          host_(audio_, dir_ / "prefs.json") {
+    JoystickPad() : host_(audio_, scratch_ / "prefs.json") {
         // 1280x720: interface units are pixels. The pad's centre is at pixel (200, 520).
         host::SceneObject& o = host_.world().createObject("Stick");
         auto& rect = o.addComponent<host::RectTransform>();
@@ -28,12 +27,11 @@ class JoystickPad : public ::testing::Test {
         stick_ = &o.addComponent<host::JoystickPad>();
         stick_->radius = 50;
     }
-    ~JoystickPad() override { std::filesystem::remove_all(dir_); }
 
     void frame() { host_.world().runFrame(0.02); }
     host::Input& input() { return host_.world().input(); }
 
-    std::filesystem::path dir_;
+    test_support::ScratchFolder scratch_{"sandbox-joystick"};
     host::RecordingAudioBackend audio_;
     app::AppHost host_;
     host::JoystickPad* stick_ = nullptr;

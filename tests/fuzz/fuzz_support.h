@@ -3,6 +3,8 @@
 // What the fuzz targets share: a scratch folder on a memory file system where there is one, and a check
 // that stops the run (a crash libFuzzer reports, with the input) when a contract does not hold.
 
+#include "scratch_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,19 +16,12 @@ namespace fuzz {
 
 /// A folder of this process's own, made once and removed at exit.
 inline const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
+    static const test_support::ScratchFolder folder("sandbox-fuzz", [] {
         std::error_code ec;
-        std::filesystem::path base = "/dev/shm";
-        if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
-        std::filesystem::path made = base / ("sandbox-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch(), ignored);
-        });
-        return made;
-    }();
-    return dir;
+        return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                             : std::filesystem::path();
+    }());
+    return folder.path();
 }
 
 /// Stops the run with a message when a contract of the code under test does not hold.

@@ -4,8 +4,8 @@
 
 #include "fuzz_support.h"
 
-#include "app/app_host.h"
-#include "host/audio/recording_backend.h"
+#include "in_process_host.h"
+
 #include "host/data/scene_loader.h"
 #include "host/scene/world.h"
 
@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One host for the whole run: making a world (its physics above all) costs six times a typical input.
     // Each input starts from a cleared scene; only what a scene keeps across loads carries over, as it
     // would in the game.
-    static host::RecordingAudioBackend audio;
-    static app::AppHost host(audio, fuzz::scratch() / "prefs.json", [](host::Platform& platform) {
-        platform.webPages.setLauncher([](const std::string&) { return true; }); // opens nothing
+    static test_support::InProcessHost host([](app::AppHost& app) {
+        app.platform().webPages.setLauncher([](const std::string&) { return true; }); // opens nothing
     });
     host::World& world = host.world();
     world.clearScene();

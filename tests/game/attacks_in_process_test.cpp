@@ -2,10 +2,10 @@
 // guided projectile that take a target or a point, frames longer than the runner's fixed step, a launcher
 // or a bomb configured wrongly.
 
-#include "app/app_host.h"
+#include "in_process_host.h"
+
 #include "attacks/mouse_position.h"
 #include "game_flow/game_manager.h"
-#include "host/audio/recording_backend.h"
 #include "host/input/input.h"
 #include "host/physics/colliders.h"
 #include "host/physics/physics_world.h"
@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -81,26 +80,13 @@ TEST(BallisticSolution, EdgesOfTheSolution) {
 class AttacksScene : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("attacks-inproc-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        host_ = std::make_unique<app::AppHost>(audio_, dir_ / "prefs.json");
-        std::string error;
-        ASSERT_TRUE(host_->openData(
-            std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests/scenarios/attacks/data", error))
-            << error;
-        ASSERT_TRUE(host_->loadFirstScene("Gameplay", error)) << error;
-        world().runFrame(kFrame);
-    }
-    void TearDown() override {
-        host_.reset();
-        std::filesystem::remove_all(dir_);
+        ASSERT_TRUE(host_.start("tests/scenarios/attacks/data", "Gameplay")) << host_.error();
+        host_.frames(1);
     }
 
-    static constexpr double kFrame = 1.0 / 60;
+    static constexpr double kFrame = test_support::InProcessHost::kFrame;
 
-    host::World& world() { return host_->world(); }
+    host::World& world() { return host_.world(); }
 
     // A live copy of the rocket template (no gravity of its own, lerpSpeed 10), started.
     ObjLerp& rocket(Vector3 at) {
@@ -120,9 +106,7 @@ class AttacksScene : public ::testing::Test {
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
 
-    host::RecordingAudioBackend audio_;
-    std::filesystem::path dir_;
-    std::unique_ptr<app::AppHost> host_;
+    test_support::InProcessHost host_;
 };
 
 TEST_F(AttacksScene, ACopyWithoutADestinationStaysAndLeavesTheTimeScale) {

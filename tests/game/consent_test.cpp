@@ -2,16 +2,15 @@
 // tests/scenarios/menus_consent: the age flag, the stored consent that later runs pass by themselves,
 // rejecting, the privacy-policy link, and the quit delay.
 
+#include "in_process_host.h"
 #include "session.h"
 
-#include "app/app_host.h"
-#include "host/audio/recording_backend.h"
+#include "host/platform/application.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using game_test::RunResult;
@@ -123,21 +122,11 @@ TEST(Consent, TheLinkOpensThePrivacyPolicyAddressOfTheSettings) {
 }
 
 TEST(Consent, TheGateKeepsTheScreenAwake) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("consent-inproc-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        host::RecordingAudioBackend audio;
-        app::AppHost host(audio, dir / "prefs.json");
-        std::string error;
-        ASSERT_TRUE(host.openData(
-            std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests/scenarios/menus_consent/data", error))
-            << error;
-        EXPECT_NE(host.platform().app.sleepTimeout(), host::Application::kNeverSleep);
-        ASSERT_TRUE(host.loadFirstScene("", error)) << error;
-        EXPECT_EQ(host.platform().app.sleepTimeout(), host::Application::kNeverSleep);
-    }
-    std::filesystem::remove_all(dir);
+    test_support::InProcessHost host;
+    ASSERT_TRUE(host.open("tests/scenarios/menus_consent/data")) << host.error();
+    EXPECT_NE(host.app().platform().app.sleepTimeout(), host::Application::kNeverSleep);
+    ASSERT_TRUE(host.load("")) << host.error();
+    EXPECT_EQ(host.app().platform().app.sleepTimeout(), host::Application::kNeverSleep);
 }
 
 TEST(QuitScene, EndsTheApplication2_5sOfGameTimeAfterItStarts) {

@@ -36,12 +36,14 @@ struct View {
     double tanHalf = 0, aspect = 1;
 
     View(const json& camera, int width, int height) {
-        const double pitch = camera["rotation"][0].get<double>() * M_PI / 180;
+        const json& f = camera["components"][0]["fields"];
+        // A framing's tilt turns the view about the camera's right axis: with no roll, it adds to the pitch.
+        const double pitch =
+            (camera["rotation"][0].get<double>() + f["framingPitch"].get<double>()) * M_PI / 180;
         const double yaw = camera["rotation"][1].get<double>() * M_PI / 180;
         forward = {std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
         right = {std::cos(yaw), 0, -std::sin(yaw)};
         up = {std::sin(yaw) * std::sin(pitch), std::cos(pitch), std::cos(yaw) * std::sin(pitch)};
-        const json& f = camera["components"][0]["fields"];
         const double fov = f["framedFieldOfView"].get<double>() > 0 ? f["framedFieldOfView"].get<double>()
                                                                     : f["fieldOfView"].get<double>();
         eye = add(at(camera["position"]), forward, -f["framingPullBack"].get<double>());
@@ -59,7 +61,14 @@ struct View {
 const std::vector<std::string> kEnvironments = {"/Jail", "/Classroom", "/SpaceStation"};
 const std::vector<std::pair<int, int>> kScreens = {{1280, 720}, {720, 1280}, {2400, 1080}, {1080, 2400}};
 
-TEST(Framing, EveryEnvironmentsPlayAreaIsInViewOnEveryScreenShape) {
+V corner(V centre, V size, int k) {
+    return {centre.x + (k & 1 ? 0.5 : -0.5) * size.x, centre.y + (k & 2 ? 0.5 : -0.5) * size.y,
+            centre.z + (k & 4 ? 0.5 : -0.5) * size.z};
+}
+
+// Wide screens keep the whole play area in view; tall ones fill their height with the room, floor at the
+// bottom edge and ceiling at the top, and crop the sides.
+TEST(Framing, EveryEnvironmentIsFramedForEveryScreenShape) {
     for (std::size_t level = 0; level < kEnvironments.size(); ++level) {
         for (const auto& [w, h] : kScreens) {
             const std::string env = kEnvironments[level];
@@ -71,19 +80,29 @@ TEST(Framing, EveryEnvironmentsPlayAreaIsInViewOnEveryScreenShape) {
             ASSERT_EQ(run.exitCode, 0) << run.err;
             const View view(run.dump("/MainCamera"), w, h);
             const json area = run.dump(env + "/PlayArea");
-            const V centre = at(area["position"]);
-            const V size = at(area["components"][0]["fields"]["size"]);
-            for (int k = 0; k < 8; ++k) {
-                const V corner = {centre.x + (k & 1 ? 0.5 : -0.5) * size.x,
-                                  centre.y + (k & 2 ? 0.5 : -0.5) * size.y,
-                                  centre.z + (k & 4 ? 0.5 : -0.5) * size.z};
-                const auto [x, y] = view.ndc(corner);
-                EXPECT_LE(std::abs(x), 1.0001) << "corner " << k << " is off the side of the screen";
-                EXPECT_LE(std::abs(y), 1.0001) << "corner " << k << " is off the top or bottom";
+            const json& framing = area["components"][0]["fields"];
+            const V origin = at(area["position"]);
+            if (w > h) {
+                const V centre = add(origin, at(framing["center"])), size = at(framing["size"]);
+                for (int k = 0; k < 8; ++k) {
+                    const auto [x, y] = view.ndc(corner(centre, size, k));
+                    EXPECT_LE(std::abs(x), 1.0001) << "corner " << k << " is off the side of the screen";
+                    EXPECT_LE(std::abs(y), 1.0001) << "corner " << k << " is off the top or bottom";
+                }
+                continue;
             }
-            const bool portrait = h > w;
-            EXPECT_EQ(view.eye.x != at(run.dump("/MainCamera")["position"]).x, portrait)
-                << "only a tall screen moves the eye back";
+            const V centre = add(origin, at(framing["portraitCenter"])), size = at(framing["portraitSize"]);
+            double top = -1e9, bottom = 1e9;
+            for (int k = 0; k < 8; ++k) {
+                const double y = view.ndc(corner(centre, size, k)).second;
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
+            }
+            EXPECT_NEAR(top, 1, 1e-3) << "the ceiling over the back wall meets the top edge";
+            EXPECT_NEAR(bottom, -1, 1e-3) << "the floor at the play area's near edge meets the bottom edge";
+            const auto [x, y] = view.ndc(add(origin, at(framing["center"])));
+            EXPECT_LE(std::abs(x), 1.0) << "the play area's centre is in view";
+            EXPECT_LE(std::abs(y), 1.0);
         }
     }
 }

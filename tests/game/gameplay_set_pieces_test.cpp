@@ -229,4 +229,46 @@ TEST(GameplaySetPieces, AGrenadeIsArmedForContactsOnlyASecondAfterItsThrow) {
     EXPECT_GE(explosions[1], 1) << "and does once it is armed";
 }
 
+TEST(GameplaySetPieces, AWatchedAdBuysOneHeavyShellAfterWhichTheButtonLocksAgain) {
+    const std::string explosives = kBottom + "/Explosives";
+    const RunResult run =
+        play(0, "click " + kBottom + "/Tabs/Explosives\ndump " + explosives + "/Rocket\nclick " + explosives +
+                    "/WatchAd\nseconds 1\nclick " + explosives + "/WatchAd\nframes 1\nads close\nframes 2\n" +
+                    arm("Explosives", "Heavy") + "dump " + explosives + "/Heavy " + explosives +
+                    "/WatchAd\ntap " + gameplayPixel(Point{4, 1.2, 8}) + "\nseconds 10\ndump " + explosives +
+                    "/Heavy " + explosives + "/WatchAd\n");
+    EXPECT_EQ(fieldOf(run.dump(explosives + "/Rocket"), "Image", "sprite"), "attackButton")
+        << "the row's pictures are reset when it opens";
+    const auto heavy = run.dumps(explosives + "/Heavy"), ad = run.dumps(explosives + "/WatchAd");
+    ASSERT_EQ(heavy.size(), 2u);
+    ASSERT_EQ(ad.size(), 2u);
+    EXPECT_EQ(fieldOf(heavy[0], "Button", "interactable"), true) << "the reward unlocks it";
+    EXPECT_FALSE(ad[0]["active"]);
+    EXPECT_EQ(fieldOf(heavy[1], "Button", "interactable"), false) << "its shell spent, it locks again";
+    EXPECT_TRUE(ad[1]["active"]) << "behind the advertisement's button";
+}
+
+TEST(GameplaySetPieces, TheSecondRewardedSlotServesTheNextHeavyShellWhileTheFirstIsSpent) {
+    const std::string explosives = kBottom + "/Explosives";
+    // One press: the advertisement it asked for shows once it has loaded.
+    const std::string watch = "click " + explosives + "/WatchAd\nseconds 1\nads close\nframes 2\n";
+    const std::string fire =
+        arm("Explosives", "Heavy") + "tap " + gameplayPixel(Point{4, 1.2, 8}) + "\nseconds 10\n";
+    // The first press asks both slots for one; the first slot's is shown and spent; the second press finds
+    // the second slot's ready at once.
+    const RunResult run =
+        play(0, "click " + kBottom + "/Tabs/Explosives\n" + watch + fire + "click " + explosives +
+                    "/WatchAd\nframes 2\nads close\nframes 2\ndump " + explosives + "/Heavy\n");
+    std::vector<std::string> shows;
+    for (const std::string& action : run.adActions())
+        if (action.starts_with("show rewarded")) shows.push_back(action);
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_NE(shows[0], shows[1]) << "two slots, two units";
+    EXPECT_EQ(std::ranges::count_if(
+                  run.logLines(),
+                  [](const std::string& l) { return l.starts_with("User earned Secondary_Reward"); }),
+              1);
+    EXPECT_EQ(fieldOf(run.dump(explosives + "/Heavy"), "Button", "interactable"), true) << "unlocked again";
+}
+
 } // namespace

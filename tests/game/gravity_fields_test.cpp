@@ -4,10 +4,10 @@
 // centred at (20, 5, 0), a "gravityTowards2" sphere at (-20, 5, 0) and a "bottlefire" box. A second body
 // carries its collider and OnTriggerGravityUp on a child, with the rigid body on the parent.
 
-#include "app/app_host.h"
-#include "host/audio/recording_backend.h"
 #include "host/meta/class_info.h"
+#include "host/meta/class_registry.h"
 #include "host/scene/world.h"
+#include "in_process_host.h"
 #include "session.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using game_test::fieldOf;
 using game_test::RunResult;
@@ -167,37 +166,23 @@ TEST(GravityFields, ABodyWithoutItsOwnRigidBodyReportsItAndStaysPut) {
 }
 
 TEST(GravityFieldsInProcess, APausedGameMovesNothingAndSpendsNoLiftTime) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("gravity-inproc-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        host::RecordingAudioBackend audio;
-        app::AppHost host(audio, dir / "prefs.json");
-        std::string error;
-        ASSERT_TRUE(host.openData(
-            std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests/scenarios/reactions/data", error))
-            << error;
-        ASSERT_TRUE(host.loadFirstScene("Gravity", error)) << error;
-        host::World& world = host.world();
-        world.find("/Lift")->setActive(true);
-        for (int i = 0; i < 10; ++i)
-            world.runFrame(1.0 / 60);
-        host::SceneObject& crate = *world.find(kCrate);
-        host::Component& c =
-            *crate.findComponent(*host::ClassRegistry::instance().find("OnTriggerGravityUp"));
-        const host::FieldInfo& timer = *c.classInfo().findField("timer");
-        const json before = timer.dump(timer.access(c));
-        const host::Vector3 at = crate.transform().position();
-        world.time().setTimeScale(0);
-        for (int i = 0; i < 30; ++i)
-            world.runFrame(1.0 / 60);
-        EXPECT_EQ(crate.transform().position(), at);
-        EXPECT_EQ(timer.dump(timer.access(c)), before);
-        world.time().setTimeScale(1);
-        world.runFrame(1.0 / 60);
-        EXPECT_GT(crate.transform().position().y, at.y);
-    }
-    std::filesystem::remove_all(dir);
+    test_support::InProcessHost host;
+    ASSERT_TRUE(host.start("tests/scenarios/reactions/data", "Gravity")) << host.error();
+    host::World& world = host.world();
+    world.find("/Lift")->setActive(true);
+    host.frames(10);
+    host::SceneObject& crate = *world.find(kCrate);
+    host::Component& c = *crate.findComponent(*host::ClassRegistry::instance().find("OnTriggerGravityUp"));
+    const host::FieldInfo& timer = *c.classInfo().findField("timer");
+    const json before = timer.dump(timer.access(c));
+    const host::Vector3 at = crate.transform().position();
+    world.time().setTimeScale(0);
+    host.frames(30);
+    EXPECT_EQ(crate.transform().position(), at);
+    EXPECT_EQ(timer.dump(timer.access(c)), before);
+    world.time().setTimeScale(1);
+    host.frames(1);
+    EXPECT_GT(crate.transform().position().y, at.y);
 }
 
 } // namespace

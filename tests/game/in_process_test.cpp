@@ -1,33 +1,21 @@
 // What the session runner cannot print: the screen sleep timeout; and the countdown's number format.
 
-#include "app/app_host.h"
+#include "in_process_host.h"
+
 #include "game_flow/countdown_timer.h"
-#include "host/audio/recording_backend.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 TEST(GameStartUpInProcess, KeepsTheScreenAwake) {
-    const auto dir = std::filesystem::temp_directory_path() / ("game-inproc-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        host::RecordingAudioBackend audio;
-        app::AppHost host(audio, dir / "prefs.json");
-        std::string error;
-        ASSERT_TRUE(host.openData(
-            std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests/scenarios/game_flow/data", error))
-            << error;
-        ASSERT_TRUE(host.loadFirstScene("Gameplay", error)) << error;
-        EXPECT_NE(host.platform().app.sleepTimeout(), host::Application::kNeverSleep);
-        host.world().runFrame(1.0 / 60.0);
-        EXPECT_EQ(host.platform().app.sleepTimeout(), host::Application::kNeverSleep);
-    }
-    std::filesystem::remove_all(dir);
+    test_support::InProcessHost host;
+    ASSERT_TRUE(host.start("tests/scenarios/game_flow/data", "Gameplay")) << host.error();
+    EXPECT_NE(host.app().platform().app.sleepTimeout(), host::Application::kNeverSleep);
+    host.frames(1);
+    EXPECT_EQ(host.app().platform().app.sleepTimeout(), host::Application::kNeverSleep);
 }
 
 TEST(CountdownText, NearestWholeNumberWithHalvesAwayFromZero) {

@@ -314,7 +314,9 @@ TEST(RewardedButton, AskForAnAdvertisementThenItsRewardUnlocksTheAttack) {
     const auto lines = run.logLines();
     const auto requested = std::find(lines.begin(), lines.end(), "Requesting Rewarded ad.");
     ASSERT_NE(requested, lines.end());
-    EXPECT_EQ(*(requested + 1), "Rewarded ad is not ready yet.") << "the first press finds none ready";
+    ASSERT_LT(requested + 2, lines.end());
+    EXPECT_EQ(*(requested + 1), "Requesting Secondary_Reward ad.") << "both rewarded slots are asked for one";
+    EXPECT_EQ(*(requested + 2), "Rewarded ad is not ready yet.") << "the first press finds none ready";
     EXPECT_TRUE(contains(run.adActions(), "show rewarded test/rewarded"));
     EXPECT_EQ(run.field("/Canvas/GameplayUi/Attack5", "Button", "interactable"), true);
     EXPECT_FALSE(run.active("/Canvas/GameplayUi/AdBtn"));

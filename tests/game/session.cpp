@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +20,6 @@ std::string slurp(const std::filesystem::path& file) {
     return s.str();
 }
 
-std::filesystem::path scratchFolder() {
-    static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() /
-               ("game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 } // namespace
 
 std::vector<nlohmann::json> RunResult::ofKind(const std::string& kind) const {
@@ -136,15 +128,10 @@ nlohmann::json RunResult::world() const {
 
 Session::Session(const std::string& scenario)
     : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "tests" / "scenarios" / scenario / "data"),
-      dir_(scratchFolder()) {}
+      dir_(scratch_.path()) {}
 
 Session::Session(ProjectData)
-    : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "data"), dir_(scratchFolder()) {}
-
-Session::~Session() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
+    : data_(std::filesystem::path(SANDBOX_SOURCE_DIR) / "data"), dir_(scratch_.path()) {}
 
 void Session::setPrefs(const nlohmann::json& values) const {
     std::ofstream(dir_ / "prefs.json") << values.dump();

@@ -3,6 +3,8 @@
 // Plays session scripts through the real sandbox-run binary against a scenario data folder (or the
 // project's own), with a preferences file that outlives the run, and reads back its JSON-line events.
 
+#include "scratch_folder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -71,7 +73,6 @@ class Session {
     explicit Session(ProjectData);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    ~Session();
 
     /// Replaces the stored preferences.
     void setPrefs(const nlohmann::json& values) const;
@@ -83,6 +84,7 @@ class Session {
                                  const std::string& screen = "") const;
 
   private:
+    test_support::ScratchFolder scratch_{"game-test"};
     std::filesystem::path data_, dir_;
 };
 

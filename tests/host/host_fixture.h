@@ -14,16 +14,15 @@
 #include "host/scene/world.h"
 #include "host/scene_host.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 namespace host::testing {
 
@@ -58,28 +57,6 @@ class Tracer : public Component {
     void trace(std::string_view what) const {
         note((label.empty() ? object().name() : label) + "." + std::string(what));
     }
-};
-
-/// A fresh folder under the system's temporary directory, removed with the object.
-class TempFolder {
-  public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("host_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 class HostFixture : public ::testing::Test {
@@ -127,7 +104,7 @@ class HostFixture : public ::testing::Test {
 
     static constexpr const char* kSceneFile = "test.scene.json";
 
-    TempFolder temp;
+    test_support::ScratchFolder temp{"host-test"};
     Platform platform;
     Preferences prefs{temp.path() / "prefs.json", platform.log};
     RecordingAudioBackend audioBackend;

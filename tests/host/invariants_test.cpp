@@ -25,7 +25,9 @@ class Invariants : public HostFixture {
 #ifdef NDEBUG
         GTEST_SKIP() << "host asserts are checked in builds without NDEBUG";
 #endif
-        ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+        // The child forks from this process, so its scratch folder is this fixture's, which the parent
+        // removes.
+        ::testing::FLAGS_gtest_death_test_style = "fast";
     }
 };
 

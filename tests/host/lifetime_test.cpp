@@ -25,5 +25,23 @@ TEST_F(LifetimeTest, RemovesItsObjectOnTimeEvenWhenTheObjectSwitchedItselfOff) {
     EXPECT_EQ(world.find("/Later"), nullptr);
 }
 
+// A world's registered component is its own: another world does not see it, a newer one takes its place,
+// and it reads as empty once destroyed, with nothing to undo when the world goes.
+TEST_F(LifetimeTest, ASingletonBelongsToItsWorld) {
+    Tracer& first = world.createObject("First").addComponent<Tracer>();
+    world.setSingleton(first);
+    {
+        SceneHost other{platform, prefs, audio};
+        EXPECT_EQ(other.world().singleton<Tracer>(), nullptr);
+        other.world().setSingleton(other.world().createObject("Elsewhere").addComponent<Tracer>());
+    }
+    EXPECT_EQ(world.singleton<Tracer>(), &first);
+    Tracer& second = world.createObject("Second").addComponent<Tracer>();
+    world.setSingleton(second);
+    EXPECT_EQ(world.singleton<Tracer>(), &second);
+    world.destroy(second.object());
+    EXPECT_EQ(world.singleton<Tracer>(), nullptr);
+}
+
 } // namespace
 } // namespace host::testing

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MissingReferenceTest, InARoutineOrADeferredCallItEndsThatRoutineOrCall) {
     Needy& needy = component<Needy>("/Holder");
     EXPECT_TRUE(needy.startRoutine("UseLater"));
-    needy.callLater("UseNow", 0.1);
+    needy.callLater<&Needy::UseNow>(0.1);
     runFrames(6);
     EXPECT_EQ(seen(), (Lines{"before", "after", "before", "after", "before", "after", "before", "after",
                              "before", "after", "before", "after", "routine before", "call before"}));

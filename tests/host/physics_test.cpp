@@ -15,6 +15,8 @@
 #include "host/scene/world.h"
 #include "host/scene_host.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,10 +107,8 @@ HOST_COMPONENT(PhysicsRestless)
 class PhysicsTest : public ::testing::Test {
   protected:
     PhysicsTest()
-        : prefsFile_(std::filesystem::temp_directory_path() /
-                     ("physics-test-" + std::to_string(::getpid()) + ".json")),
-          prefs_(prefsFile_, platform_.log), audio_(backend_), host_(platform_, prefs_, audio_) {}
-    ~PhysicsTest() override { std::filesystem::remove(prefsFile_); }
+        : prefs_(scratch_ / "prefs.json", platform_.log), audio_(backend_), host_(platform_, prefs_, audio_) {
+    }
 
     PhysicsWorld& physics() { return world_.physics(); }
 
@@ -155,7 +155,7 @@ class PhysicsTest : public ::testing::Test {
                                  [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 
-    std::filesystem::path prefsFile_;
+    test_support::ScratchFolder scratch_{"physics-test"};
     Platform platform_;
     Preferences prefs_;
     RecordingAudioBackend backend_;

@@ -1,6 +1,7 @@
 #include "host/platform/block_pool.h"
 #include "host/platform/platform.h"
 #include "scoped_env.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -124,9 +125,8 @@ TEST(WebPageOpener, LauncherFailureIsReported) {
 // A stand-in xdg-open on PATH records how it was called; shell metacharacters in the address must
 // arrive untouched as the one and only argument.
 TEST(WebPageOpener, LaunchBrowserPassesTheAddressAsOneArgument) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("web_page_test_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test_support::ScratchFolder scratch("web-page-test");
+    const fs::path& dir = scratch.path();
     const fs::path record = dir / "record";
     const fs::path marker = dir / "pwned";
     {
@@ -149,7 +149,6 @@ TEST(WebPageOpener, LaunchBrowserPassesTheAddressAsOneArgument) {
     got << in.rdbuf();
     EXPECT_EQ(got.str(), "1\n" + url);
     EXPECT_FALSE(fs::exists(marker));
-    fs::remove_all(dir);
 }
 
 TEST(WebPageOpener, LaunchBrowserFailsWithoutTheProgram) {

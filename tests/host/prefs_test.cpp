@@ -1,5 +1,6 @@
 #include "host/prefs/preferences.h"
 #include "scoped_env.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,12 @@ using test_support::ScopedEnv;
 class PreferencesTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) / ("prefs_test_" + std::to_string(getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        scratch_.emplace("prefs-test");
+        dir_ = scratch_->path();
         file_ = dir_ / "prefs.json";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
+    std::optional<test_support::ScratchFolder> scratch_;
     fs::path dir_;
     fs::path file_;
     Log log_;

@@ -70,8 +70,9 @@ class Runner : public Component {
     void Ping() { note(object().name() + " ping"); }
     void Pong() { note(object().name() + " pong"); }
     void Tick() { ++ticks; }
+    void Unlisted() {}
     void SelfCancel() {
-        if (++ticks == stopAfter) cancelCalls("SelfCancel");
+        if (++ticks == stopAfter) cancelCalls<&Runner::SelfCancel>();
     }
 
     static void describe(ClassBuilder& c) {
@@ -128,7 +129,7 @@ TEST_P(WaitUnderTimeScale, WaitsCountScaledGameTime) {
     const ScaleCase& c = GetParam();
     world.time().setTimeScale(c.timeScale);
     runner->startRoutine(runner->Steps());
-    runner->callLater("Ping", 0.5);
+    runner->callLater<&Runner::Ping>(0.5);
     if (c.framesToWait < 0) {
         runFrames(600);
         EXPECT_EQ(seen(), Trace{"steps 0"});
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Routine, WaitUnderTimeScale,
 
 TEST_F(RoutineTest, RoutinesAndCallsDueInOneFrameRunInDeadlineOrder) {
     runner->startRoutine(runner->After(0.3, "late"));
-    runner->callLater("Ping", 0.25);
+    runner->callLater<&Runner::Ping>(0.25);
     other->startRoutine(other->After(0.2, "early"));
     world.runFrame(0.3);
     EXPECT_EQ(seen(), (Trace{"early", "R ping", "late"}));
@@ -217,7 +218,7 @@ TEST_F(RoutineTest, ARoutineDoesNotStartOnAnInactiveObject) {
 }
 
 TEST_F(RoutineTest, AnOperationReturningARoutineCalledByNameStartsAsARoutine) {
-    runner->callLater("Countdown", 0.1);
+    runner->callLater<&Runner::Countdown>(0.1);
     runFrames(5);
     EXPECT_EQ(seen(), Trace{});
     runFrames(1);
@@ -241,44 +242,44 @@ TEST_F(RoutineTest, ARoutineOperationKeepsItsArgumentAcrossWaits) {
 // ---- deferred calls ------------------------------------------------------------------------------------
 
 TEST_F(RoutineTest, CallLaterCallsOnceWhenTheDelayHasPassed) {
-    runner->callLater("Ping", 0.25);
-    EXPECT_TRUE(runner->isCallPending("Ping"));
+    runner->callLater<&Runner::Ping>(0.25);
+    EXPECT_TRUE(runner->isCallPending<&Runner::Ping>());
     runFrames(14);
     EXPECT_EQ(seen(), Trace{});
     runFrames(1);
     EXPECT_EQ(seen(), Trace{"R ping"});
-    EXPECT_FALSE(runner->isCallPending("Ping"));
+    EXPECT_FALSE(runner->isCallPending<&Runner::Ping>());
     runFrames(120);
     EXPECT_EQ(seen(), Trace{"R ping"});
 }
 
 TEST_F(RoutineTest, CallRepeatingFiresOnEveryIntervalFromItsDelay) {
-    runner->callRepeating("Tick", 0.1, 0.1);
+    runner->callRepeating<&Runner::Tick>(0.1, 0.1);
     runFrames(5);
     EXPECT_EQ(runner->ticks, 0);
     runFrames(1);
     EXPECT_EQ(runner->ticks, 1);
     runFrames(57); // t = 1.05 s
     EXPECT_EQ(runner->ticks, 10);
-    EXPECT_TRUE(runner->isCallPending("Tick"));
+    EXPECT_TRUE(runner->isCallPending<&Runner::Tick>());
 }
 
 TEST_F(RoutineTest, ARepeatingCallMayCancelItselfFromInside) {
     runner->stopAfter = 3;
-    runner->callRepeating("SelfCancel", 0, 0.05);
+    runner->callRepeating<&Runner::SelfCancel>(0, 0.05);
     runFrames(120);
     EXPECT_EQ(runner->ticks, 3);
-    EXPECT_FALSE(runner->isCallPending("SelfCancel"));
+    EXPECT_FALSE(runner->isCallPending<&Runner::SelfCancel>());
 }
 
 TEST_F(RoutineTest, CancelCallsByNameCancelsEveryCallOfThatNameOnThatComponentOnly) {
-    runner->callLater("Ping", 0.2);
-    runner->callRepeating("Ping", 0.1, 0.1);
-    runner->callLater("Pong", 0.2);
-    other->callLater("Ping", 0.2);
-    runner->cancelCalls("Ping");
-    EXPECT_FALSE(runner->isCallPending("Ping"));
-    EXPECT_TRUE(other->isCallPending("Ping"));
+    runner->callLater<&Runner::Ping>(0.2);
+    runner->callRepeating<&Runner::Ping>(0.1, 0.1);
+    runner->callLater<&Runner::Pong>(0.2);
+    other->callLater<&Runner::Ping>(0.2);
+    runner->cancelCalls<&Runner::Ping>();
+    EXPECT_FALSE(runner->isCallPending<&Runner::Ping>());
+    EXPECT_TRUE(other->isCallPending<&Runner::Ping>());
     runFrames(60);
     EXPECT_EQ(seen(), (Trace{"R pong", "Other ping"}));
 }
@@ -292,8 +293,8 @@ struct DropCase {
 class CallDroppedBy : public RoutineTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(CallDroppedBy, APendingCallNeverFires) {
-    runner->callLater("Ping", 0.2);
-    runner->callRepeating("Pong", 0.1, 0.1);
+    runner->callLater<&Runner::Ping>(0.2);
+    runner->callRepeating<&Runner::Pong>(0.1, 0.1);
     GetParam().drop(world, *runner);
     EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
     if (SceneObject* r = world.find("/R")) r->setActive(true);
@@ -312,18 +313,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RoutineTest, ACallAskedForOnADestroyedComponentIsNotScheduled) {
     // As a destruction handler elsewhere in the dying tree might ask for one.
     world.destroy(runner->object());
-    runner->callLater("Ping", 0.1);
+    runner->callLater<&Runner::Ping>(0.1);
     EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
     runFrames(30);
     EXPECT_EQ(seen(), Trace{});
 }
 
-TEST_F(RoutineTest, CallingAnUnknownNameIsLoggedAndSchedulesNothing) {
-    runner->callLater("Nope", 0.1);
-    runner->callRepeating("Nope", 0.1, 0.1);
-    EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
-    EXPECT_EQ(logLines(),
-              (Trace{"no operation Runner.Nope to call on 'R'", "no operation Runner.Nope to call on 'R'"}));
+// A misspelt operation does not build; one that its class does not register stops at the first call, in
+// every build, naming the class.
+TEST_F(RoutineTest, CallingAnOperationItsClassDoesNotRegisterStopsTheProgram) {
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    EXPECT_DEATH(runner->callLater<&Runner::Unlisted>(0.1),
+                 "an operation of Runner is called by reference but not registered");
+}
+
+// A subclass that registers its own operation under the name gets its own called, as by name.
+class LoudRunner : public Runner {
+  public:
+    void LoudPing() { note(object().name() + " PING"); }
+    static void describe(ClassBuilder& c) {
+        Runner::describe(c);
+        c.operation<&LoudRunner::LoudPing>("Ping");
+    }
+};
+HOST_COMPONENT(LoudRunner)
+
+TEST_F(RoutineTest, ASubclassOperationOfTheSameNameIsTheOneCalled) {
+    auto& loud = world.createObject("Loud").addComponent<LoudRunner>();
+    loud.callLater<&Runner::Ping>(0.1);
+    EXPECT_TRUE(loud.isCallPending<&Runner::Ping>());
+    runFrames(10);
+    EXPECT_EQ(seen(), Trace{"Loud PING"});
 }
 
 } // namespace

@@ -352,7 +352,7 @@ class Unregistered : public Component {};
 
 // Checked in every build: the alternative is a null class description.
 TEST_F(SceneTest, AComponentClassWithoutRegistrationStopsTheProgramNamingTheClass) {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    ::testing::FLAGS_gtest_death_test_style = "fast"; // forked: the child leaves no scratch folder of its own
     SceneObject& o = world.createObject("O");
     EXPECT_DEATH(o.addComponent<Unregistered>(),
                  "component class .*Unregistered is not registered: add HOST_COMPONENT\\(.*Unregistered\\)");

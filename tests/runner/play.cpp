@@ -1,5 +1,7 @@
 #include "play.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,9 +13,8 @@
 namespace runner_test {
 
 std::filesystem::path scratch() {
-    auto dir = std::filesystem::temp_directory_path() / ("runner-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    static const test_support::ScratchFolder folder("runner-test"); // removed when the tests end
+    return folder.path();
 }
 
 std::string slurp(const std::filesystem::path& file) {

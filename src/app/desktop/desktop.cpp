@@ -487,8 +487,7 @@ bool Desktop::draw(Uint64 started, Uint64 ran, bool lastFrame) {
     const Uint64 painting = SDL_GetPerformanceCounter();
     painter_->paint(world, background, pointsPerPixel_);
     cards_->paint(*ImGui::GetForegroundDrawList(), *painter_->font(), pointsPerPixel_);
-    bench_.addDrawnFrame(ran - started, drew - ran, SDL_GetPerformanceCounter() - painting,
-                         renderer.renderScale(), renderer.stats().shadowMapDrawn);
+    bench_.addDrawnFrame(ran - started, drew - ran, SDL_GetPerformanceCounter() - painting, renderer);
     if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), pointsPerPixel_);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -1,9 +1,11 @@
 #include "app/desktop/desktop_bench.h"
 
 #include "app/desktop/desktop.h"
+#include "app/mass_breakup.h"
 
 #include "host/data/scene_manager.h"
 #include "host/physics/colliders.h"
+#include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
 #include "host/render/gl/gl.h"
 #include "host/render/gl/gl_renderer.h"
@@ -22,8 +24,8 @@ namespace app {
 
 namespace {
 
-// Debris comes in batches, as from one break after another, so that earlier pieces are asleep (and, past
-// the debris budget, frozen) when the next land.
+// Debris comes in batches, as from one break after another, so that earlier pieces are at rest when the
+// next land.
 constexpr int kDebrisBatch = 250;
 constexpr double kSecondsBetweenBatches = 6; // of game time: long enough for a batch to fall asleep
 
@@ -108,6 +110,14 @@ void DesktopBench::addLoad(host::World& world) {
 }
 
 void DesktopBench::beforeFrame(host::World& world) {
+    if (options_.benchBreakAll > 0 && piecesBroken_ < 0 && world.time().frameCount() >= warmup_) {
+        // As sandbox-bench H: every piece stays, and the gravity the glass tips sideways is set back.
+        host::PhysicsWorld& physics = world.physics();
+        const host::Vector3 gravity = physics.gravity();
+        piecesBroken_ = app::breakEverywhere(world, options_.benchBreakAll).pieces;
+        physics.setGravity(gravity);
+        physics.setDebrisBudget(std::max(physics.debrisBudget(), piecesBroken_));
+    }
     if (debrisAdded_ < options_.benchDebris &&
         world.time().time() >= kSecondsBetweenBatches * double(debrisAdded_ / kDebrisBatch)) {
         const int end = std::min(options_.benchDebris, debrisAdded_ + kDebrisBatch);
@@ -117,11 +127,17 @@ void DesktopBench::beforeFrame(host::World& world) {
 }
 
 void DesktopBench::addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::uint64_t paint,
-                                 float renderScale, bool shadowMapDrawn) {
+                                 const host::GlRenderer& renderer) {
     if (!measuring()) return;
+    const float renderScale = renderer.renderScale();
+    const bool shadowMapDrawn = renderer.stats().shadowMapDrawn;
+    prepare_ += renderer.stats().prepareSeconds;
     world_ += world;
     draw_ += draw;
     paint_ += paint;
+    const std::uint64_t cpu = world + draw + paint;
+    worstCpu_ = std::max(worstCpu_, cpu);
+    lastCpu_[drawnFrames_++ % lastCpu_.size()] = cpu;
     scale_ += renderScale;
     if (shadowMapDrawn) ++shadowMaps_;
 }
@@ -139,21 +155,28 @@ void DesktopBench::report(const host::World& world, const host::GlRenderer& rend
     const double frequency = double(SDL_GetPerformanceFrequency());
     const double seconds = double(SDL_GetPerformanceCounter() - start_) / frequency;
     const int measured = frames - warmup_;
-    int awake = 0;
-    for (const host::SceneObject* root : world.roots())
-        if (const auto* body = root->findComponent<host::RigidBody>(); body && !body->isSleeping()) ++awake;
+    const int awake = world.physics().stats().awakeBodies;
     const auto ms = [&](std::uint64_t ticks) { return double(ticks) * 1000.0 / frequency / measured; };
+    const std::size_t last = std::min(drawnFrames_, lastCpu_.size());
+    std::uint64_t lastTotal = 0;
+    for (std::size_t i = 0; i < last; ++i)
+        lastTotal += lastCpu_[i];
+    const double perTick = 1000.0 / frequency;
     std::printf(
         "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s quality=%s size=%dx%d "
         "frames=%d fps=%.1f frame_ms=%.2f mean_render_scale=%.3f last_render_scale=%.2f shadow_map=%d "
         "shadow_maps_drawn=%d "
-        "world_ms=%.3f draw_ms=%.3f paint_ms=%.3f meshes=%zu particles=%zu awake_bodies=%d\n",
+        "world_ms=%.3f draw_ms=%.3f prepare_ms=%.3f paint_ms=%.3f cpu_worst_ms=%.3f cpu_last_60_ms=%.3f "
+        "draws=%d meshes=%zu "
+        "particles=%zu awake_bodies=%d pieces_broken=%d\n",
         world.scenes().activeName().c_str(), options_.benchBoxes,
         options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
         qualityName(quality), width, height, measured, double(measured) / seconds,
         seconds * 1000.0 / measured, scale_ / measured, double(renderer.renderScale()),
-        renderer.shadowMapSize(), shadowMaps_, ms(world_), ms(draw_), ms(paint_),
-        renderer.stats().meshInstances, renderer.stats().particles, awake);
+        renderer.shadowMapSize(), shadowMaps_, ms(world_), ms(draw_), prepare_ * 1000.0 / measured,
+        ms(paint_), double(worstCpu_) * perTick, last ? double(lastTotal) * perTick / double(last) : 0.0,
+        renderer.stats().drawCalls, renderer.stats().meshInstances, renderer.stats().particles, awake,
+        std::max(piecesBroken_, 0));
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,13 +23,14 @@ class DesktopBench {
 
     /// Adds the boxes and particle systems, once the scene has loaded.
     void addLoad(host::World& world);
-    /// Before each frame: the next batch of debris when its time has come.
+    /// Before each frame: the next batch of debris when its time has come, and the great break-up as the
+    /// warm-up ends.
     void beforeFrame(host::World& world);
     /// Whether the frames are being measured (the warm-up is over).
     [[nodiscard]] bool measuring() const { return start_ != 0; }
     /// Times of a drawn frame's parts, in performance-counter ticks, and what it drew.
-    void addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::uint64_t paint, float renderScale,
-                       bool shadowMapDrawn);
+    void addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::uint64_t paint,
+                       const host::GlRenderer& renderer);
     /// After each frame, with the frames run so far: starts measuring at the end of the warm-up.
     void frameEnded(int frames);
     /// The RESULT line, when asked for and measured.
@@ -37,11 +40,16 @@ class DesktopBench {
   private:
     const DesktopOptions& options_;
     int debrisAdded_ = 0;
+    int piecesBroken_ = -1; // -1 until the break-up
     int warmup_;
     std::uint64_t start_ = 0;
     // Time spent, once measuring, in the world's frame, in the renderer's draw call (the scene's traversal
     // and GL submission, before the driver rasterises) and in painting the widgets.
     std::uint64_t world_ = 0, draw_ = 0, paint_ = 0;
+    std::uint64_t worstCpu_ = 0;              // the most world + draw + paint of one frame
+    std::array<std::uint64_t, 60> lastCpu_{}; // world + draw + paint of the last 60 frames
+    std::size_t drawnFrames_ = 0;
+    double prepare_ = 0; // seconds of the renderer's own mesh work, once measuring
     double scale_ = 0;   // sum of the render scales of the measured frames
     int shadowMaps_ = 0; // measured frames that drew the shadow map (the others reused it)
 };

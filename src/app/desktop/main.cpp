@@ -27,7 +27,13 @@ int run(int argc, char** argv) {
     cli.add_option("--data", options.data, "the data folder (scenes/, sounds/, pictures/)");
     cli.add_option("--scene", options.scene,
                    "the scene to start with (default: the first of the build list)");
-    cli.add_option("--prefs", options.prefs, "the preferences file (default: in the user's data directory)");
+    cli.add_option("--prefs", options.prefs,
+                   "the preferences file (default: $XDG_DATA_HOME/sandbox/prefs.json, else "
+                   "~/.local/share/sandbox/prefs.json)");
+    bool reset = false;
+    cli.add_flag(
+        "--reset", reset,
+        "start over: forget the stored preferences (consent, place, sound, progress) before starting");
     cli.add_option("--screenshot", options.screenshot, "write the last frame to this PNG file and quit");
     cli.add_option("--record", options.record,
                    "write the session's input to this file as a session script for sandbox-run; at the end "
@@ -47,6 +53,10 @@ int run(int argc, char** argv) {
            "--bench-debris", options.benchDebris,
            "benchmark: scatter this many pieces of debris (rigid bodies) over the gameplay rooms' floor")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--bench-break-all", options.benchBreakAll,
+                   "benchmark: at the end of the warm-up, break every structure of the three environments in "
+                   "the room on screen, each this many times over (sandbox-bench H's heap)")
+        ->check(CLI::Range(0, 10));
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
@@ -113,6 +123,14 @@ int run(int argc, char** argv) {
     if (const auto problem = host::Preferences::unusable(prefs)) {
         std::fprintf(stderr, "sandbox: preferences: %s\n", problem->c_str());
         return app::kExitDataError;
+    }
+    if (reset) {
+        std::error_code ec;
+        if (std::filesystem::remove(prefs, ec))
+            std::fprintf(stderr, "sandbox: %s removed; starting over\n", prefs.string().c_str());
+        else if (ec)
+            std::fprintf(stderr, "sandbox: %s could not be removed: %s\n", prefs.string().c_str(),
+                         ec.message().c_str());
     }
     if (!quality.empty())
         options.quality = quality == "low"    ? host::QualityMode::Low

@@ -57,6 +57,8 @@ void EventWriter::emit(const nlohmann::ordered_json& body) {
     event["gameTime"] = world_ ? roundMicro(world_->time().time()) : 0.0;
     for (auto it = body.begin(); it != body.end(); ++it)
         event[it.key()] = it.value();
+    if (listener_) listener_(event);
+    if (form_ == Form::Silent) return;
     const std::string line = form_ == Form::JsonLines ? dumpJson(event) : readable(event);
     std::fputs(line.c_str(), out_);
     std::fputc('\n', out_);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -15,10 +16,14 @@ namespace app {
 /// "kind" and its own keys; or, for people, one readable line each.
 class EventWriter {
   public:
-    enum class Form { JsonLines, Readable };
+    /// Silent: nothing is written (a listener still hears every event).
+    enum class Form { JsonLines, Readable, Silent };
+    using Listener = std::function<void(const nlohmann::ordered_json& event)>;
 
     EventWriter(std::FILE* out, Form form) : out_(out), form_(form) {}
     void setWorld(const host::World* world) { world_ = world; }
+    /// Hears every event, as it is written, with its frame and times.
+    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     /// `body` holds "kind" and the event's keys.
     void emit(const nlohmann::ordered_json& body);
@@ -29,6 +34,7 @@ class EventWriter {
     std::FILE* out_;
     Form form_;
     const host::World* world_ = nullptr;
+    Listener listener_;
 };
 
 /// Numbers that came from 32-bit floats, written in their shortest form (0.3, not 0.30000001192092896).

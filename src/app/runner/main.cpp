@@ -2,6 +2,7 @@
 // JSON lines (see docs/session-runner.md).
 
 #include "app/app_host.h"
+#include "app/runner/commentary.h"
 #include "app/runner/event_writer.h"
 #include "app/runner/session_runner.h"
 #include "app/runner/session_script.h"
@@ -68,7 +69,7 @@ class TemporaryFolder {
 int run(int argc, char** argv) {
     CLI::App cli{"Plays a session script against the scenes of a data folder, headless."};
     std::string data = "data", scene, session, prefs, screen = "1280x720", frameTime;
-    bool readable = false;
+    bool readable = false, commentary = false;
     cli.add_option("--data", data, "the data folder (scenes/, sounds/)");
     cli.add_option("--scene", scene, "the scene to start with (default: the first of the build list)");
     cli.add_option("--session", session, "the session script")->required();
@@ -76,6 +77,10 @@ int run(int argc, char** argv) {
     cli.add_option("--dt", frameTime, "unscaled seconds per frame (default 1/60)");
     cli.add_option("--screen", screen, "screen size in pixels, WxH");
     cli.add_flag("--readable", readable, "write events as lines for people instead of JSON");
+    cli.add_flag(
+           "--commentary", commentary,
+           "instead of the events, tell what happens (attacks, gravity, what broke) and sum it up at the end")
+        ->excludes("--readable");
     CLI11_PARSE(cli, argc, argv);
 
     double dt = 1.0 / 60.0;
@@ -115,8 +120,10 @@ int run(int argc, char** argv) {
         return 1;
     }
 
-    app::EventWriter events(stdout,
-                            readable ? app::EventWriter::Form::Readable : app::EventWriter::Form::JsonLines);
+    const auto form = commentary ? app::EventWriter::Form::Silent
+                      : readable ? app::EventWriter::Form::Readable
+                                 : app::EventWriter::Form::JsonLines;
+    app::EventWriter events(stdout, form);
     host::RecordingAudioBackend audio;
     audio.setListener([&events](const host::RecordingAudioBackend::Event& e) {
         events.emit({{"kind", "audio"}, {"event", e.event}, {"source", e.source}, {"clip", e.clip}});
@@ -148,7 +155,13 @@ int run(int argc, char** argv) {
                          {"unit", a.unit}});
         });
     app::SessionRunner runner(host, events, {scene, session, dt});
-    return runner.run(commands);
+    if (!commentary) return runner.run(commands);
+    app::Commentary teller(host.world(), stdout);
+    events.setListener([&teller](const nlohmann::ordered_json& e) { teller.event(e); });
+    runner.setFrameListener([&teller] { teller.afterFrame(); });
+    const int status = runner.run(commands);
+    if (status == 0) teller.summary();
+    return status;
 }
 
 } // namespace

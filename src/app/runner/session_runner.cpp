@@ -60,6 +60,7 @@ void SessionRunner::runFrames(long long count) {
         host_.world().runFrame(options_.frameSeconds);
         // Each frame lasts its whole time on the clock, as real time goes on through a stall.
         host_.platform().clock.advance(options_.frameSeconds);
+        if (frameListener_) frameListener_();
     }
 }
 

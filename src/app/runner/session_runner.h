@@ -5,6 +5,7 @@
 #include "app/runner/session_script.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class SessionRunner {
     void setFrameSeconds(double seconds) { options_.frameSeconds = seconds; }
     /// Runs frames of the frame time in force; stops early when the application quits.
     void runFrames(long long count);
+    /// Called after every frame the script runs.
+    void setFrameListener(std::function<void()> listener) { frameListener_ = std::move(listener); }
     /// The object at an absolute path; a CommandFault when there is none.
     [[nodiscard]] host::SceneObject& object(const std::string& path) const;
 
@@ -48,6 +51,7 @@ class SessionRunner {
     Options options_;
     bool sceneLoaded_ = false;
     bool quit_ = false;
+    std::function<void()> frameListener_;
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "host/loop/routine.h"
 #include "host/meta/class_info.h"
 #include "host/meta/field_types.h"
+#include "host/meta/operation_ref.h"
 #include "host/scene/component.h"
 #include "host/scene/scene_object.h"
 
@@ -147,6 +148,7 @@ class ClassBuilder {
     template <auto Function> ClassBuilder& operation(std::string name) {
         using Op = detail::OperationOf<decltype(Function)>;
         OperationInfo op;
+        if (detail::operationName<Function>().empty()) detail::operationName<Function>() = name;
         op.name = std::move(name);
         op.arg = detail::argKindOf<typename Op::First>();
         op.arg2 = detail::argKindOf<typename Op::Second>();

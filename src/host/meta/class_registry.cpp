@@ -10,6 +10,17 @@ void detail::unregisteredClass(const std::type_info& type) {
                  __FILE__, __LINE__);
 }
 
+detail::OperationRef detail::registeredOperation(const ClassInfo& type, const std::string& name) {
+    const OperationInfo* op = name.empty() ? nullptr : type.findOperation(name);
+    if (!op)
+        assertFailed("op",
+                     "an operation of " + type.name +
+                         " is called by reference but not registered: list it in " + type.name +
+                         "::describe with operation<&" + type.name + "::Name>(\"Name\")",
+                     __FILE__, __LINE__);
+    return {&type, op};
+}
+
 ClassRegistry& ClassRegistry::instance() {
     static ClassRegistry registry;
     return registry;

@@ -111,16 +111,23 @@ void Camera::describe(ClassBuilder& c) {
     c.field<&Camera::backgroundColor>("backgroundColor");
     c.privateField<&Camera::framedFieldOfView>("framedFieldOfView");
     c.privateField<&Camera::framingPullBack>("framingPullBack");
+    c.privateField<&Camera::framingPitch>("framingPitch");
 }
 
 Vector3 Camera::viewPosition() const {
-    const Transform& t = transform();
-    return framingPullBack > 0 ? t.position() - t.forward() * framingPullBack : t.position();
+    const Vector3 position = transform().position();
+    return framingPullBack > 0 ? position - viewRotation() * Vector3::forward() * framingPullBack : position;
 }
 
-void Camera::setFraming(float fieldOfViewDegrees, float pullBack) {
+Quaternion Camera::viewRotation() const {
+    const Quaternion own = transform().rotation();
+    return framingPitch != 0 ? own * Quaternion::fromEuler(framingPitch, 0, 0) : own;
+}
+
+void Camera::setFraming(float fieldOfViewDegrees, float pullBack, float pitchDegrees) {
     framedFieldOfView = fieldOfViewDegrees;
     framingPullBack = pullBack;
+    framingPitch = pitchDegrees;
 }
 
 Camera::Lens Camera::lens() const {
@@ -140,8 +147,7 @@ Ray Camera::screenPointToRay(Vector2 pixel) const {
     const float ndcX = (2 * pixel.x / width) - 1;
     const float ndcY = 1 - (2 * pixel.y / height);
     const Vector3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1};
-    const Transform& t = transform();
-    return {viewPosition(), (t.rotation() * local).normalized()};
+    return {viewPosition(), (viewRotation() * local).normalized()};
 }
 
 Camera* Camera::main(const World& world) {

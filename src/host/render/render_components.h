@@ -138,18 +138,22 @@ class Camera : public Component {
     [[nodiscard]] static Camera* main(const World& world);
     static void describe(ClassBuilder& c);
 
-    /// The view as drawn and as taps see it: the configured field of view and the camera's position,
-    /// unless a play-area framing has widened the one or moved the eye back along the view axis.
+    /// The view as drawn and as taps see it: the configured field of view and the camera's pose, unless
+    /// a play-area framing has widened the one, tilted the view down (or up) from the camera's own pitch,
+    /// or moved the eye back along the view axis.
     [[nodiscard]] float viewFieldOfView() const {
         return framedFieldOfView > 0 ? framedFieldOfView : fieldOfView;
     }
     [[nodiscard]] Vector3 viewPosition() const;
-    void setFraming(float fieldOfViewDegrees, float pullBack);
+    [[nodiscard]] Quaternion viewRotation() const;
+    /// `pitchDegrees`: positive tilts the view downward, about the camera's own right axis.
+    void setFraming(float fieldOfViewDegrees, float pullBack, float pitchDegrees = 0);
     void clearFraming() { setFraming(0, 0); }
 
   private:
     float framedFieldOfView = 0; // 0: the configured one
     float framingPullBack = 0;
+    float framingPitch = 0;
 };
 
 /// The shared camera-shake effect: a shake runs while shakeTime is above 0, with an offset that decays

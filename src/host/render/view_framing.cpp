@@ -23,6 +23,8 @@ void ViewFraming::describe(ClassBuilder& c) {
     c.field<&ViewFraming::center>("center");
     c.field<&ViewFraming::size>("size");
     c.field<&ViewFraming::maxFieldOfView>("maxFieldOfView");
+    c.field<&ViewFraming::portraitCenter>("portraitCenter");
+    c.field<&ViewFraming::portraitSize>("portraitSize");
 }
 
 void ViewFraming::onActivate() {
@@ -45,6 +47,8 @@ void ViewFraming::onFrame() {
 
 void ViewFraming::fit(Camera& camera, int screenWidth, int screenHeight) const {
     if (screenWidth <= 0 || screenHeight <= 0) return;
+    const bool hasPortraitBox = portraitSize.x > 0 && portraitSize.y > 0 && portraitSize.z > 0;
+    if (screenHeight > screenWidth && hasPortraitBox && fillHeight(camera)) return;
     const float aspect = float(screenWidth) / float(screenHeight);
     const Transform& eye = camera.transform();
     const Quaternion toCamera = eye.rotation().inverse();
@@ -70,6 +74,29 @@ void ViewFraming::fit(Camera& camera, int screenWidth, int screenHeight) const {
     } else {
         camera.setFraming(widest, std::max(0.0f, pullBack));
     }
+}
+
+bool ViewFraming::fillHeight(Camera& camera) const {
+    const Transform& eye = camera.transform();
+    const Quaternion toCamera = eye.rotation().inverse();
+    // The angles above (positive) and below the camera's own axis of the box's corners ahead of it.
+    float top = -90, bottom = 90;
+    bool ahead = false;
+    for (int k = 0; k < 8; ++k) {
+        const Vector3 offset{(k & 1 ? 0.5f : -0.5f) * portraitSize.x, (k & 2 ? 0.5f : -0.5f) * portraitSize.y,
+                             (k & 4 ? 0.5f : -0.5f) * portraitSize.z};
+        const Vector3 p = toCamera * (transform().transformPoint(portraitCenter + offset) - eye.position());
+        if (p.z <= kNearestCorner) continue;
+        const float angle = std::atan2(p.y, p.z) * kRad2Deg;
+        top = std::max(top, angle);
+        bottom = std::min(bottom, angle);
+        ahead = true;
+    }
+    if (!ahead) return false;
+    const float widest = std::clamp(maxFieldOfView, kLowestFieldOfView, kHighestFieldOfView);
+    // Tilted to the middle of the two (a positive pitch looks down), and just wide enough for both.
+    camera.setFraming(std::clamp(top - bottom, kLowestFieldOfView, widest), 0, -(top + bottom) / 2);
+    return true;
 }
 
 } // namespace host

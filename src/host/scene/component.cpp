@@ -36,38 +36,25 @@ void Component::stopAllRoutines() {
     world().scheduler().stopRoutines(*this);
 }
 
-namespace {
-const OperationInfo* callable(const Component& c, std::string_view name) {
-    const OperationInfo* op = c.classInfo().findOperation(name);
-    if (!op || op->arg != ArgKind::None) {
-        c.world().log().write("no operation " + c.classInfo().name + "." + std::string(name) +
-                              " to call on '" + c.object().name() + "'");
-        return nullptr;
-    }
-    return op;
-}
-} // namespace
-
-void Component::callLater(std::string_view name, double delay) {
-    if (const OperationInfo* op = callable(*this, name)) world().scheduler().callLater(*this, *op, delay);
+const OperationInfo& Component::own(const detail::OperationRef& ref) const {
+    if (class_ == ref.type) return *ref.op;
+    const OperationInfo* mine = class_->findOperation(ref.op->name);
+    return mine && mine->arg == ArgKind::None ? *mine : *ref.op;
 }
 
-void Component::callRepeating(std::string_view name, double delay, double interval) {
-    if (const OperationInfo* op = callable(*this, name))
-        world().scheduler().callRepeating(*this, *op, delay, interval);
+void Component::scheduleCall(const detail::OperationRef& ref, double delay, double interval) {
+    if (interval < 0)
+        world().scheduler().callLater(*this, own(ref), delay);
+    else
+        world().scheduler().callRepeating(*this, own(ref), delay, interval);
 }
 
-void Component::cancelCalls(std::string_view name) {
-    if (const OperationInfo* op = class_->findOperation(name)) world().scheduler().cancelCalls(*this, op);
+void Component::cancelCallsOf(const detail::OperationRef* ref) {
+    world().scheduler().cancelCalls(*this, ref ? &own(*ref) : nullptr);
 }
 
-void Component::cancelCalls() {
-    world().scheduler().cancelCalls(*this, nullptr);
-}
-
-bool Component::isCallPending(std::string_view name) const {
-    const OperationInfo* op = class_->findOperation(name);
-    return op && world().scheduler().isCallPending(*this, *op);
+bool Component::isPending(const detail::OperationRef& ref) const {
+    return world().scheduler().isCallPending(*this, own(ref));
 }
 
 } // namespace host

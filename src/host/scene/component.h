@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host/loop/routine.h"
+#include "host/meta/class_registry_fwd.h"
+#include "host/meta/operation_ref.h"
 #include "host/platform/block_pool.h"
 #include "host/scene/contact.h"
 #include "host/scene/handle_table.h"
@@ -13,6 +15,7 @@ namespace host {
 
 class ClassBuilder;
 struct ClassInfo;
+struct OperationInfo;
 class SceneObject;
 class Transform;
 class World;
@@ -68,14 +71,19 @@ class Component {
     /// Starts a routine or calls an operation by its registered name; false (with a log line) if unknown.
     bool startRoutine(std::string_view name);
     void stopAllRoutines();
-    /// Calls the named parameterless operation after `delay` seconds of game time.
-    void callLater(std::string_view name, double delay);
+    /// Calls the parameterless operation F (one its class registers: ClassBuilder::operation) after
+    /// `delay` seconds of game time: `callLater<&Bullet::Disable>(2)`. A misspelt name does not build; the
+    /// operation is looked up once, at the first call.
+    template <auto F> void callLater(double delay) { scheduleCall(operation<F>(), delay, -1); }
     /// Calls it after `delay`, then every `interval` seconds, until cancelled or deactivated.
-    void callRepeating(std::string_view name, double delay, double interval);
-    /// Cancels every pending call of that name on this component.
-    void cancelCalls(std::string_view name);
-    void cancelCalls();
-    [[nodiscard]] bool isCallPending(std::string_view name) const;
+    template <auto F> void callRepeating(double delay, double interval) {
+        scheduleCall(operation<F>(), delay, interval < 0 ? 0 : interval);
+    }
+    /// Cancels every pending call of F on this component.
+    template <auto F> void cancelCalls() { cancelCallsOf(&operation<F>()); }
+    /// Cancels every pending call on this component.
+    void cancelCalls() { cancelCallsOf(nullptr); }
+    template <auto F> [[nodiscard]] bool isCallPending() const { return isPending(operation<F>()); }
 
     static void describe(ClassBuilder& c);
 
@@ -84,6 +92,19 @@ class Component {
     Component(const Component& other) : enabled_(other.enabled_) {}
 
   private:
+    template <auto F> static const detail::OperationRef& operation() {
+        using C = typename detail::ParameterlessOperation<decltype(F)>::Class;
+        static const detail::OperationRef ref =
+            detail::registeredOperation(classOf<C>(), detail::operationName<F>());
+        return ref;
+    }
+    // The operation as this component's class has it: a subclass that registers one of the same name
+    // calls its own, as a call by name would (looked up only then).
+    [[nodiscard]] const OperationInfo& own(const detail::OperationRef& ref) const;
+    void scheduleCall(const detail::OperationRef& ref, double delay, double interval); // interval < 0: once
+    void cancelCallsOf(const detail::OperationRef* ref);                               // null: every call
+    [[nodiscard]] bool isPending(const detail::OperationRef& ref) const;
+
     friend class World;
     friend class Scheduler;
     friend class ClassBuilder;

@@ -651,6 +651,23 @@ void World::reportAppState(bool foreground) {
     });
 }
 
+// ---- singletons ----------------------------------------------------------------------------------------
+
+Component* World::singletonOf(const std::type_info& type) const {
+    for (const auto& [registered, component] : singletons_)
+        if (*registered == type) return component.get();
+    return nullptr;
+}
+
+void World::setSingletonOf(const std::type_info& type, Component& component) {
+    for (auto& [registered, held] : singletons_)
+        if (*registered == type) {
+            held = Ref<Component>(&component);
+            return;
+        }
+    singletons_.emplace_back(&type, Ref<Component>(&component));
+}
+
 // ---- the frame -----------------------------------------------------------------------------------------
 
 void World::runFrame(double unscaledSeconds) {

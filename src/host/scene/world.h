@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +134,13 @@ class World {
     /// Changes whenever objects are renumbered in scene order (lists sorted by it re-sort then).
     [[nodiscard]] std::uint64_t sceneOrderEpoch() const;
 
+    /// The world's one registered component of class T (a manager others reach: the sound player, the
+    /// advertising controller), or null: it reads as empty once that component is destroyed, and goes
+    /// with the world, so nothing outlives the world that made it.
+    template <class T> [[nodiscard]] T* singleton() const { return static_cast<T*>(singletonOf(typeid(T))); }
+    /// Registers `component` as the world's T, in place of any earlier one.
+    template <class T> void setSingleton(T& component) { setSingletonOf(typeid(T), component); }
+
     /// Reports the application leaving or returning to the foreground; the components hear of it in the
     /// next frame's main-loop step, the advertising network at its next update (every report, even one
     /// that repeats the current state).
@@ -170,6 +178,9 @@ class World {
     [[nodiscard]] bool clearingScene() const { return clearingScene_; }
 
   private:
+    [[nodiscard]] Component* singletonOf(const std::type_info& type) const;
+    void setSingletonOf(const std::type_info& type, Component& component);
+
     // The object model's own steps, reached through SceneObject, Component and Transform.
     friend class SceneObject;
     friend class Component;
@@ -252,6 +263,7 @@ class World {
     mutable std::uint64_t sceneOrderEpoch_ = 1;
     mutable std::uint64_t nextSceneOrder_ = 0;
     bool foreground_ = true;
+    std::vector<std::pair<const std::type_info*, Ref<Component>>> singletons_;
     bool inFrame_ = false;
     bool clearingScene_ = false;
     Component* current_ = nullptr;

@@ -2,6 +2,8 @@
 // last frame as PNG, which is checked against what the scene says should be where. Run through
 // with_xvfb.sh, which provides DISPLAY.
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -60,11 +62,8 @@ Sampled litAroundTheCentre(const Picture& p) {
 
 class Window : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("sandbox-window-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    test_support::ScratchFolder scratch_{"sandbox-window"};
+    const std::filesystem::path& dir_ = scratch_.path();
 
     /// Runs the game for `frames` frames in a window of that size and reads the last frame; the game's
     /// output goes to `output` when given.
@@ -100,7 +99,6 @@ class Window : public ::testing::Test {
         return {0.5f * float(width), float(height) - 70 * scale};
     }
 
-    std::filesystem::path dir_;
     int shots_ = 0;
 };
 

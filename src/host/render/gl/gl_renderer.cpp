@@ -8,6 +8,7 @@
 #include "host/scene/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -260,9 +261,12 @@ GlRenderer::GlRenderer() {
             const std::string defines = "#define SHADOWS " + std::to_string(shadows) +
                                         "\n#define POINT_LIGHTS " + std::to_string(kPointLightVariants[i]) +
                                         "\n";
-            litPrograms_[std::size_t(shadows)][i] = link(kLitVertex, kLitFragment, defines);
+            LitProgram& lit = litPrograms_[std::size_t(shadows)][i];
+            lit.id = link(kLitVertex, kLitFragment, defines);
+            lit.locate();
         }
     shadowProgram_ = link(kShadowVertex, kShadowFragment);
+    shadowLightViewProjection_ = at(shadowProgram_, "uLightViewProjection");
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
@@ -291,7 +295,11 @@ GlRenderer::GlRenderer() {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) shadowsOn_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     particleProgram_ = link(kParticleVertex, kParticleFragment);
+    particleViewProjection_ = at(particleProgram_, "uViewProjection");
+    particleRight_ = at(particleProgram_, "uRight");
+    particleUp_ = at(particleProgram_, "uUp");
     trailProgram_ = link(kTrailVertex, kTrailFragment);
+    trailViewProjection_ = at(trailProgram_, "uViewProjection");
 
     for (MeshKind kind : kMeshKinds) {
         const MeshData& data = primitiveMesh(kind);
@@ -350,8 +358,8 @@ GlRenderer::~GlRenderer() {
     const GLuint buffers[] = {particleCorners_, particleInstances_, trailBuffer_};
     glDeleteBuffers(3, buffers);
     for (const auto& programs : litPrograms_)
-        for (unsigned program : programs)
-            glDeleteProgram(program);
+        for (const LitProgram& program : programs)
+            glDeleteProgram(program.id);
     glDeleteProgram(shadowProgram_);
     glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteTextures(1, &shadowMap_);
@@ -423,8 +431,7 @@ void GlRenderer::draw(const World& world, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera || width <= 0 || height <= 0) return;
 
-    const Transform& t = camera->transform();
-    const Quaternion rotation = t.rotation();
+    const Quaternion rotation = camera->viewRotation();
     Vector3 eye = camera->viewPosition();
     if (const CameraShake* shake = CameraShake::shared(world))
         eye += rotation * (shake->offset() * shakeStrength_);
@@ -457,24 +464,57 @@ void GlRenderer::draw(const World& world, int width, int height) {
     }
 }
 
+void GlRenderer::LitProgram::locate() {
+    viewProjection = at(id, "uViewProjection");
+    shadowMatrix = at(id, "uShadowMatrix");
+    shadowMap = at(id, "uShadowMap");
+    skyAmbient = at(id, "uSkyAmbient");
+    groundAmbient = at(id, "uGroundAmbient");
+    fogColor = at(id, "uFogColor");
+    eye = at(id, "uEye");
+    fogDensity = at(id, "uFogDensity");
+    directionalCount = at(id, "uDirectionalCount");
+    for (int i = 0; i < kMaxDirectionalLights; ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        directionalToLight[std::size_t(i)] = at(id, ("uDirectionalToLight" + index).c_str());
+        directionalColor[std::size_t(i)] = at(id, ("uDirectionalColor" + index).c_str());
+    }
+    // -1 past the program's own number of point lights, which GL ignores.
+    for (int i = 0; i < kMaxPointLights; ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        pointPositionInverseRange[std::size_t(i)] = at(id, ("uPointPositionInverseRange" + index).c_str());
+        pointColor[std::size_t(i)] = at(id, ("uPointColor" + index).c_str());
+    }
+}
+
 void GlRenderer::drawMeshes(const World& world, const Camera& camera, const float* viewProjection,
                             Vector3 eye) {
+    const auto started = std::chrono::steady_clock::now();
+    collectInstances(world);
+    collectLights(world, eye);
+    sortInstances(eye);
+    stats_.prepareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    uploadInstances();
+    const bool shadowed = shadowsOn_ && shadowsWanted_ && lights_.directional > 0;
+    Matrix4 shadowMatrix;
+    if (shadowed) {
+        // Around the view without its shake, so that a shaking camera does not redraw the map every frame.
+        shadowMatrix = drawShadowMap(
+            lights_.toLight[0], camera.viewPosition() + camera.transform().forward() * (kShadowReach * 0.8f));
+    } else {
+        shadowMapValid_ = false;
+    }
+    useLitProgram(shadowed, viewProjection, shadowMatrix, camera.backgroundColor, eye);
+    drawOpaque();
+    drawTranslucent(eye);
+}
+
+void GlRenderer::collectInstances(const World& world) {
     for (auto& list : instances_)
         list.clear();
     for (auto& list : translucent_)
         list.clear();
-    casters_.fill(0);
     casterPoses_.clear();
-    struct PointLight {
-        Vector3 position;
-        float range;
-        Vector3 color;
-        float weight;
-    };
-    std::vector<PointLight> points;
-    Vector3 toLight[kMaxDirectionalLights], directionalColor[kMaxDirectionalLights];
-    int directional = 0;
-
     for (const Component* c : world.active<Renderer>().all()) {
         const auto* r = static_cast<const Renderer*>(c);
         std::optional<MeshKind> kind = r->mesh.kind();
@@ -506,30 +546,40 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
             }
         }
     }
-    // Lights in scene order: the first directional light casts the shadows.
+}
+
+void GlRenderer::collectLights(const World& world, Vector3 eye) {
+    FrameLights& l = lights_;
+    l.directional = 0;
+    l.points.clear();
+    // In scene order: the first directional light casts the shadows.
     for (const Component* c : world.active<Light>().inSceneOrder()) {
         const auto* light = static_cast<const Light*>(c);
         const Transform& tr = light->transform();
         if (light->kind == LightKind::Directional) {
-            if (directional < kMaxDirectionalLights) {
-                toLight[directional] = -(tr.rotation() * Vector3::forward());
-                directionalColor[directional] = rgb(light->color, light->intensity);
-                ++directional;
+            if (l.directional < kMaxDirectionalLights) {
+                l.toLight[std::size_t(l.directional)] = -(tr.rotation() * Vector3::forward());
+                l.directionalColor[std::size_t(l.directional)] = rgb(light->color, light->intensity);
+                ++l.directional;
             }
         } else if (light->range > 0 && light->intensity > 0) {
             const Vector3 p = tr.position();
             // The lights that matter most to the view: bright, wide and near the camera.
             const float weight = light->intensity * light->range / (1 + distance(p, eye));
-            points.push_back({p, light->range, rgb(light->color, light->intensity), weight});
+            l.points.push_back({p, light->range, rgb(light->color, light->intensity), weight});
         }
     }
-    if (points.size() > std::size_t(pointLightLimit_)) {
-        std::partial_sort(points.begin(), points.begin() + pointLightLimit_, points.end(),
+    if (l.points.size() > std::size_t(pointLightLimit_)) {
+        std::partial_sort(l.points.begin(), l.points.begin() + pointLightLimit_, l.points.end(),
                           [](const PointLight& a, const PointLight& b) { return a.weight > b.weight; });
-        points.resize(std::size_t(pointLightLimit_));
+        l.points.resize(std::size_t(pointLightLimit_));
     }
+    stats_.directionalLights = l.directional;
+    stats_.pointLights = int(l.points.size());
+}
 
-    const Color sky = camera.backgroundColor;
+void GlRenderer::sortInstances(Vector3 eye) {
+    casters_.fill(0);
     for (MeshKind kind : kMeshKinds) {
         auto& list = instances_[std::size_t(kind)];
         if (list.empty()) continue;
@@ -543,56 +593,54 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
         const auto firstNonCaster = std::stable_partition(
             list.begin(), list.end(), [](const Instance& i) { return i.castsShadow != 0; });
         casters_[std::size_t(kind)] = std::size_t(firstNonCaster - list.begin());
-        upload(GL_ARRAY_BUFFER, meshes_[std::size_t(kind)].instanceBuffer, list.data(),
-               list.size() * sizeof(Instance));
     }
+}
 
-    const bool shadowed = shadowsOn_ && shadowsWanted_ && directional > 0;
-    Matrix4 shadowMatrix;
-    if (shadowed) {
-        // Around the view without its shake, so that a shaking camera does not redraw the map every frame.
-        shadowMatrix = drawShadowMap(toLight[0], camera.viewPosition() +
-                                                     camera.transform().forward() * (kShadowReach * 0.8f));
-    } else {
-        shadowMapValid_ = false;
+void GlRenderer::uploadInstances() {
+    for (MeshKind kind : kMeshKinds) {
+        const auto& list = instances_[std::size_t(kind)];
+        if (!list.empty())
+            upload(GL_ARRAY_BUFFER, meshes_[std::size_t(kind)].instanceBuffer, list.data(),
+                   list.size() * sizeof(Instance));
     }
+}
 
+void GlRenderer::useLitProgram(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix,
+                               Color sky, Vector3 eye) {
+    const FrameLights& l = lights_;
     std::size_t variant = 0;
-    while (kPointLightVariants[variant] < int(points.size()))
+    while (kPointLightVariants[variant] < int(l.points.size()))
         ++variant;
-    const unsigned program = litPrograms_[shadowed ? 1 : 0][variant];
-    glUseProgram(program);
-    glUniformMatrix4fv(at(program, "uViewProjection"), 1, GL_FALSE, viewProjection);
+    const LitProgram& program = litPrograms_[shadowed ? 1 : 0][variant];
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection);
     if (shadowed) {
-        glUniformMatrix4fv(at(program, "uShadowMatrix"), 1, GL_FALSE, shadowMatrix.m);
+        glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glUniform1i(at(program, "uShadowMap"), 0);
+        glUniform1i(program.shadowMap, 0);
     }
     // A hemisphere ambient: the sky's colour from above, a dim earth tone from below.
-    setVector(at(program, "uSkyAmbient"), rgb(sky, 0.45f));
-    setVector(at(program, "uGroundAmbient"), Vector3{0.16f, 0.15f, 0.14f} + rgb(sky, 0.08f));
-    setVector(at(program, "uFogColor"), rgb(sky));
-    setVector(at(program, "uEye"), eye);
-    glUniform1f(at(program, "uFogDensity"), 0.006f);
-    glUniform1i(at(program, "uDirectionalCount"), directional);
-    for (int i = 0; i < directional; ++i) {
-        const std::string index = "[" + std::to_string(i) + "]";
-        setVector(at(program, ("uDirectionalToLight" + index).c_str()), toLight[i].normalized());
-        setVector(at(program, ("uDirectionalColor" + index).c_str()), directionalColor[i]);
+    setVector(program.skyAmbient, rgb(sky, 0.45f));
+    setVector(program.groundAmbient, Vector3{0.16f, 0.15f, 0.14f} + rgb(sky, 0.08f));
+    setVector(program.fogColor, rgb(sky));
+    setVector(program.eye, eye);
+    glUniform1f(program.fogDensity, 0.006f);
+    glUniform1i(program.directionalCount, l.directional);
+    for (std::size_t i = 0; i < std::size_t(l.directional); ++i) {
+        setVector(program.directionalToLight[i], l.toLight[i].normalized());
+        setVector(program.directionalColor[i], l.directionalColor[i]);
     }
     // Slots beyond the scene's lights stay dark.
-    for (int i = 0; i < kPointLightVariants[variant]; ++i) {
-        const std::string index = "[" + std::to_string(i) + "]";
-        const PointLight p =
-            std::size_t(i) < points.size() ? points[std::size_t(i)] : PointLight{{}, 1, {}, 0};
-        glUniform4f(at(program, ("uPointPositionInverseRange" + index).c_str()), p.position.x, p.position.y,
-                    p.position.z, 1 / p.range);
-        setVector(at(program, ("uPointColor" + index).c_str()), p.color);
+    for (std::size_t i = 0; i < std::size_t(kPointLightVariants[variant]); ++i) {
+        const PointLight p = i < l.points.size() ? l.points[i] : PointLight{{}, 1, {}, 0};
+        glUniform4f(program.pointPositionInverseRange[i], p.position.x, p.position.y, p.position.z,
+                    1 / p.range);
+        setVector(program.pointColor[i], p.color);
     }
-    stats_.directionalLights = directional;
-    stats_.pointLights = int(points.size());
+}
 
+void GlRenderer::drawOpaque() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (MeshKind kind : kMeshKinds) {
@@ -608,7 +656,6 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
         ++stats_.drawCalls;
         stats_.meshInstances += list.size();
     }
-    drawTranslucent(eye);
 }
 
 void GlRenderer::drawTranslucent(Vector3 eye) {
@@ -697,7 +744,7 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     // themselves.
     glCullFace(GL_FRONT);
     glUseProgram(shadowProgram_);
-    glUniformMatrix4fv(at(shadowProgram_, "uLightViewProjection"), 1, GL_FALSE, lightViewProjection.m);
+    glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, lightViewProjection.m);
     for (MeshKind kind : kMeshKinds) {
         const std::size_t casters = casters_[std::size_t(kind)];
         if (casters == 0) continue;
@@ -726,7 +773,7 @@ void GlRenderer::drawTrails(const float* viewProjection, Vector3 eye) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(trailProgram_);
-    glUniformMatrix4fv(at(trailProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection);
+    glUniformMatrix4fv(trailViewProjection_, 1, GL_FALSE, viewProjection);
     glBindVertexArray(trailVao_);
     upload(GL_ARRAY_BUFFER, trailBuffer_, trailVertices_.data(), trailVertices_.size() * sizeof(TrailVertex));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(trailVertices_.size()));
@@ -748,9 +795,9 @@ void GlRenderer::drawParticles(const float* viewProjection, Vector3 eye, Vector3
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(particleProgram_);
-    glUniformMatrix4fv(at(particleProgram_, "uViewProjection"), 1, GL_FALSE, viewProjection);
-    setVector(at(particleProgram_, "uRight"), right);
-    setVector(at(particleProgram_, "uUp"), up);
+    glUniformMatrix4fv(particleViewProjection_, 1, GL_FALSE, viewProjection);
+    setVector(particleRight_, right);
+    setVector(particleUp_, up);
     glBindVertexArray(particleVao_);
     upload(GL_ARRAY_BUFFER, particleInstances_, billboards_.data(), billboards_.size() * sizeof(Billboard));
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(billboards_.size()));

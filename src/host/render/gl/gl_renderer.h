@@ -25,6 +25,7 @@ struct RenderStats {
     int directionalLights = 0;
     int sceneWidth = 0, sceneHeight = 0; // the 3D scene's pixels before scaling up
     bool shadowMapDrawn = false;         // false: no shadows, or the last frame's map was reused
+    double prepareSeconds = 0; // the renderer's own work on the meshes: collecting, lights, sorting (no GL)
 };
 
 /// Draws a World through its main camera with OpenGL 3.3 core: every enabled Renderer of an active object
@@ -77,8 +78,41 @@ class GlRenderer {
         float color[4];
         float castsShadow; // not read by the shaders: casters are sorted first, and only they are drawn
     };
-    void drawTranslucent(Vector3 eye);
+    /// A lit program and its uniforms' locations, looked up once when it is linked.
+    struct LitProgram {
+        unsigned id = 0;
+        int viewProjection = -1, shadowMatrix = -1, shadowMap = -1;
+        int skyAmbient = -1, groundAmbient = -1, fogColor = -1, eye = -1, fogDensity = -1;
+        int directionalCount = -1;
+        std::array<int, kMaxDirectionalLights> directionalToLight{}, directionalColor{};
+        std::array<int, kMaxPointLights> pointPositionInverseRange{}, pointColor{};
+        void locate();
+    };
+    /// The lights of a frame: directional ones in scene order, the point lights that matter most.
+    struct PointLight {
+        Vector3 position;
+        float range;
+        Vector3 color;
+        float weight;
+    };
+    struct FrameLights {
+        std::array<Vector3, kMaxDirectionalLights> toLight{}, directionalColor{};
+        int directional = 0;
+        std::vector<PointLight> points;
+    };
+
+    // The mesh pass, in its order: every renderer's instance into its mesh kind's list, the lights, the
+    // lists sorted, into their instance buffers, then the draws.
     void drawMeshes(const World& world, const Camera& camera, const float* viewProjection, Vector3 eye);
+    void collectInstances(const World& world);
+    void collectLights(const World& world, Vector3 eye);
+    void sortInstances(Vector3 eye);
+    void uploadInstances();
+    /// Binds the lit program for the lights and shadows and sets its uniforms.
+    void useLitProgram(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix, Color sky,
+                       Vector3 eye);
+    void drawOpaque();
+    void drawTranslucent(Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
     void drawParticles(const float* viewProjection, Vector3 eye, Vector3 right, Vector3 up, Vector3 forward);
 
@@ -117,11 +151,14 @@ class GlRenderer {
         bool failed = false;
     } sceneTarget_;
 
-    std::array<std::array<unsigned, kPointLightVariants.size()>, 2> litPrograms_{}; // without, with shadows
+    std::array<std::array<LitProgram, kPointLightVariants.size()>, 2> litPrograms_{}; // without, with shadows
+    FrameLights lights_;
     unsigned shadowProgram_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
+    int shadowLightViewProjection_ = -1;
     bool shadowsOn_ = true, shadowsWanted_ = true;
     float shakeStrength_ = 1;
     unsigned particleProgram_ = 0, trailProgram_ = 0;
+    int particleViewProjection_ = -1, particleRight_ = -1, particleUp_ = -1, trailViewProjection_ = -1;
     unsigned particleVao_ = 0, particleCorners_ = 0, particleInstances_ = 0;
     unsigned trailVao_ = 0, trailBuffer_ = 0;
 

@@ -1,12 +1,21 @@
 """Lift pads on the deck: each a column of "gravityUp" field over a glowing disc. A body that can be lifted
 (OnTriggerGravityUp) and enters the column floats up until it leaves it or its lift time runs out, then
-falls back in; a crate rides each pad."""
+falls back in; a crate rides each pad. The field pulses, 3.5 s on and 1.5 s off, so that what has come to
+rest on a pad is let fall and lifted again."""
+
+PULSE = {"name": "Pulse", "length": 5, "loop": True, "events": [
+    {"time": 0, "call": "SceneObject.SetActive", "arg": True, "target": {"ref": "Field"}},
+    {"time": 0, "call": "SceneObject.SetActive", "arg": True, "target": {"ref": "Glow"}},
+    {"time": 3.5, "call": "SceneObject.SetActive", "arg": False, "target": {"ref": "Field"}},
+    {"time": 3.5, "call": "SceneObject.SetActive", "arg": False, "target": {"ref": "Glow"}},
+]}
 
 
 def pad(name, position):
     x, y, z = position
     return {
         "name": name, "position": [x, y, z],
+        "components": [{"type": "Animator", "clips": [PULSE]}],
         "children": [
             {"name": "Disc", "position": [0, 0.03, 0], "scale": [3, 0.03, 3],
              "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": [0.3, 1.4, 2.2], "castShadows": False}]},
