@@ -177,14 +177,14 @@ TEST(GameplayScene, HeldAttacksStreamShotsWhileTheFireWidgetIsHeldAndSlidOverThe
     }
 }
 
-TEST(GameplayScene, TheUfoFliesWrapsAndBombsTheGroundInItsOwnViewUntilBack) {
+TEST(GameplayScene, TheUfoFliesInTheRoomsAirspaceAndBombsTheGroundInItsOwnViewUntilBack) {
     Session s(Session::ProjectData{});
     const std::string controls = kUi + "/UfoControls";
     const RunResult run =
         s.play(playAndArm("Guns", "Ufo") + "frames 1\ndump " + kBottom + " " + controls +
                " /UfoArena /UfoView /GameManager\nclick " + controls + "/SteerDown\nseconds 1.5\nclick " +
                controls + "/SteerRight\nseconds 3\nclick " + controls + "/Stop\nclick " + controls +
-               "/Drop\nseconds 5\ncount /UfoBomb\ncount /UfoBlast\ndump /UfoArena/Ufo\nclick " + controls +
+               "/Drop\nseconds 1.5\ncount /UfoBomb\ncount /UfoBlast\ndump /UfoArena/Ufo\nclick " + controls +
                "/Back\nframes 1\ndump " + kBottom + " " + controls + " /UfoArena /UfoView /GameManager\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<bool> shown;
@@ -197,15 +197,17 @@ TEST(GameplayScene, TheUfoFliesWrapsAndBombsTheGroundInItsOwnViewUntilBack) {
         for (const auto& c : e["components"])
             if (c["type"] == "GameManager") ufoMark.push_back(c["fields"]["isUfoEnabled"]);
     EXPECT_EQ(ufoMark, (std::vector<bool>{true, false}));
-    // From y = 14 it sank to the lower boundary and came in again at the top, 70 units up; then it flew
-    // screen-right (world -z) out over the ground beside the room, where its bomb fell.
+    // From y = 14 it sank to the lowest height of the room's airspace and stayed there; then it flew
+    // screen-right (world -z) to the airspace's side, clear of the wall, where its bomb fell to the floor.
     const json ufo = run.dump("/UfoArena/Ufo")["position"];
-    EXPECT_GT(ufo[1].get<double>(), 60);
-    EXPECT_LT(ufo[2].get<double>(), -30);
+    EXPECT_FLOAT_EQ(ufo[1].get<float>(), 4);
+    EXPECT_FLOAT_EQ(ufo[2].get<float>(), -13.5f);
     EXPECT_EQ(run.count("/UfoBomb"), 1);
     EXPECT_EQ(run.count("/UfoBlast"), 1);
-    EXPECT_EQ(withoutClicks(run.clips("oneshot")), (std::vector<std::string>{"ufoWarp"}));
-    EXPECT_EQ(run.logLinesBesideAds(), (std::vector<std::string>{"DOWN CALLED"}));
+    const auto clips = withoutClicks(run.clips("oneshot"));
+    ASSERT_FALSE(clips.empty());
+    EXPECT_EQ(clips.front(), "ufoWarp") << "the bomb's blast on the ground";
+    EXPECT_TRUE(run.logLinesBesideAds().empty()) << run.logLinesBesideAds().front();
 }
 
 TEST(GameplayScene, TheMassiveStrikesBlastGrowsItsShockWaveToTheCameraAndLeavesALaterStrikeWhole) {

@@ -1,5 +1,6 @@
 // The interface in every state at phone, tablet and desktop sizes, as the runner's layout reports it: no two
-// controls overlap, none lies off the screen or under the banner, and every text fits its box.
+// controls overlap, none lies off the screen or under the banner, every text fits its box, and no text lies
+// over a control it does not belong to.
 
 #include "session.h"
 
@@ -53,6 +54,8 @@ std::vector<State> states() {
         {"countdown", kPlay + arm("Specials", "BlackHole") + "seconds 1\n"},
         {"advertisement showing", kPlay + arm("Specials", "BlackHole") + "seconds 3.5\n"},
         {"gameplay with the banner", "prefs DirectPlay 1\nframes 3\nseconds 1\n"},
+        {"UFO with the banner", "prefs DirectPlay 1\nframes 3\nseconds 1\n" + arm("Guns", "Ufo") +
+                                    "seconds 4\nads close\nframes 3\n"},
         {"interface hidden", kPlay + "click " + kUi + "/HideButtons\nframes 1\n"},
     };
     const std::pair<const char*, const char*> attacks[] = {
@@ -82,19 +85,35 @@ bool overlap(const Box& a, const Box& b) {
     return across > 0.5 && down > 0.5;
 }
 
+bool inside(const Box& a, const Box& b) {
+    return a.x >= b.x - 0.5 && a.y >= b.y - 0.5 && a.x + a.w <= b.x + b.w + 0.5 &&
+           a.y + a.h <= b.y + b.h + 0.5;
+}
+
+// One widget inside the other: a button's label, or a panel's control.
+bool nested(const std::string& a, const std::string& b) {
+    return a.rfind(b + "/", 0) == 0 || b.rfind(a + "/", 0) == 0;
+}
+
 /// Every fault of one layout, one line each.
 std::vector<std::string> faults(const nlohmann::json& layout) {
     std::vector<std::string> out;
     const double width = layout["screen"][0], height = layout["screen"][1];
-    std::vector<Box> controls, banners;
+    std::vector<Box> controls, banners, texts;
     for (const auto& ad : layout["ads"])
         if (ad["format"] == "banner") banners.push_back(boxOf(ad, "the banner"));
     for (const auto& w : layout["widgets"]) {
         const Box box = boxOf(w, w["path"]);
+        // A text wholly under a later widget that takes the pointer (a backdrop, a badge) is not seen.
+        for (Box& text : texts)
+            if (inside(text, box) && (w["interactive"] || w["blocker"])) text.path.clear();
         if (w.contains("text") && !w["textFits"])
             out.push_back("text of " + box.path + " (" + w["textSize"].dump() + ") does not fit " +
                           w["rect"].dump() + ": " + w["text"].get<std::string>());
-        if (!w["interactive"]) continue;
+        if (!w["interactive"]) {
+            if (w.contains("text")) texts.push_back(box);
+            continue;
+        }
         if (box.x < -0.5 || box.y < -0.5 || box.x + box.w > width + 0.5 || box.y + box.h > height + 0.5)
             out.push_back(box.path + " " + w["rect"].dump() + " is off the screen");
         for (const Box& other : controls)
@@ -103,6 +122,11 @@ std::vector<std::string> faults(const nlohmann::json& layout) {
             if (overlap(box, banner)) out.push_back(box.path + " is under the banner");
         controls.push_back(box);
     }
+    // A text that lies over a control it does not label hides it, or is hidden by it.
+    for (const Box& text : texts)
+        for (const Box& control : controls)
+            if (!text.path.empty() && overlap(text, control) && !nested(text.path, control.path))
+                out.push_back("text of " + text.path + " lies over " + control.path);
     return out;
 }
 

@@ -1,11 +1,15 @@
-"""The UFO attack's play area, shown while the UFO flies: the UFO, the four boundary triggers that wrap it
-round (130 units apart sideways, along z, and 75 apart up and down, so that the fixed wrap offsets of 130
-and 70 land it just inside the other side), faint lines marking them, and the "ground" its bombs blast
-on: a track along its flight line through the room and the ground outside."""
+"""The UFO attack's play area, shown while the UFO flies: the UFO, which keeps to the room's airspace (its
+view frames the room), the four boundary triggers that would wrap it round (130 units apart sideways, along
+z, and 75 apart up and down, so that the fixed wrap offsets of 130 and 70 land it just inside the other
+side; the airspace lies well inside them, so steering never reaches them), faint lines marking them, and
+the "ground" its bombs blast on: a track along its flight line through the room and the ground outside."""
 import math
 
 PLANE_X = 10  # the UFO flies in this plane
 RADIUS = 1.6  # its trigger's radius (the wraps leave room for it; the saucer drawn is wider)
+# The room's airspace it keeps to: clear of the side walls (at +-17.5) and above the furniture, under the
+# ceiling (at 16); slow enough to steer across a room about 35 units wide.
+REACH, LOW, HIGH, SPEED = 13.5, 4, 13, 8
 SIDE = 68  # boundary centres along z; their inner faces at +-67.5
 BOTTOM, TOP = 0, 76  # boundary centres along y; inner faces at 0.5 and 75.5
 
@@ -41,7 +45,9 @@ def ufo():
         "components": [
             {"type": "RigidBody", "isKinematic": True, "useGravity": False},
             {"type": "SphereCollider", "isTrigger": True, "radius": RADIUS},
-            {"type": "UFOController", "speed": 14},
+            {"type": "UFOController", "speed": SPEED},
+            # It flies in the room's airspace: steered into a wall or the floor's height, it stops there.
+            {"type": "KeepInside", "center": [PLANE_X, (LOW + HIGH) / 2, 0], "size": [0, HIGH - LOW, 2 * REACH]},
             {"type": "NukeBomb", "Prefab": {"template": "UfoBomb"}},
             {"type": "OnEnableUfoBool", "GameManager": {"ref": "/GameManager", "component": "GameManager"}},
         ],

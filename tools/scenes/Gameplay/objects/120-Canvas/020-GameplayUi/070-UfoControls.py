@@ -49,6 +49,7 @@ def build():
                 "name": "Hint",
                 "components": [
                     {"type": "RectTransform", "anchor": [0.5, 1], "position": [0, -110], "size": [700, 52]},
+                    {"type": "BelowBanner"},
                     {"type": "Image", "color": [0, 0, 0, 0.35], "raycastTarget": False},
                     {"type": "Text", "text": "Steer the UFO with the arrows; DROP lets a bomb fall on the ground.",
                      "fontSize": 20, "color": [0.8, 1, 0.9, 0.95]},
