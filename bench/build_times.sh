@@ -46,6 +46,37 @@ relink_after_edit() {
     cmake --build --preset debug -j "$jobs" >/dev/null
 }
 
+# A component of five lines, compiled as a game component is (by obj_lerp.cpp's command).
+five_line_component() {
+    local file="$PWD/$build/five_line_component.cpp"
+    cat >"$file" <<'CPP'
+#include "host/meta/class_registry.h"
+#include "host/scene/world.h"
+class Five : public host::Component {
+  public:
+    int n = 0;
+    void onFrame() override { ++n; }
+    static void describe(host::ClassBuilder& c) { c.field<&Five::n>("n"); }
+};
+HOST_COMPONENT(Five)
+CPP
+    local dir cmd
+    dir=$(python3 -c "import json;print(next(e['directory'] for e in json.load(open('$build/compile_commands.json')) if e['file'].endswith('src/projectiles/obj_lerp.cpp')))")
+    cmd=$(python3 -c "import json;print(next(e['command'] for e in json.load(open('$build/compile_commands.json')) if e['file'].endswith('src/projectiles/obj_lerp.cpp')))")
+    cmd="${cmd%% -o *} -o /dev/null -c $file"
+    local best=""
+    for _ in 1 2 3; do
+        local t0 t1
+        t0=$(date +%s.%N)
+        (cd "$dir" && eval "$cmd")
+        t1=$(date +%s.%N)
+        best=$(python3 -c "t=$t1-$t0;b='$best';print(f'{t:.2f}' if not b or t<float(b) else b)")
+    done
+    rm -f "$file"
+    echo "compile a five-line component: ${best} s"
+}
+
+five_line_component
 compile_time src/game_flow/sound_manager.cpp
 compile_time src/projectiles/obj_lerp.cpp
 compile_time src/attacks/mouse_position.cpp

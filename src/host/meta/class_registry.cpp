@@ -2,6 +2,10 @@
 
 namespace host {
 
+const ClassInfo* detail::registeredClass(const std::type_info& type) {
+    return ClassRegistry::instance().find(std::type_index(type));
+}
+
 void detail::unregisteredClass(const std::type_info& type) {
     const std::string name = typeName(type);
     assertFailed("registered",

@@ -2,6 +2,7 @@
 
 #include "host/meta/class_builder.h"
 #include "host/meta/class_info.h"
+#include "host/meta/class_registry_fwd.h"
 #include "host/platform/assert.h"
 
 #include <map>
@@ -55,19 +56,6 @@ class ClassRegistry {
     std::unordered_map<std::type_index, const ClassInfo*> byType_;
     std::unique_ptr<ClassInfo> sceneObject_;
 };
-
-namespace detail {
-[[noreturn]] void unregisteredClass(const std::type_info& type);
-}
-
-/// The registered description of T. An unregistered class stops the program naming it, in every build: the
-/// alternative is a null description.
-template <class T> const ClassInfo& classOf() {
-    static const ClassInfo* info = ClassRegistry::instance().find<T>();
-    if (!info) [[unlikely]]
-        detail::unregisteredClass(typeid(T));
-    return *info;
-}
 
 } // namespace host
 

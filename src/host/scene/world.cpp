@@ -11,9 +11,29 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace host {
+
+template <class Visit> void World::walkTree(SceneObject& root, Visit&& visit, Children children) {
+    // An explicit stack: scene trees may be deeper than the call stack allows.
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, SceneObject&>, bool>) {
+            if (!visit(*o)) continue; // false: not its descendants
+        } else {
+            visit(*o);
+        }
+        const auto& below = o->transform_.children_;
+        if (children == Children::InOrder)
+            stack.insert(stack.end(), below.rbegin(), below.rend());
+        else
+            stack.insert(stack.end(), below.begin(), below.end());
+    }
+}
 
 World::World(Platform& platform, Preferences& prefs, AudioSystem& audio)
     : platform_(platform), prefs_(prefs), audio_(audio), scheduler_(*this), input_(std::make_unique<Input>()),
@@ -131,31 +151,21 @@ void World::link(SceneObject& root, SceneObject* parent) {
         roots_.push_back(&root);
     }
     // A new root's components come last in scene order, so they are appended; anything else re-sorts.
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->attached_ = true;
-        o->isTemplate_ = false;
-        if (!parent) o->sceneOrder_ = nextSceneOrder_++;
-        for (auto& c : o->components_)
+    walkTree(root, [this, parent](SceneObject& o) {
+        o.attached_ = true;
+        o.isTemplate_ = false;
+        if (!parent) o.sceneOrder_ = nextSceneOrder_++;
+        for (auto& c : o.components_)
             addToFrameLists(*c);
-        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
-            stack.push_back(*it);
-    }
+    });
 }
 
 void World::attachTemplate(SceneObject& root) {
     templateRoots_.push_back(&root);
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->attached_ = true;
-        o->isTemplate_ = true;
-        for (SceneObject* child : o->transform_.children_)
-            stack.push_back(child);
-    }
+    walkTree(root, [](SceneObject& o) {
+        o.attached_ = true;
+        o.isTemplate_ = true;
+    });
 }
 
 void World::discardDetached(SceneObject& root) {
@@ -380,82 +390,81 @@ void World::runDestroyHandler(Component& c) {
 }
 
 void World::flushDestroyed() {
-    // Handlers that run here may destroy more; repeat until nothing is left.
     std::vector<Component*> finishedComponents;
     std::vector<SceneObject*> finishedObjects;
+    // Handlers that run here may destroy more; repeat until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         std::vector<Component*> components;
         components.swap(componentDestroyQueue_);
         for (Component* c : components) {
-            if (c->active_) {
-                setComponentActive(*c, false);
-                runAs(*c, [c] { c->onDeactivate(); });
-            }
-            runDestroyHandler(*c);
-            scheduler_.cancelAll(*c);
+            endDestroyedComponent(*c);
             finishedComponents.push_back(c);
         }
         std::vector<SceneObject*> objects;
         objects.swap(destroyQueue_);
         for (SceneObject* root : objects) {
-            std::vector<SceneObject*> tree;
-            std::vector<SceneObject*> stack{root};
-            while (!stack.empty()) {
-                SceneObject* o = stack.back();
-                stack.pop_back();
-                tree.push_back(o);
-                for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
-                    stack.push_back(*it);
-            }
-            // Handlers may add components to these objects, so the lists are walked by index.
-            for (SceneObject* o : tree) {
-                o->activeInHierarchy_ = false;
-                for (std::size_t i = 0; i < o->components_.size(); ++i) {
-                    Component* c = o->components_[i].get();
-                    if (!c->active_) continue;
-                    setComponentActive(*c, false);
-                    runAs(*c, [c] { c->onDeactivate(); });
-                }
-            }
-            for (SceneObject* o : tree)
-                for (std::size_t i = 0; i < o->components_.size(); ++i) {
-                    Component* c = o->components_[i].get();
-                    c->destroyed_ = true; // also what a handler added to the dying object
-                    handles_.release(c->handle_);
-                    runDestroyHandler(*c); // once, even if the component was destroyed on its own too
-                    scheduler_.cancelAll(*c);
-                }
+            endDestroyedTree(*root);
             finishedObjects.push_back(root);
         }
     }
     if (finishedComponents.empty() && finishedObjects.empty()) return;
+    freeFinished(finishedComponents, finishedObjects);
+}
 
+void World::endDestroyedComponent(Component& c) {
+    if (c.active_) {
+        setComponentActive(c, false);
+        runAs(c, [&c] { c.onDeactivate(); });
+    }
+    runDestroyHandler(c);
+    scheduler_.cancelAll(c);
+}
+
+void World::endDestroyedTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    walkTree(root, [&tree](SceneObject& o) { tree.push_back(&o); });
+    // Handlers may add components to these objects, so the lists are walked by index.
+    for (SceneObject* o : tree) {
+        o->activeInHierarchy_ = false;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->active_) continue;
+            setComponentActive(*c, false);
+            runAs(*c, [c] { c->onDeactivate(); });
+        }
+    }
+    for (SceneObject* o : tree)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            c->destroyed_ = true; // also what a handler added to the dying object
+            handles_.release(c->handle_);
+            runDestroyHandler(*c); // once, even if the component was destroyed on its own too
+            scheduler_.cancelAll(*c);
+        }
+}
+
+void World::freeFinished(const std::vector<Component*>& components, const std::vector<SceneObject*>& roots) {
     auto gone = [](Component* c) { return c->destroyed_; };
     for (HandlerList* list : {&frames_, &physicsSteps_}) {
         std::erase_if(list->members, gone);
         list->markStale();
     }
-
-    for (Component* c : finishedComponents) {
+    for (Component* c : components) {
         if (c->object_->destroyed_) continue; // freed with its object below
         auto& list = c->object_->components_;
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                    list.end());
     }
-    for (SceneObject* root : finishedObjects) {
+    for (SceneObject* root : roots) {
         SceneObject* parent = root->transform_.parent_;
         auto& siblings =
             parent ? parent->transform_.children_ : (root->isTemplate_ ? templateRoots_ : roots_);
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-        std::vector<SceneObject*> stack{root};
+        // Freed in this order (last children first) so that the storage order, which the app-state
+        // listeners are called in, stays as it was.
         std::vector<SceneObject*> tree;
-        while (!stack.empty()) {
-            SceneObject* o = stack.back();
-            stack.pop_back();
-            tree.push_back(o);
-            for (SceneObject* child : o->transform_.children_)
-                stack.push_back(child);
-        }
+        walkTree(
+            *root, [&tree](SceneObject& o) { tree.push_back(&o); }, Children::LastFirst);
         for (SceneObject* o : tree)
             freeObject(*o);
     }
@@ -564,15 +573,12 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 }
 
 void World::forEachObject(const std::function<void(SceneObject&)>& f) const {
-    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o->destroyed_) continue;
-        f(*o);
-        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
-            stack.push_back(*it);
-    }
+    for (SceneObject* root : std::vector<SceneObject*>(roots_))
+        walkTree(*root, [&f](SceneObject& o) {
+            if (o.destroyed_) return false; // nor what lies below it
+            f(o);
+            return true;
+        });
 }
 
 // ---- the systems' lists ---------------------------------------------------------------------------------
@@ -626,14 +632,7 @@ std::uint64_t World::sceneOrderEpoch() const {
 }
 
 void World::numberInSceneOrder(SceneObject& root) const {
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        o->sceneOrder_ = nextSceneOrder_++;
-        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it)
-            stack.push_back(*it);
-    }
+    walkTree(root, [this](SceneObject& o) { o.sceneOrder_ = nextSceneOrder_++; });
 }
 
 void World::reportAppState(bool foreground) {

@@ -2,7 +2,8 @@
 
 #include "host/loop/scheduler.h"
 #include "host/loop/time.h"
-#include "host/meta/class_registry.h"
+#include "host/meta/class_info.h"
+#include "host/meta/class_registry_fwd.h"
 #include "host/scene/active_components.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
@@ -178,6 +179,13 @@ class World {
     [[nodiscard]] bool clearingScene() const { return clearingScene_; }
 
   private:
+    /// How a walk takes an object's children: in scene order, or last first.
+    enum class Children { InOrder, LastFirst };
+    /// Calls visit(object) on `root` and each of its descendants, parents first; a visit that returns
+    /// false leaves out that object's descendants (world.cpp).
+    template <class Visit>
+    static void walkTree(SceneObject& root, Visit&& visit, Children children = Children::InOrder);
+
     [[nodiscard]] Component* singletonOf(const std::type_info& type) const;
     void setSingletonOf(const std::type_info& type, Component& component);
 
@@ -211,6 +219,10 @@ class World {
     void refreshComponent(Component& component);
     void markDestroyed(SceneObject& object);
     void flushDestroyed();
+    // Its steps: the handlers of a destroyed component and of a destroyed tree, then freeing them.
+    void endDestroyedComponent(Component& c);
+    void endDestroyedTree(SceneObject& root);
+    void freeFinished(const std::vector<Component*>& components, const std::vector<SceneObject*>& roots);
     void runDestroyHandler(Component& component);
     void runStarts();
     void runPhysicsSteps();
