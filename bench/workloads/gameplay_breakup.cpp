@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,14 @@ constexpr double kFrame = 1.0 / 60;
 
 double millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// This thread's processor time in milliseconds: on a shared machine a frame's wall time also counts the
+// time the core gave to other work.
+double threadCpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 int awakeDebris(host::World& world) {
@@ -95,14 +104,17 @@ class GameplayBench {
 /// What a run of timed frames measured.
 struct Frames {
     std::vector<double> ms;
+    std::vector<double> cpuMs; // the same frames in processor time
     double total = 0, physics = 0;
+    double worstPhysics = 0; // the most a frame's fixed steps took
     int awakeDebrisMax = 0;
     host::PhysicsStats peak;    // the most of each figure seen after a frame
     double contactsPerStep = 0; // touching pairs, averaged over the frames that stepped
     double asleepAt = -1;       // seconds after the break when no debris was awake any more, or -1
 
-    [[nodiscard]] double sorted(double fraction) const {
-        std::vector<double> s = ms;
+    [[nodiscard]] double sorted(double fraction) const { return sortedOf(ms, fraction); }
+    [[nodiscard]] double sortedCpu(double fraction) const { return sortedOf(cpuMs, fraction); }
+    [[nodiscard]] static double sortedOf(std::vector<double> s, double fraction) {
         std::sort(s.begin(), s.end());
         return s[std::min(s.size() - 1, std::size_t(fraction * double(s.size())))];
     }
@@ -115,12 +127,15 @@ Frames timeFrames(GameplayBench& bench, int count) {
     int stepped = 0;
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMillis();
         bench.world().runFrame(kFrame);
         const double ms = millis(Clock::now() - start);
+        f.cpuMs.push_back(threadCpuMillis() - cpuStart);
         f.ms.push_back(ms);
         f.total += ms;
         const double physicsMs = bench.physics().takeStepSeconds() * 1000;
         f.physics += physicsMs;
+        f.worstPhysics = std::max(f.worstPhysics, physicsMs);
         const int awake = awakeDebris(bench.world());
         f.awakeDebrisMax = std::max(f.awakeDebrisMax, awake);
         if (awake > 0)
@@ -176,6 +191,7 @@ int runWorkloadE(const std::vector<std::string>& args) {
         .add("median_frame_ms", f.sorted(0.5), 3)
         .add("worst_frame_ms", f.sorted(1), 3)
         .add("first_frame_ms", f.ms.front(), 3)
+        .add("worst_physics_ms", f.worstPhysics, 3)
         .add("physics_share", f.total > 0 ? f.physics / f.total : 0, 3)
         .add("awake_debris_max", (long long)f.awakeDebrisMax)
         .add("awake_debris_end", (long long)awakeDebris(world))
@@ -225,6 +241,10 @@ int runWorkloadH(const std::vector<std::string>& args) {
         .add("median_frame_ms", f.sorted(0.5), 3)
         .add("p95_frame_ms", f.sorted(0.95), 3)
         .add("worst_frame_ms", f.sorted(1), 3)
+        .add("worst_physics_ms", f.worstPhysics, 3)
+        .add("median_frame_cpu_ms", f.sortedCpu(0.5), 3)
+        .add("p95_frame_cpu_ms", f.sortedCpu(0.95), 3)
+        .add("worst_frame_cpu_ms", f.sortedCpu(1), 3)
         .add("physics_share", f.total > 0 ? f.physics / f.total : 0, 3)
         .add("debris_end", (long long)end.debris)
         .add("awake_max", (long long)f.peak.awakeBodies)

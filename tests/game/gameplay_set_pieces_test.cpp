@@ -173,11 +173,12 @@ TEST(GameplaySetPieces, AShotFreezesTheDroneAndStopsItsBeacon) {
 TEST(GameplaySetPieces, WhenTheAirlockHatchBreaksItsVentStripsTheCanistersWhichDropOutOfTheStation) {
     const RunResult run = play(2, "set /SpaceStation/AirlockHatch OnTriggerEnablePieces.health 1\n" +
                                       arm("Guns", "Pistol") + "tap " + gameplayPixel(Point{1, 0.3, -5}) +
-                                      "\nframes 20\ndump /SpaceStation/Canister1/Shell\nseconds 5\n"
+                                      "\nseconds 1\ndump /SpaceStation/Canister1/Shell\nseconds 5\n"
                                       "count /SpaceStation/Canister1\ncount /SpaceStation/Canister2\n"
                                       "count /SpaceStation/Canister3\n");
     bool solid = false;
-    for (const auto& c : run.dump("/SpaceStation/Canister1/Shell")["components"])
+    const json shell = run.dump("/SpaceStation/Canister1/Shell");
+    for (const auto& c : shell["components"])
         solid = solid || c["type"] == "BoxCollider";
     EXPECT_FALSE(solid) << "the vent took the canister's shell";
     EXPECT_EQ(run.counts(), (std::vector<int>{0, 0, 0})) << "through the deck and into the void";

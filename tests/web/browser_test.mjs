@@ -155,6 +155,12 @@ async function play(cssWidth, cssHeight) {
     await shot('consent');
     const tab = context.waitForEvent('page', { timeout: 10000 }).catch(() => null);
     await tapWidget('/Canvas/Form/PrivacyLink');
+    // The first touch starts the sound (browsers allow it only then) and asks for the full screen.
+    await page.waitForTimeout(300);
+    const started = await page.evaluate(() => [Module.SDL2 && Module.SDL2.audioContext &&
+      Module.SDL2.audioContext.state, !!document.fullscreenElement]);
+    check(started[0] === 'running', `${tag}: after the first touch the sound runs (${started[0]})`);
+    check(started[1], `${tag}: the first touch puts the page in full screen`);
     const opened = await tab;
     const url = await waitFor('url', (e) => e.kind === 'url');
     check(opened && url && opened.url() === url.url, `${tag}: the privacy policy opens in a new tab`);
@@ -275,11 +281,40 @@ async function play(cssWidth, cssHeight) {
   }
 }
 
+// A browser whose storage fails: one log line, and the game plays on with its preferences in memory.
+async function withoutStorage() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sandbox-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath, headless: true, chromiumSandbox: !root,
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+    args: ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
+      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  await context.addInitScript(() => {
+    IDBFactory.prototype.open = () => { throw new DOMException('storage switched off', 'UnknownError'); };
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const events = [];
+  page.on('console', (m) => { if (m.text().startsWith('{')) events.push(JSON.parse(m.text())); });
+  try {
+    await page.goto(address);
+    await page.waitForFunction(() => window.sandboxInteractiveAt, null, { timeout: 30000 }).catch(() => {});
+    await page.waitForTimeout(500);
+    const lines = events.filter((e) => e.kind === 'log' && /storage/.test(e.text));
+    check(lines.length === 1 && events.some((e) => e.kind === 'scene' && e.name === 'Consent'),
+      `without browser storage: one log line (${lines.map((e) => e.text).join(' | ')}) and the game starts`);
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 try {
   for (const size of opt.size || ['390x844', '844x390']) {
     const [w, h] = size.split('x').map(Number);
     await play(w, h);
   }
+  await withoutStorage();
 } finally {
   server.close();
 }

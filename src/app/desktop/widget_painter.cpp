@@ -1,6 +1,7 @@
 #include "app/desktop/widget_painter.h"
 
 #include "host/math/color.h"
+#include "host/platform/file_reader.h"
 #include "host/platform/log.h"
 #include "host/render/gl/gl.h"
 #include "host/scene/scene_object.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,9 @@ namespace app {
 namespace {
 
 constexpr float kFontPixels = 48; // rasterised once, scaled to each text's size
+// Files beyond these are not read: no font or picture of the interface comes near.
+constexpr std::size_t kMaxFontBytes = std::size_t(32) << 20;
+constexpr std::size_t kMaxPictureBytes = std::size_t(32) << 20;
 
 ImU32 toImGui(host::Color c, float alpha = 1) {
     auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -74,14 +79,20 @@ WidgetPainter::WidgetPainter(const std::filesystem::path& dataFolder, host::Log&
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     };
     for (const auto& file : candidates) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        std::string bytes;
+        int error = 0;
+        if (host::readRegularFile(file, bytes, error, {.maxBytes = kMaxFontBytes}) != host::FileRead::Ok ||
+            bytes.empty())
+            continue;
         // The glyphs are rasterised large and drawn smaller, so they need no oversampling: the atlas is a
         // quarter of the size.
         ImFontConfig config;
         config.OversampleH = 1;
         config.OversampleV = 1;
-        font_ = io.Fonts->AddFontFromFileTTF(file.string().c_str(), kFontPixels, &config);
+        // The atlas owns the copy and frees it with IM_FREE.
+        void* owned = IM_ALLOC(bytes.size());
+        std::memcpy(owned, bytes.data(), bytes.size());
+        font_ = io.Fonts->AddFontFromMemoryTTF(owned, int(bytes.size()), kFontPixels, &config);
         if (font_) break;
     }
     if (!font_) {
@@ -100,10 +111,13 @@ unsigned WidgetPainter::texture(const std::string& sprite) {
     if (auto it = textures_.find(sprite); it != textures_.end()) return it->second;
     unsigned id = 0;
     const std::filesystem::path file = pictures_ / (sprite + ".png");
-    std::error_code ec;
-    if (sprite.find('/') == std::string::npos && std::filesystem::is_regular_file(file, ec)) {
+    std::string bytes;
+    int error = 0;
+    if (sprite.find('/') == std::string::npos &&
+        host::readRegularFile(file, bytes, error, {.maxBytes = kMaxPictureBytes}) == host::FileRead::Ok) {
         int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+        unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                      int(bytes.size()), &w, &h, &channels, 4);
         if (pixels) {
             glGenTextures(1, &id);
             glBindTexture(GL_TEXTURE_2D, id);

@@ -274,6 +274,7 @@ void actWorld(SessionRunner& r, const SessionCommand&) {
                      {"gravity", tidyNumbers(vec(world.physics().gravity()))},
                      {"volume", tidyNumbers(nlohmann::json(world.audio().volume()))},
                      {"scene", world.scenes().activeName()},
+                     {"objects", world.objectCount()},
                      {"selection", selected ? nlohmann::json(selected->path()) : nlohmann::json(nullptr)}});
 }
 

@@ -24,7 +24,7 @@ void frame(void*) {
     }
 }
 
-/// The page's address may carry options: ?scene=NAME&quality=low&shadows=0 (the page passes each as
+/// The page's address may carry options: ?scene=NAME&quality=low&shadows=0&record=1 (the page passes each as
 /// NAME=VALUE); anything else is ignored.
 app::WebOptions parse(int argc, char** argv) {
     app::WebOptions options;
@@ -39,6 +39,8 @@ app::WebOptions parse(int argc, char** argv) {
             options.quality = value;
         else if (name == "shadows")
             options.shadows = value != "0";
+        else if (name == "record")
+            options.record = value == "1";
     }
     return options;
 }
@@ -47,6 +49,10 @@ app::WebOptions parse(int argc, char** argv) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void sandbox_inspect(const char* path) {
     if (game && path) game->inspect(path);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void sandbox_finish_recording() {
+    if (game) game->finishRecording();
 }
 
 int main(int argc, char** argv) {

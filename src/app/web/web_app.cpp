@@ -1,6 +1,7 @@
 #include "app/web/web_app.h"
 
 #include "app/web/browser.h"
+#include "app/world_digest.h"
 
 #include "host/ads/ad_service.h"
 #include "host/ads/stand_in_network.h"
@@ -18,8 +19,14 @@
 #include <imgui/backends/imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace app {
+
+namespace {
+constexpr const char* kRecording = "/tmp/session.txt"; // in the page's memory only
+} // namespace
 
 WebApp::WebApp(WebOptions options) : options_(std::move(options)) {}
 
@@ -86,8 +93,20 @@ bool WebApp::start() {
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     mapper_ = std::make_unique<InputMapper>(host_->world().input());
-    cards_ = std::make_unique<AdCards>(host_->world(), [](bool) {});
+    cards_ = std::make_unique<AdCards>(host_->world(), [this](bool watched) { recorder_.adClosed(watched); });
     updateScreenSize();
+    if (options_.record) {
+        SessionRecorder::Start start{
+            options_.scene, width_, height_, {}, host_->world().time().maximumDeltaTime()};
+        for (const auto& [key, value] : host_->prefs().values())
+            start.prefs[key] = value;
+        std::string error;
+        if (!recorder_.open(kRecording, start, error)) {
+            std::fprintf(stderr, "sandbox: %s\n", error.c_str());
+            return false;
+        }
+        host_->world().input().setListener(&recorder_);
+    }
     if (host::StandInAdNetwork* ads = host_->world().ads().standIn())
         ads->setActionListener([this](const host::StandInAdNetwork::Action& a) {
             events_.emit({{"kind", "ad"},
@@ -145,6 +164,7 @@ void WebApp::setForeground(bool foreground, bool audible) {
     host_->audio().setPaused(!audible);
     if (foreground == foreground_) return;
     foreground_ = foreground;
+    recorder_.appState(foreground);
     host_->world().reportAppState(foreground);
 }
 
@@ -194,7 +214,9 @@ void WebApp::frame() {
     const double now = emscripten_get_now() / 1000;
     const double dt = now - last_;
     last_ = now;
+    recorder_.frame(dt);
     host_->world().runFrame(dt);
+    if (recorder_.isOpen()) frameHashes_.push_back(worldDigest(host_->world()));
     syncPrefs();
     if (closed_) {
         emscripten_cancel_main_loop();
@@ -226,6 +248,20 @@ void WebApp::inspect(const std::string& path) {
         event["position"] = tidyNumbers(nlohmann::json::array({p.x, p.y, p.z}));
     }
     events_.emit(event);
+}
+
+void WebApp::finishRecording() {
+    if (!recorder_.isOpen()) return;
+    host_->world().input().setListener(nullptr);
+    const bool written = recorder_.close();
+    std::ifstream in(kRecording);
+    std::ostringstream script;
+    script << in.rdbuf();
+    events_.emit({{"kind", "recording"},
+                  {"written", written},
+                  {"script", script.str()},
+                  {"hash", worldDigest(host_->world())},
+                  {"frameHashes", frameHashes_}});
 }
 
 void WebApp::draw(double dt) {

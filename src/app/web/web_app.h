@@ -5,6 +5,7 @@
 #include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
 #include "app/runner/event_writer.h"
+#include "app/session_recorder.h"
 #include "app/web/reported_audio.h"
 
 #include "host/audio/sdl/sdl_audio_backend.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -26,6 +28,7 @@ struct WebOptions {
     std::string quality; // "auto", "low", "high"; empty: as the scene says
     bool shadows = true;
     bool storage = true; // false: the browser's storage could not be read (the store is in memory only)
+    bool record = false; // record the session as a script that sandbox-run replays (finishRecording)
 };
 
 /// The game in a browser page: the same host, renderer, widgets, input mapping and advertisement cards as
@@ -47,6 +50,10 @@ class WebApp {
     /// active, its world position, and how many live siblings share its name. The page's console probe
     /// (`Module.ccall('sandbox_inspect', ...)`) for tests and for looking into a running game.
     void inspect(const std::string& path);
+    /// Ends the recording (options.record) and writes it as a "recording" event: the session script, the
+    /// hash of the world it ends in (which the script's replay prints too) and the hash after every frame,
+    /// to find where a replay elsewhere parts from it.
+    void finishRecording();
 
   private:
     void handle(const SDL_Event& e);
@@ -67,6 +74,8 @@ class WebApp {
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<host::GlRenderer> renderer_;
     host::QualityGovernor quality_;
+    SessionRecorder recorder_;
+    std::vector<std::string> frameHashes_; // while recording: the world's hash after each frame
     host::QualityMode sceneQuality_ = host::QualityMode::Auto;
     std::map<std::string, int, std::less<>> savedPrefs_; // what the browser's storage holds
     bool storageFailed_ = false;

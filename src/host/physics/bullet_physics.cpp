@@ -50,7 +50,7 @@ int maskFor(int group) {
 // rock about their edges for a while, hence the angular threshold above Bullet's 1 rad/s; a piece that
 // slides at more than half a metre a second is still under way.
 constexpr btScalar kRestLinear = 0.5f, kRestAngular = 2.0f;
-constexpr btScalar kSettleSeconds = 1.0f;
+constexpr btScalar kSettleSeconds = 0.5f;
 constexpr btScalar kThawSpeed = 1.5f;
 // Whether a pair with a trigger on one side is nobody's business. Such a pair has no collision response,
 // so it matters only to a listener: where neither side hears triggers (the listening bits are in each
