@@ -228,7 +228,9 @@ TEST(GameplayDestruction, EveryAttackBreaksAStructureInEachEnvironmentAndThePiec
                             std::hypot(v[0].get<double>(), v[1].get<double>(), v[2].get<double>());
                         if (speed > 0.5) ++moving;
                     }
-                if (d["position"][1].get<double>() < 0) ++below;
+                // A wedge's origin is the middle of its long face, so one lying on that face has it on the
+                // floor.
+                if (d["position"][1].get<double>() < -0.05) ++below;
             }
             EXPECT_EQ(moving, 0) << "pieces of " << hit << " still moving";
             EXPECT_EQ(below, 0) << "pieces of " << hit << " under the floor";
