@@ -446,7 +446,7 @@ void actLoad(SessionRunner& r, const SessionCommand& c) {
 }
 
 // clang-format off
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     // Stage-setting: these act before the first scene loads.
     {"dt", "", 1, 1, false, checkDt,
      [](SessionRunner& r, const SessionCommand& c) { r.setFrameSeconds(c.numbers[0]); }},
@@ -522,8 +522,8 @@ constexpr CommandSpec kCommands[] = {
 };
 // clang-format on
 
-bool hasShape(const CommandSpec& spec, int words) {
-    return words >= spec.minArgs && (spec.maxArgs < 0 || words <= spec.maxArgs);
+bool hasShape(const CommandEntry& entry, int words) {
+    return words >= entry.minArgs && (entry.maxArgs < 0 || words <= entry.maxArgs);
 }
 
 std::string wrongNumber(const std::string& name) {
@@ -534,36 +534,36 @@ std::string wrongNumber(const std::string& name) {
 std::string resolveWord(ScriptCheck& check, SessionCommand& c) {
     std::string list;
     int mostWords = 0;
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& s : kCommands) {
+    const CommandEntry* entry = nullptr;
+    for (const CommandEntry& s : kCommands) {
         if (s.name != c.name) continue;
         list += std::string(list.empty() ? "" : ", ") + std::string(s.word) + (s.maxArgs > 0 ? " S" : "");
         mostWords = std::max(mostWords, 1 + s.maxArgs);
-        if (!c.args.empty() && s.word == c.args[0]) spec = &s;
+        if (!c.args.empty() && s.word == c.args[0]) entry = &s;
     }
     if (c.args.empty() || int(c.args.size()) > mostWords) return wrongNumber(c.name);
     if (const std::size_t last = list.rfind(", "); last != std::string::npos) list.replace(last, 2, " or ");
-    if (!spec) return c.name + " takes " + list;
-    if (!hasShape(*spec, int(c.args.size()) - 1))
-        return spec->usage ? spec->usage : c.name + " takes " + list;
-    c.spec = spec;
-    return spec->check ? spec->check(check, c) : "";
+    if (!entry) return c.name + " takes " + list;
+    if (!hasShape(*entry, int(c.args.size()) - 1))
+        return entry->usage ? entry->usage : c.name + " takes " + list;
+    c.entry = entry;
+    return entry->check ? entry->check(check, c) : "";
 }
 
 } // namespace
 
 std::string resolveCommand(ScriptCheck& check, SessionCommand& c) {
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& s : kCommands)
+    const CommandEntry* entry = nullptr;
+    for (const CommandEntry& s : kCommands)
         if (s.name == c.name) {
-            spec = &s;
+            entry = &s;
             break;
         }
-    if (!spec) return "unknown command '" + c.name + "'";
-    if (!spec->word.empty()) return resolveWord(check, c);
-    if (!hasShape(*spec, int(c.args.size()))) return spec->usage ? spec->usage : wrongNumber(c.name);
-    c.spec = spec;
-    return spec->check ? spec->check(check, c) : "";
+    if (!entry) return "unknown command '" + c.name + "'";
+    if (!entry->word.empty()) return resolveWord(check, c);
+    if (!hasShape(*entry, int(c.args.size()))) return entry->usage ? entry->usage : wrongNumber(c.name);
+    c.entry = entry;
+    return entry->check ? entry->check(check, c) : "";
 }
 
 } // namespace app

@@ -39,7 +39,7 @@ class ScriptCheck {
     long long total_ = 0;
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     /// For a command of words (`ads fill`, `ads latency S`): the word that follows the name; empty otherwise.
     std::string_view word;

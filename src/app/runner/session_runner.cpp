@@ -24,8 +24,8 @@ SessionRunner::SessionRunner(AppHost& host, EventWriter& events, Options options
 int SessionRunner::run(const std::vector<SessionCommand>& commands) {
     for (const SessionCommand& c : commands) {
         try {
-            if (c.spec->needsScene) ensureScene();
-            c.spec->act(*this, c);
+            if (c.entry->needsScene) ensureScene();
+            c.entry->act(*this, c);
         } catch (const CommandFault& fault) {
             std::fprintf(stderr, "%s:%d: %s\n", options_.scriptName.c_str(), c.line, fault.message.c_str());
             return 2;

@@ -10,7 +10,7 @@
 
 namespace app {
 
-struct CommandSpec;
+struct CommandEntry;
 
 /// One line of a session script: the command, its words, and the raw text after the command word
 /// (`set` takes JSON). Numbers are parsed once, when the script is read.
@@ -19,9 +19,9 @@ struct SessionCommand {
     std::string name;
     std::vector<std::string> args;
     std::string rest;
-    std::vector<double> numbers;       // the line's numeric arguments, in order
-    long long frames = 0;              // the frames a `frames` or `seconds` line runs
-    const CommandSpec* spec = nullptr; // the command's entry, resolved when the script is read
+    std::vector<double> numbers;         // the line's numeric arguments, in order
+    long long frames = 0;                // the frames a `frames` or `seconds` line runs
+    const CommandEntry* entry = nullptr; // the command's entry, resolved when the script is read
 };
 
 /// A syntax fault in a script: the line and what is wrong with it.
