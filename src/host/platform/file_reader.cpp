@@ -7,23 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/platform/file_descriptor.h"
+
 namespace host {
-
-namespace {
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-} // namespace
 
 FileRead readRegularFile(const std::filesystem::path& file, std::string& text, int& error,
                          FileReadOptions options) {

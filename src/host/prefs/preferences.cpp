@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/platform/file_descriptor.h"
 #include "host/platform/file_reader.h"
 
 #include <nlohmann/json.hpp>
@@ -36,27 +37,6 @@ constexpr std::size_t kMaxFileBytes = std::size_t(16) << 20;
 std::string errnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
-
-// Owns a file descriptor; closing is explicit where its result matters.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    [[nodiscard]] int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-  private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
