@@ -5,7 +5,7 @@
 #include "host/platform/log.h"
 #include "host/render/gl/gl.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/text_metrics.h"
@@ -136,7 +136,7 @@ unsigned WidgetPainter::texture(const std::string& sprite) {
     return id;
 }
 
-void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float pointsPerPixel) {
+void WidgetPainter::paint(const host::WorldApi& world, ImDrawList& draw, float pointsPerPixel) {
     const float scale = world.ui().scale();
     const float screenW = float(world.screenWidth()), screenH = float(world.screenHeight());
     const float k = pointsPerPixel;

@@ -10,7 +10,7 @@
 namespace host {
 
 class SceneObject;
-class World;
+class WorldApi;
 
 /// One widget as the player sees it now: where it is drawn, its text, and whether a press can reach it.
 struct WidgetBox {
@@ -33,6 +33,6 @@ struct WidgetBox {
 
 /// Every widget drawn now, in drawing order (later over earlier): active, not faded out by its groups, and
 /// drawing something (a picture or colour, a button, a slider, a joystick, or a non-empty text).
-[[nodiscard]] std::vector<WidgetBox> layoutOf(const World& world);
+[[nodiscard]] std::vector<WidgetBox> layoutOf(const WorldApi& world);
 
 } // namespace host
