@@ -110,6 +110,9 @@ std::vector<std::string> faults(const nlohmann::json& layout) {
         if (w.contains("text") && !w["textFits"])
             out.push_back("text of " + box.path + " (" + w["textSize"].dump() + ") does not fit " +
                           w["rect"].dump() + ": " + w["text"].get<std::string>());
+        if (w.contains("text") && !w["textDrawable"])
+            out.push_back("text of " + box.path +
+                          " has a character the font cannot draw: " + w["text"].get<std::string>());
         if (!w["interactive"]) {
             if (w.contains("text")) texts.push_back(box);
             continue;
