@@ -67,6 +67,20 @@ template <class T> const T* enabled(const host::SceneObject& o) {
     return c && c->isActiveAndEnabled() ? c : nullptr;
 }
 
+/// The characters the atlas holds: Latin-1, as the font's default, and the punctuation the texts use beyond
+/// it (an ellipsis, dashes, quotes), which the text layout measures. The atlas reads the list when it is
+/// built, so it lives as long as the program.
+const ImWchar* glyphRanges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> all = {0x0020, 0x00FF};
+        for (const char32_t c : host::fontCharactersBeyondAscii())
+            if (c > 0xFF) all.insert(all.end(), {ImWchar(c), ImWchar(c)});
+        all.push_back(0);
+        return all;
+    }();
+    return ranges.data();
+}
+
 } // namespace
 
 WidgetPainter::WidgetPainter(const std::filesystem::path& dataFolder, host::Log& log)
@@ -89,6 +103,7 @@ WidgetPainter::WidgetPainter(const std::filesystem::path& dataFolder, host::Log&
         ImFontConfig config;
         config.OversampleH = 1;
         config.OversampleV = 1;
+        config.GlyphRanges = glyphRanges();
         // The atlas owns the copy and frees it with IM_FREE.
         void* owned = IM_ALLOC(bytes.size());
         std::memcpy(owned, bytes.data(), bytes.size());

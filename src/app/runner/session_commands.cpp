@@ -426,6 +426,7 @@ void actLayout(SessionRunner& r, const SessionCommand&) {
             w["textLines"] = box.textLines;
             w["textSize"] = {box.textWidth, box.textHeight};
             w["textFits"] = box.textFits;
+            w["textDrawable"] = box.textDrawable;
         }
         widgets.push_back(std::move(w));
     }

@@ -93,6 +93,7 @@ std::vector<WidgetBox> layoutOf(const WorldApi& world) {
             box.textHeight = block.height;
             box.textFits =
                 block.width <= box.rect.width + kFitSlack && block.height <= box.rect.height + kFitSlack;
+            box.textDrawable = fontDraws(*box.text);
         }
         boxes.push_back(std::move(box));
     }

@@ -28,7 +28,8 @@ struct WidgetBox {
     // The text broken into lines for the box's width: how many, and the size of the block they make.
     int textLines = 0;
     float textWidth = 0, textHeight = 0;
-    bool textFits = true; // every line as wide as the box at most, and all lines as tall at most
+    bool textFits = true;     // every line as wide as the box at most, and all lines as tall at most
+    bool textDrawable = true; // the font has a glyph for every character of the text
 };
 
 /// Every widget drawn now, in drawing order (later over earlier): active, not faded out by its groups, and
