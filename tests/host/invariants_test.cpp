@@ -11,10 +11,10 @@
 namespace host::testing {
 namespace {
 
-// Runs the world's frame again from its own onFrame.
+// Runs the world's frame again from its own onFrame (World is the only kind of world there is).
 class Reentrant : public Component {
   public:
-    void onFrame() override { world().runFrame(1.0 / 60.0); }
+    void onFrame() override { static_cast<World&>(world()).runFrame(1.0 / 60.0); }
     static void describe(ClassBuilder&) {}
 };
 HOST_COMPONENT(Reentrant)

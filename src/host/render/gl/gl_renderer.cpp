@@ -5,7 +5,7 @@
 #include "host/render/gl/gl.h"
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 #include <chrono>
@@ -429,7 +429,7 @@ bool GlRenderer::prepareSceneTarget(int width, int height) {
     return !t.failed;
 }
 
-void GlRenderer::draw(const World& world, int width, int height) {
+void GlRenderer::draw(const WorldApi& world, int width, int height) {
     stats_ = {};
     particles_.update(world, world.time().deltaTime());
     trails_.update(world, world.time().time());
@@ -510,7 +510,7 @@ void GlRenderer::LitProgram::locate() {
     }
 }
 
-void GlRenderer::drawMeshes(const World& world, const Camera& camera, const float* viewProjection,
+void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const float* viewProjection,
                             Vector3 eye) {
     const auto started = std::chrono::steady_clock::now();
     collectInstances(world);
@@ -532,7 +532,7 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
     drawTranslucent(eye);
 }
 
-void GlRenderer::collectInstances(const World& world) {
+void GlRenderer::collectInstances(const WorldApi& world) {
     for (auto& list : instances_)
         list.clear();
     for (auto& list : translucent_)
@@ -571,7 +571,7 @@ void GlRenderer::collectInstances(const World& world) {
     }
 }
 
-void GlRenderer::collectLights(const World& world, Vector3 eye) {
+void GlRenderer::collectLights(const WorldApi& world, Vector3 eye) {
     FrameLights& l = lights_;
     l.directional = 0;
     l.points.clear();
