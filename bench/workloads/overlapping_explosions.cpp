@@ -11,6 +11,7 @@
 #include "bench_host.h"
 #include "host/audio/recording_backend.h"
 #include "host/physics/physics_world.h"
+#include "host/scene/world.h"
 
 #include <sys/resource.h>
 
