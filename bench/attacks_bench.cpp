@@ -6,6 +6,7 @@
 #include "game_flow/game_manager.h"
 #include "host/audio/recording_backend.h"
 #include "host/input/input.h"
+#include "host/scene/world.h"
 #include "projectiles/obj_lerp.h"
 #include "temp_folder.h"
 

@@ -4,7 +4,6 @@
 #include "host/audio/recording_backend.h"
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
 #include "host/scene_host.h"
 #include "temp_folder.h"
 

@@ -4,6 +4,7 @@
 #include "bench_host.h"
 
 #include "host/meta/class_registry.h"
+#include "host/scene/world.h"
 
 #include <benchmark/benchmark.h>
 

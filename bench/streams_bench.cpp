@@ -7,6 +7,7 @@
 #include "app/app_host.h"
 #include "host/audio/recording_backend.h"
 #include "host/physics/physics_world.h"
+#include "host/scene/world.h"
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"

@@ -7,6 +7,7 @@
 
 #include "host/physics/colliders.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/world.h"
 
 #include <chrono>
 #include <vector>

@@ -6,6 +6,7 @@
 
 #include "host/math/vector3.h"
 #include "host/meta/class_registry.h"
+#include "host/scene/world.h"
 
 #include <chrono>
 #include <vector>

@@ -12,6 +12,7 @@
 #include "bench_host.h"
 #include "host/audio/recording_backend.h"
 #include "host/physics/rigid_body.h"
+#include "host/scene/world.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,6 +3,7 @@
 #include "host/audio/builtin_sounds.h"
 #include "host/data/scene_manager.h"
 #include "host/prefs/player_settings.h"
+#include "host/scene/world.h"
 
 namespace app {
 

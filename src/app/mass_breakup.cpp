@@ -3,7 +3,7 @@
 #include "game_flow/game_manager.h"
 #include "host/physics/physics_world.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "reactions/on_trigger_enable_pieces.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ host::Vector3 layerStep(const Bounds& b, host::Vector3 middle) {
     return {0, 0, std::copysign(size.z + kLayerGap, middle.z - centre.z)};
 }
 
-const char* shownEnvironment(host::World& world) {
+const char* shownEnvironment(host::WorldApi& world) {
     for (const char* path : kEnvironments)
         if (host::SceneObject* env = world.find(path); env && env->activeSelf()) return path;
     return nullptr;
@@ -66,7 +66,7 @@ void showStructuresOnly(host::SceneObject& environment) {
 
 } // namespace
 
-std::vector<OnTriggerEnablePieces*> activeStructures(host::World& world) {
+std::vector<OnTriggerEnablePieces*> activeStructures(host::WorldApi& world) {
     std::vector<OnTriggerEnablePieces*> structures;
     world.forEachObject([&structures](host::SceneObject& o) {
         if (auto* s = o.findComponent<OnTriggerEnablePieces>(); s && s->isActiveAndEnabled())
@@ -75,7 +75,7 @@ std::vector<OnTriggerEnablePieces*> activeStructures(host::World& world) {
     return structures;
 }
 
-Breakup breakAll(host::World& world, const std::vector<OnTriggerEnablePieces*>& structures) {
+Breakup breakAll(host::WorldApi& world, const std::vector<OnTriggerEnablePieces*>& structures) {
     Breakup made;
     host::SceneObject* manager = world.find("/GameManager");
     GameManager* game = manager ? manager->findComponent<GameManager>() : nullptr;
@@ -96,7 +96,7 @@ Breakup breakAll(host::World& world, const std::vector<OnTriggerEnablePieces*>& 
     return made;
 }
 
-Breakup breakEverywhere(host::World& world, int layers) {
+Breakup breakEverywhere(host::WorldApi& world, int layers) {
     const char* shown = shownEnvironment(world);
     host::Vector3 middle;
     if (shown)

@@ -10,7 +10,7 @@ class OnTriggerEnablePieces;
 
 namespace host {
 class SceneObject;
-class World;
+class WorldApi;
 } // namespace host
 
 namespace app {
@@ -22,16 +22,16 @@ struct Breakup {
 };
 
 /// The active breakable structures, in scene order.
-[[nodiscard]] std::vector<OnTriggerEnablePieces*> activeStructures(host::World& world);
+[[nodiscard]] std::vector<OnTriggerEnablePieces*> activeStructures(host::WorldApi& world);
 
 /// Breaks each structure with one "break" hit that uses up its health (GameManager.impactValue raised for
 /// it, no gun or UFO effect), as a shot would: pieces, cue, shake, dust; glass tips the gravity.
-Breakup breakAll(host::World& world, const std::vector<OnTriggerEnablePieces*>& structures);
+Breakup breakAll(host::WorldApi& world, const std::vector<OnTriggerEnablePieces*>& structures);
 
 /// Shows the structures of the environments that are switched off in the one that is on (without their
 /// rooms, lights and props), then breaks every structure at once; each structure's pieces come out
 /// `layers` times, the extra layers stacked beside the first along the pieces' thinnest extent, toward the
 /// room's middle (or upward), so that they start apart.
-Breakup breakEverywhere(host::World& world, int layers);
+Breakup breakEverywhere(host::WorldApi& world, int layers);
 
 } // namespace app

@@ -4,7 +4,7 @@
 #include "host/physics/physics_world.h"
 #include "host/scene/component.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,7 +73,7 @@ void addObject(Digest& digest, const host::SceneObject& o) {
 
 } // namespace
 
-std::string worldDigest(host::World& world) {
+std::string worldDigest(host::WorldApi& world) {
     Digest digest;
     digest.add(world.time().timeScale());
     digest.add(world.physics().gravity());

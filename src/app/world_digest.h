@@ -3,7 +3,7 @@
 #include <string>
 
 namespace host {
-class World;
+class WorldApi;
 }
 
 namespace app {
@@ -12,6 +12,6 @@ namespace app {
 /// scene order, with its path, its world pose (the floats' exact bits) and the values of its components'
 /// public fields. Equal worlds give equal digests, so a replay can be checked against its recording; 16
 /// hexadecimal digits.
-[[nodiscard]] std::string worldDigest(host::World& world);
+[[nodiscard]] std::string worldDigest(host::WorldApi& world);
 
 } // namespace app

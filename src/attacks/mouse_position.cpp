@@ -9,7 +9,7 @@
 #include "host/physics/colliders.h"
 #include "host/physics/physics_world.h"
 #include "host/platform/log.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "projectiles/arrow_launcher.h"
 #include "projectiles/obj_lerp.h"
 
@@ -38,7 +38,7 @@ bool isStructure(std::string_view tag) {
     return tag == "Hit" || tag == "break" || tag == "break2";
 }
 
-void playCue(const host::World& world, void (SoundManager::*cue)()) {
+void playCue(const host::WorldApi& world, void (SoundManager::*cue)()) {
     if (cue) SoundManager::request(world, cue);
 }
 

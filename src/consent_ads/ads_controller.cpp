@@ -2,7 +2,7 @@
 
 #include "consent_ads/google_admob_controller.h"
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(AdsController)
 
@@ -16,7 +16,7 @@ void AdsController::describe(host::ClassBuilder& c) {
 
 namespace {
 /// Runs `op` on the registered controller, as a handler of it; nothing when there is none.
-void onController(const host::World& world, void (GoogleAdMobController::*op)()) {
+void onController(const host::WorldApi& world, void (GoogleAdMobController::*op)()) {
     GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
     if (!ads) return;
     ads->world().runAs(*ads, [&] { (ads->*op)(); });

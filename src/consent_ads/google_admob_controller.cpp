@@ -5,7 +5,7 @@
 #include "host/platform/log.h"
 #include "host/platform/number_text.h"
 #include "host/platform/platform.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(GoogleAdMobController)
 
@@ -216,7 +216,7 @@ host::AdRequest GoogleAdMobController::CreateAdRequest() const {
 
 // ---- start-up -----------------------------------------------------------------------------------------
 
-GoogleAdMobController* GoogleAdMobController::THIS(const host::World& world) {
+GoogleAdMobController* GoogleAdMobController::THIS(const host::WorldApi& world) {
     return world.singleton<GoogleAdMobController>();
 }
 

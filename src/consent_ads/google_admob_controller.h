@@ -23,7 +23,7 @@ class GoogleAdMobController : public host::Component {
     using AdSlot = std::shared_ptr<host::Ad>;
 
     /// The world's registered instance: the first that started; null before that and once it is gone.
-    [[nodiscard]] static GoogleAdMobController* THIS(const host::World& world);
+    [[nodiscard]] static GoogleAdMobController* THIS(const host::WorldApi& world);
 
     // Ad unit identifiers; the ones the scene data leaves empty come from the ad settings file.
     std::string BannerID;

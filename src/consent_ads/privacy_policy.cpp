@@ -6,7 +6,7 @@
 #include "host/platform/number_text.h"
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <climits>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "host/meta/class_registry.h"
 #include "host/platform/platform.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(QuitManager)
 

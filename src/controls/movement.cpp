@@ -2,7 +2,7 @@
 
 #include "host/meta/class_registry.h"
 #include "host/physics/rigid_body.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/joystick_pad.h"
 
 HOST_COMPONENT(Movement)

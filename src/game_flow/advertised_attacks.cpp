@@ -12,7 +12,7 @@ namespace {
 constexpr double kAdvertisementWait = 3;
 constexpr double kBlackHoleArmDelay = 1.3;
 
-void askForSecondaryInterstitialIfEmpty(const host::World& world) {
+void askForSecondaryInterstitialIfEmpty(const host::WorldApi& world) {
     consent_ads::withAdController(world, [](GoogleAdMobController& ads) {
         if (!ads.rinterstitialAd) ads.RequestAndLoadRInterstitialAd();
     });

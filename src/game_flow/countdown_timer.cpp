@@ -1,7 +1,7 @@
 #include "game_flow/countdown_timer.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <cmath>
 

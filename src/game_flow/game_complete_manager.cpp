@@ -4,7 +4,7 @@
 #include "host/data/scene_manager.h"
 #include "host/meta/class_registry.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(GameCompleteManager)
 

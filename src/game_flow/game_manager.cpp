@@ -7,7 +7,7 @@
 #include "host/physics/physics_world.h"
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <string>
 

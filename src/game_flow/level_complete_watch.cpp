@@ -3,7 +3,7 @@
 #include "game_flow/saturating.h"
 #include "host/meta/class_registry.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "reactions/on_trigger_enable_pieces.h"
 
 #include <algorithm>

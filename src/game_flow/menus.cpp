@@ -10,7 +10,7 @@
 #include "host/data/scene_manager.h"
 #include "host/platform/log.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
@@ -23,7 +23,7 @@ constexpr const char* kGameplayScene = "Gameplay";
 constexpr const char* kQuitScene = "Quit";
 constexpr float kSlowMotion = 0.15f;
 
-void click(const host::World& world) {
+void click(const host::WorldApi& world) {
     SoundManager::request(world, &SoundManager::Click);
 }
 } // namespace
@@ -176,7 +176,7 @@ bool loaded(const std::shared_ptr<host::Ad>& slot) {
 
 /// Whether either rewarded slot holds an advertisement to show: the secondary slot stands in when the
 /// primary one has none.
-bool rewardedAdReady(const host::World& world) {
+bool rewardedAdReady(const host::WorldApi& world) {
     const GoogleAdMobController* ads = GoogleAdMobController::THIS(world);
     return ads && (loaded(ads->rewardedAd) || loaded(ads->rewardedAD_Secondary));
 }

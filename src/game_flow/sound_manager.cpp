@@ -1,7 +1,7 @@
 #include "game_flow/sound_manager.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(SoundManager)
 
@@ -47,11 +47,11 @@ void SoundManager::describe(host::ClassBuilder& c) {
     c.operation<&S::Pistol>("Pistol");
 }
 
-SoundManager* SoundManager::instance(const host::World& world) {
+SoundManager* SoundManager::instance(const host::WorldApi& world) {
     return world.singleton<SoundManager>();
 }
 
-void SoundManager::request(const host::World& world, void (SoundManager::*cue)()) {
+void SoundManager::request(const host::WorldApi& world, void (SoundManager::*cue)()) {
     SoundManager* player = instance(world);
     if (!player) return;
     player->world().runAs(*player, [&] { (player->*cue)(); });

@@ -12,7 +12,7 @@ class SoundManager : public host::Component {
   public:
     /// The live player, set when one starts; empty before the first start and once its scene is gone.
     /// The world's live player: the one that started last; null before that and once it is gone.
-    [[nodiscard]] static SoundManager* instance(const host::World& world);
+    [[nodiscard]] static SoundManager* instance(const host::WorldApi& world);
 
     host::Ref<host::SceneObject> _lazerAudioSource;
     host::AudioClip buildingSmash1;
@@ -38,7 +38,7 @@ class SoundManager : public host::Component {
 
     /// Plays a cue on the live player; skipped when there is none. A fault inside the cue is reported
     /// against the player and does not end the requester's handler.
-    static void request(const host::World& world, void (SoundManager::*cue)());
+    static void request(const host::WorldApi& world, void (SoundManager::*cue)());
 
     void onStart() override;
 

@@ -4,6 +4,7 @@
 #include "host/data/scene_manager.h"
 #include "host/physics/physics_world.h"
 #include "host/render/fade_out.h"
+#include "host/scene/world.h"
 #include "host/ui/ui_system.h"
 
 #include <initializer_list>
@@ -11,9 +12,9 @@
 namespace host {
 
 SceneHost::SceneHost(Platform& platform, Preferences& prefs, AudioSystem& audio)
-    : world_(platform, prefs, audio), ui_(std::make_unique<UiSystem>(world_)),
-      scenes_(std::make_unique<SceneManager>(world_)), physics_(makeDefaultPhysics(world_)),
-      ads_(std::make_unique<AdService>(world_)) {
+    : world_(std::make_unique<World>(platform, prefs, audio)), ui_(std::make_unique<UiSystem>(*world_)),
+      scenes_(std::make_unique<SceneManager>(*world_)), physics_(makeDefaultPhysics(*world_)),
+      ads_(std::make_unique<AdService>(*world_)) {
     attachSystems();
 }
 
@@ -40,7 +41,7 @@ void SceneHost::attachSystems() {
     for (FrameSystem* system :
          std::initializer_list<FrameSystem*>{ui_.get(), ads_.get(), physics_.get(), scenes_.get()})
         if (system) systems.frame.push_back(system);
-    world_.attachSystems(std::move(systems));
+    world_->attachSystems(std::move(systems));
 }
 
 SceneHost::~SceneHost() {
@@ -48,7 +49,7 @@ SceneHost::~SceneHost() {
     // objects go while the other systems are still here: components leave the simulation as they go.
     ads_.reset();
     attachSystems();
-    world_.freeAllObjects();
+    world_->freeAllObjects();
 }
 
 } // namespace host

@@ -4,7 +4,7 @@
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
 #include "host/platform/log.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <cmath>
 #include <cstdio>
@@ -56,7 +56,7 @@ void ArrowLauncher::describe(host::ClassBuilder& c) {
     c.routine<&A::CallInvokeFunction>("CallInvokeFunction");
 }
 
-ArrowLauncher* ArrowLauncher::Instance(const host::World& world) {
+ArrowLauncher* ArrowLauncher::Instance(const host::WorldApi& world) {
     return world.singleton<ArrowLauncher>();
 }
 

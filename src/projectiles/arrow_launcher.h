@@ -26,7 +26,7 @@ namespace projectiles {
 class ArrowLauncher : public host::Component {
   public:
     /// The world's launcher that started most recently; null once it is gone.
-    [[nodiscard]] static ArrowLauncher* Instance(const host::World& world);
+    [[nodiscard]] static ArrowLauncher* Instance(const host::WorldApi& world);
 
     host::Ref<host::RigidBody> arrow;
     bool destroyThisAfterTime = false;

@@ -3,7 +3,7 @@
 #include "host/math/mathf.h"
 #include "host/meta/class_registry.h"
 #include "host/render/render_components.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "game_flow/sound_manager.h"
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(OnTriggerUFOFire)
 

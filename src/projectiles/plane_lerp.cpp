@@ -5,7 +5,7 @@
 #include "host/meta/class_registry.h"
 #include "host/physics/rigid_body.h"
 #include "host/platform/log.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "projectiles/obj_lerp.h"
 
 HOST_COMPONENT(PlaneLerp)

@@ -1,7 +1,7 @@
 #include "projectiles/ufo_controller.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(UFOController)
 

@@ -1,7 +1,7 @@
 #include "reactions/on_enable_call_function.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/widgets.h"
 #include "reactions/on_enable_check_sprites.h"
 

@@ -1,7 +1,7 @@
 #include "reactions/on_enable_destroy_after_time.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(OnEnableDestroyAfterTime)
 

@@ -1,7 +1,7 @@
 #include "reactions/on_trigger_destroy_breakables.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(OnTriggerDestroyBreakables)
 

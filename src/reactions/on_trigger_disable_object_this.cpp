@@ -2,7 +2,7 @@
 
 #include "host/meta/class_registry.h"
 #include "host/platform/log.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 HOST_COMPONENT(OnTriggerDisableObjectThis)
 

@@ -7,7 +7,7 @@
 #include "host/physics/physics_world.h"
 #include "host/platform/log.h"
 #include "host/render/render_components.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 #include <string>

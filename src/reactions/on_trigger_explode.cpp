@@ -5,7 +5,7 @@
 #include "host/platform/log.h"
 #include "host/render/animator.h"
 #include "host/render/render_components.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "projectiles/plane_lerp.h"
 
 HOST_COMPONENT(OnTriggerExplode)

@@ -3,7 +3,7 @@
 #include "host/math/mathf.h"
 #include "host/meta/class_registry.h"
 #include "host/physics/rigid_body.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <string_view>
 

@@ -6,6 +6,7 @@
 #include "host/ads/ad_service.h"
 #include "host/ads/stand_in_network.h"
 #include "host/audio/recording_backend.h"
+#include "host/scene/world.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "host/render/gl/effects.h"
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/world.h"
 
 #include "scratch_folder.h"
 

@@ -8,6 +8,7 @@
 #include "host/audio/recording_backend.h"
 #include "host/input/input.h"
 #include "host/scene/scene_object.h"
+#include "host/scene/world.h"
 #include "host/ui/rect_transform.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "host/physics/rigid_body.h"
 #include "host/platform/log.h"
 #include "host/render/render_components.h"
+#include "host/scene/world.h"
 #include "projectiles/arrow_launcher.h"
 #include "projectiles/obj_lerp.h"
 

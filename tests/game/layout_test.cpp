@@ -54,6 +54,8 @@ std::vector<State> states() {
         {"countdown", kPlay + arm("Specials", "BlackHole") + "seconds 1\n"},
         {"advertisement showing", kPlay + arm("Specials", "BlackHole") + "seconds 3.5\n"},
         {"gameplay with the banner", "prefs DirectPlay 1\nframes 3\nseconds 1\n"},
+        // The view stick shows itself for a moment when the room opens, while the banner arrives.
+        {"gameplay opening, the view stick shown", "prefs DirectPlay 1\nframes 40\n"},
         {"UFO with the banner", "prefs DirectPlay 1\nframes 3\nseconds 1\n" + arm("Guns", "Ufo") +
                                     "seconds 4\nads close\nframes 3\n"},
         {"interface hidden", kPlay + "click " + kUi + "/HideButtons\nframes 1\n"},
@@ -110,6 +112,9 @@ std::vector<std::string> faults(const nlohmann::json& layout) {
         if (w.contains("text") && !w["textFits"])
             out.push_back("text of " + box.path + " (" + w["textSize"].dump() + ") does not fit " +
                           w["rect"].dump() + ": " + w["text"].get<std::string>());
+        if (w.contains("text") && !w["textDrawable"])
+            out.push_back("text of " + box.path +
+                          " has a character the font cannot draw: " + w["text"].get<std::string>());
         if (!w["interactive"]) {
             if (w.contains("text")) texts.push_back(box);
             continue;

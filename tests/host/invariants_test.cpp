@@ -7,14 +7,15 @@
 #include "host/render/render_quality.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/handler_list.h"
+#include "host/scene/world.h"
 
 namespace host::testing {
 namespace {
 
-// Runs the world's frame again from its own onFrame.
+// Runs the world's frame again from its own onFrame (World is the only kind of world there is).
 class Reentrant : public Component {
   public:
-    void onFrame() override { world().runFrame(1.0 / 60.0); }
+    void onFrame() override { static_cast<World&>(world()).runFrame(1.0 / 60.0); }
     static void describe(ClassBuilder&) {}
 };
 HOST_COMPONENT(Reentrant)
@@ -52,12 +53,14 @@ TEST_F(Invariants, AHandlerListHoldsOnlyClassesWithTheHandler) {
     auto& quality = o.addComponent<RenderQuality>(); // no onFrame
     runFrames(1);
     frames.members.push_back(&quality);
-    EXPECT_DEATH(frames.run(world), "a RenderQuality is in a handler list, but its class does not override");
+    EXPECT_DEATH(frames.run(host.world()),
+                 "a RenderQuality is in a handler list, but its class does not override");
 }
 
 TEST_F(Invariants, OnlyARunningRoutineWaitsOnTheTimerRing) {
-    EXPECT_DEATH(world.scheduler().suspendFor(7, 1), "routine slot 7 is not a running routine");
-    EXPECT_DEATH(world.scheduler().suspendUntilNextFrame(0), "routine slot 0 is not a running routine");
+    EXPECT_DEATH(host.world().scheduler().suspendFor(7, 1), "routine slot 7 is not a running routine");
+    EXPECT_DEATH(host.world().scheduler().suspendUntilNextFrame(0),
+                 "routine slot 0 is not a running routine");
 }
 
 TEST_F(Invariants, TheBlockPoolTakesBackABlockOnceAndAtItsOwnSize) {

@@ -2,7 +2,7 @@
 
 #include "host/ads/ad_service.h"
 #include "host/ads/stand_in_network.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/ad_layout.h"
 #include "host/ui/ui_system.h"
 

@@ -11,7 +11,7 @@ struct ImFont;
 
 namespace host {
 class StandInAdNetwork;
-class World;
+class WorldApi;
 } // namespace host
 
 namespace app {
@@ -41,7 +41,7 @@ class AdCards {
     /// Told of every close button pressed: whether the viewer watched the advertisement to its end.
     using CloseListener = std::function<void(bool watched)>;
 
-    AdCards(host::World& world, CloseListener onClose) : world_(world), onClose_(std::move(onClose)) {}
+    AdCards(host::WorldApi& world, CloseListener onClose) : world_(world), onClose_(std::move(onClose)) {}
 
     /// Screen pixels per window coordinate of mouse events.
     void setPixelScale(float x, float y) {
@@ -61,7 +61,7 @@ class AdCards {
     bool fingerTaken(const SDL_TouchFingerEvent& e) const;
     [[nodiscard]] host::StandInAdNetwork* network() const;
 
-    host::World& world_;
+    host::WorldApi& world_;
     CloseListener onClose_;
     float scaleX_ = 1, scaleY_ = 1;
     // Presses under way that went to an advertisement: so do their moves and releases, and nothing else.

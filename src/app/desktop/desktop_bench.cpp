@@ -12,7 +12,7 @@
 #include "host/render/render_components.h"
 #include "host/render/render_quality.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <SDL.h>
 
@@ -32,7 +32,7 @@ constexpr double kSecondsBetweenBatches = 6; // of game time: long enough for a 
 /// A field of boxes and a few looping particle systems. With `bodies` every box is a rigid body over a
 /// floor: the boxes stand far enough apart that each is an island of its own, those on the floor are put
 /// to sleep at once, and one in twenty drops from above and settles.
-void addBoxes(host::World& world, int boxes, int particleSystems, bool bodies) {
+void addBoxes(host::WorldApi& world, int boxes, int particleSystems, bool bodies) {
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(boxes) * 1.25))));
     const float spacing = bodies ? 0.6f : 0.55f; // a turned 0.4 box is 0.57 across
     if (bodies) {
@@ -75,7 +75,7 @@ void addBoxes(host::World& world, int boxes, int particleSystems, bool bodies) {
 
 /// Pieces [first, end) of `pieces` over the gameplay rooms' floor, as broken structures leave debris:
 /// small boxes of a few sizes, marked as debris, dropped from just above the floor on a grid 40 cm apart.
-void addDebris(host::World& world, int first, int end, int pieces) {
+void addDebris(host::WorldApi& world, int first, int end, int pieces) {
     const int side = std::max(1, int(std::ceil(std::sqrt(double(pieces)))));
     constexpr float kSpacing = 0.4f;
     for (int i = first; i < end; ++i) {
@@ -104,12 +104,12 @@ const char* qualityName(host::QualityMode mode) {
 DesktopBench::DesktopBench(const DesktopOptions& options)
     : options_(options), warmup_(std::min(30, options.frames / 4)) {}
 
-void DesktopBench::addLoad(host::World& world) {
+void DesktopBench::addLoad(host::WorldApi& world) {
     if (options_.benchBoxes > 0)
         addBoxes(world, options_.benchBoxes, options_.benchParticleSystems, options_.benchBodies);
 }
 
-void DesktopBench::beforeFrame(host::World& world) {
+void DesktopBench::beforeFrame(host::WorldApi& world) {
     if (options_.benchBreakAll > 0 && piecesBroken_ < 0 && world.time().frameCount() >= warmup_) {
         // As sandbox-bench H: every piece stays, and the gravity the glass tips sideways is set back.
         host::PhysicsWorld& physics = world.physics();
@@ -148,7 +148,7 @@ void DesktopBench::frameEnded(int frames) {
     start_ = SDL_GetPerformanceCounter();
 }
 
-void DesktopBench::report(const host::World& world, const host::GlRenderer& renderer,
+void DesktopBench::report(const host::WorldApi& world, const host::GlRenderer& renderer,
                           host::QualityMode quality, int width, int height, int frames) const {
     if (!options_.reportFps || !measuring()) return;
     glFinish();

@@ -7,7 +7,7 @@
 
 namespace host {
 class GlRenderer;
-class World;
+class WorldApi;
 enum class QualityMode;
 } // namespace host
 
@@ -22,10 +22,10 @@ class DesktopBench {
     explicit DesktopBench(const DesktopOptions& options);
 
     /// Adds the boxes and particle systems, once the scene has loaded.
-    void addLoad(host::World& world);
+    void addLoad(host::WorldApi& world);
     /// Before each frame: the next batch of debris when its time has come, and the great break-up as the
     /// warm-up ends.
-    void beforeFrame(host::World& world);
+    void beforeFrame(host::WorldApi& world);
     /// Whether the frames are being measured (the warm-up is over).
     [[nodiscard]] bool measuring() const { return start_ != 0; }
     /// Times of a drawn frame's parts, in performance-counter ticks, and what it drew.
@@ -34,7 +34,7 @@ class DesktopBench {
     /// After each frame, with the frames run so far: starts measuring at the end of the warm-up.
     void frameEnded(int frames);
     /// The RESULT line, when asked for and measured.
-    void report(const host::World& world, const host::GlRenderer& renderer, host::QualityMode quality,
+    void report(const host::WorldApi& world, const host::GlRenderer& renderer, host::QualityMode quality,
                 int width, int height, int frames) const;
 
   private:

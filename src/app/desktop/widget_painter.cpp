@@ -5,7 +5,7 @@
 #include "host/platform/log.h"
 #include "host/render/gl/gl.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/joystick_pad.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/text_metrics.h"
@@ -67,6 +67,20 @@ template <class T> const T* enabled(const host::SceneObject& o) {
     return c && c->isActiveAndEnabled() ? c : nullptr;
 }
 
+/// The characters the atlas holds: Latin-1, as the font's default, and the punctuation the texts use beyond
+/// it (an ellipsis, dashes, quotes), which the text layout measures. The atlas reads the list when it is
+/// built, so it lives as long as the program.
+const ImWchar* glyphRanges() {
+    static const std::vector<ImWchar> ranges = [] {
+        std::vector<ImWchar> all = {0x0020, 0x00FF};
+        for (const char32_t c : host::fontCharactersBeyondAscii())
+            if (c > 0xFF) all.insert(all.end(), {ImWchar(c), ImWchar(c)});
+        all.push_back(0);
+        return all;
+    }();
+    return ranges.data();
+}
+
 } // namespace
 
 WidgetPainter::WidgetPainter(const std::filesystem::path& dataFolder, host::Log& log)
@@ -89,6 +103,7 @@ WidgetPainter::WidgetPainter(const std::filesystem::path& dataFolder, host::Log&
         ImFontConfig config;
         config.OversampleH = 1;
         config.OversampleV = 1;
+        config.GlyphRanges = glyphRanges();
         // The atlas owns the copy and frees it with IM_FREE.
         void* owned = IM_ALLOC(bytes.size());
         std::memcpy(owned, bytes.data(), bytes.size());
@@ -136,7 +151,7 @@ unsigned WidgetPainter::texture(const std::string& sprite) {
     return id;
 }
 
-void WidgetPainter::paint(const host::World& world, ImDrawList& draw, float pointsPerPixel) {
+void WidgetPainter::paint(const host::WorldApi& world, ImDrawList& draw, float pointsPerPixel) {
     const float scale = world.ui().scale();
     const float screenW = float(world.screenWidth()), screenH = float(world.screenHeight());
     const float k = pointsPerPixel;

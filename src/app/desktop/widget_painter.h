@@ -9,7 +9,7 @@ struct ImFont;
 
 namespace host {
 class Log;
-class World;
+class WorldApi;
 } // namespace host
 
 namespace app {
@@ -27,7 +27,7 @@ class WidgetPainter {
     ~WidgetPainter();
 
     /// `pointsPerPixel` converts screen pixels to ImGui's coordinates (1 unless the display is dense).
-    void paint(const host::World& world, ImDrawList& draw, float pointsPerPixel);
+    void paint(const host::WorldApi& world, ImDrawList& draw, float pointsPerPixel);
     [[nodiscard]] ImFont* font() const { return font_; }
 
   private:

@@ -5,7 +5,7 @@
 
 #include "host/physics/physics_world.h"
 #include "host/physics/rigid_body.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 #include <cmath>

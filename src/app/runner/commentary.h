@@ -12,7 +12,7 @@
 
 namespace host {
 class Component;
-class World;
+class WorldApi;
 } // namespace host
 
 namespace app {
@@ -23,7 +23,7 @@ namespace app {
 /// the event stream.
 class Commentary {
   public:
-    Commentary(const host::World& world, std::FILE* out) : world_(world), out_(out) {}
+    Commentary(const host::WorldApi& world, std::FILE* out) : world_(world), out_(out) {}
 
     /// After each frame the runner runs.
     void afterFrame();
@@ -38,7 +38,7 @@ class Commentary {
     void followGravity();
     void followBreaks();
 
-    const host::World& world_;
+    const host::WorldApi& world_;
     std::FILE* out_;
     std::string armed_ = "nothing";
     std::vector<std::string> attacksArmed_;

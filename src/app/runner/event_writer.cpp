@@ -1,7 +1,7 @@
 #include "app/runner/event_writer.h"
 
 #include "host/platform/number_text.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <cmath>
 #include <cstdlib>

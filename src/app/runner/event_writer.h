@@ -7,7 +7,7 @@
 #include <string>
 
 namespace host {
-class World;
+class WorldApi;
 }
 
 namespace app {
@@ -21,7 +21,7 @@ class EventWriter {
     using Listener = std::function<void(const nlohmann::ordered_json& event)>;
 
     EventWriter(std::FILE* out, Form form) : out_(out), form_(form) {}
-    void setWorld(const host::World* world) { world_ = world; }
+    void setWorld(const host::WorldApi* world) { world_ = world; }
     /// Hears every event, as it is written, with its frame and times.
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
@@ -33,7 +33,7 @@ class EventWriter {
 
     std::FILE* out_;
     Form form_;
-    const host::World* world_ = nullptr;
+    const host::WorldApi* world_ = nullptr;
     Listener listener_;
 };
 

@@ -13,6 +13,7 @@
 #include "host/data/scene_manager.h"
 #include "host/input/input.h"
 #include "host/prefs/preferences.h"
+#include "host/scene/world.h"
 
 #include <CLI/CLI.hpp>
 

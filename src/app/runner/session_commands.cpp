@@ -14,6 +14,7 @@
 #include "host/meta/binding.h"
 #include "host/meta/class_registry.h"
 #include "host/physics/physics_world.h"
+#include "host/scene/world.h"
 #include "host/ui/ad_layout.h"
 #include "host/ui/layout_report.h"
 #include "host/ui/ui_system.h"
@@ -425,6 +426,7 @@ void actLayout(SessionRunner& r, const SessionCommand&) {
             w["textLines"] = box.textLines;
             w["textSize"] = {box.textWidth, box.textHeight};
             w["textFits"] = box.textFits;
+            w["textDrawable"] = box.textDrawable;
         }
         widgets.push_back(std::move(w));
     }

@@ -2,7 +2,7 @@
 
 #include "host/audio/audio_system.h"
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 namespace host {
 

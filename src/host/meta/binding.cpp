@@ -4,7 +4,7 @@
 #include "host/meta/class_registry.h"
 #include "host/platform/log.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +31,7 @@ BindingFault aim(Binding& binding, SceneObject& target) {
     return BindingFault::None;
 }
 
-void Binding::invoke(World& world, const Arg& eventValue) const {
+void Binding::invoke(WorldApi& world, const Arg& eventValue) const {
     SceneObject* object = target.get();
     if (!object) {
         world.log().write("missing reference: binding " + call + " has no target");

@@ -10,7 +10,7 @@ namespace host {
 
 struct ClassInfo;
 struct OperationInfo;
-class World;
+class WorldApi;
 
 /// A widget event or an animation event bound to an operation, resolved when the scene loads:
 /// {"target": "/GameManager", "call": "GameManager.SelectGravity", "arg": 1}. An argument is a number, a
@@ -27,7 +27,7 @@ struct Binding {
 
     /// Runs the bound operation; `eventValue` is what the widget passes when the binding names no argument.
     /// An object argument whose object is gone ends the call with a missing-reference line.
-    void invoke(World& world, const Arg& eventValue = {}) const;
+    void invoke(WorldApi& world, const Arg& eventValue = {}) const;
 };
 
 /// Why a binding does not resolve.

@@ -3,7 +3,7 @@
 #include "host/meta/class_registry.h"
 #include "host/physics/rigid_body.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 #include <cmath>

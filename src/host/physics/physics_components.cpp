@@ -2,7 +2,7 @@
 #include "host/physics/colliders.h"
 #include "host/physics/rigid_body.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 namespace host {
 

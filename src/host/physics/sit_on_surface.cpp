@@ -4,7 +4,7 @@
 #include "host/meta/class_registry.h"
 #include "host/physics/physics_world.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "host/audio/audio_system.h"
 #include "host/prefs/preferences.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ void PlayerSettings::write(Preferences& prefs) const {
     store(kReducedMotionKey, reducedMotion ? 1 : 0, 0);
 }
 
-void PlayerSettings::apply(World& world) const {
+void PlayerSettings::apply(WorldApi& world) const {
     world.audio().setMasterVolume(float(volumePercent) / 100);
     world.time().setSlowMotionAllowed(!reducedMotion);
 }

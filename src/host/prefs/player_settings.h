@@ -5,7 +5,7 @@
 namespace host {
 
 class Preferences;
-class World;
+class WorldApi;
 
 /// The player's own settings: sound volume, camera-shake strength and reduced motion. They are stored
 /// in the preferences beside the game's values, under keys of their own ("settings.*", which no game key
@@ -24,7 +24,7 @@ struct PlayerSettings {
     /// Stores the settings that differ from what is stored.
     void write(Preferences& prefs) const;
     /// Applies them to the world's audio and time.
-    void apply(World& world) const;
+    void apply(WorldApi& world) const;
 
     /// How much of a camera shake to show, 0 to 1.
     [[nodiscard]] float shakeStrength() const { return reducedMotion ? 0 : float(shakePercent) / 100; }

@@ -2,7 +2,7 @@
 
 #include "host/math/mathf.h"
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
@@ -150,7 +150,7 @@ Ray Camera::screenPointToRay(Vector2 pixel) const {
     return {viewPosition(), (viewRotation() * local).normalized()};
 }
 
-Camera* Camera::main(const World& world) {
+Camera* Camera::main(const WorldApi& world) {
     const auto cameras = world.active<Camera>().inSceneOrder();
     return cameras.empty() ? nullptr : static_cast<Camera*>(cameras.front());
 }
@@ -175,7 +175,7 @@ Vector3 CameraShake::offset() const {
     return {strength * float(std::sin(t * 1.3)), strength * float(std::sin(t * 1.7 + 1)), 0};
 }
 
-CameraShake* CameraShake::shared(const World& world) {
+CameraShake* CameraShake::shared(const WorldApi& world) {
     const auto shakes = world.active<CameraShake>().inSceneOrder();
     return shakes.empty() ? nullptr : static_cast<CameraShake*>(shakes.front());
 }

@@ -135,7 +135,7 @@ class Camera : public Component {
     /// The ray from the camera through a screen pixel (top-left origin, y down); the centre pixel casts
     /// along the camera's forward axis.
     [[nodiscard]] Ray screenPointToRay(Vector2 pixel) const;
-    [[nodiscard]] static Camera* main(const World& world);
+    [[nodiscard]] static Camera* main(const WorldApi& world);
     static void describe(ClassBuilder& c);
 
     /// The view as drawn and as taps see it: the configured field of view and the camera's pose, unless
@@ -172,7 +172,7 @@ class CameraShake : public Component {
     void Reset() { shakeTime = 0; }
     /// The camera's offset now.
     [[nodiscard]] Vector3 offset() const;
-    [[nodiscard]] static CameraShake* shared(const World& world);
+    [[nodiscard]] static CameraShake* shared(const WorldApi& world);
 
     void onFrame() override;
     static void describe(ClassBuilder& c);

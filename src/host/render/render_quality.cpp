@@ -2,7 +2,7 @@
 
 #include "host/meta/class_registry.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ void RenderQuality::describe(ClassBuilder& c) {
     c.field<&RenderQuality::mode>("mode");
 }
 
-const RenderQuality* RenderQuality::find(const World& world) {
+const RenderQuality* RenderQuality::find(const WorldApi& world) {
     const RenderQuality* found = nullptr;
     world.forEachObject([&found](SceneObject& o) {
         if (found || !o.activeInHierarchy()) return;

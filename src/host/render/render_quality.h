@@ -8,7 +8,7 @@
 
 namespace host {
 
-class World;
+class WorldApi;
 
 /// How the desktop renderer trades detail for frame rate.
 enum class QualityMode {
@@ -29,7 +29,7 @@ class RenderQuality : public Component {
     QualityMode mode = QualityMode::Auto;
     static void describe(ClassBuilder& c);
     /// The first active one in the scene, or null.
-    [[nodiscard]] static const RenderQuality* find(const World& world);
+    [[nodiscard]] static const RenderQuality* find(const WorldApi& world);
 };
 
 /// One step of drawing detail: the fraction of the window's resolution at which the 3D scene is drawn, the

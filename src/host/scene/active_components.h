@@ -14,7 +14,7 @@ class World;
 
 /// The active components of one class and its subclasses (enabled, on an object active in the hierarchy),
 /// kept by the World as they activate and deactivate. A system (the renderer, the effects, the main
-/// camera, the widgets) visits these instead of walking the scene. Get one with `World::active<T>()`.
+/// camera, the widgets) visits these instead of walking the scene. Get one with `world().active<T>()`.
 class ActiveComponents {
   public:
     explicit ActiveComponents(const ClassInfo& type) : type_(&type) {}

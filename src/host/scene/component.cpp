@@ -10,15 +10,15 @@ namespace host {
 
 void Component::describe(ClassBuilder& c) {
     c.field<&Component::enabled_>("enabled").afterWrite(
-        [](Component& self) { self.world().setEnabled(self, self.enabled_); });
+        [](Component& self) { self.object_->world_->setEnabled(self, self.enabled_); });
 }
 
 void Component::setEnabled(bool enabled) {
-    world().setEnabled(*this, enabled);
+    object_->world_->setEnabled(*this, enabled);
 }
 
 void Component::startRoutine(Routine routine) {
-    world().scheduler().start(*this, std::move(routine));
+    object_->world_->scheduler().start(*this, std::move(routine));
 }
 
 bool Component::startRoutine(std::string_view name) {
@@ -33,7 +33,7 @@ bool Component::startRoutine(std::string_view name) {
 }
 
 void Component::stopAllRoutines() {
-    world().scheduler().stopRoutines(*this);
+    object_->world_->scheduler().stopRoutines(*this);
 }
 
 const OperationInfo& Component::own(const detail::OperationRef& ref) const {
@@ -44,17 +44,17 @@ const OperationInfo& Component::own(const detail::OperationRef& ref) const {
 
 void Component::scheduleCall(const detail::OperationRef& ref, double delay, double interval) {
     if (interval < 0)
-        world().scheduler().callLater(*this, own(ref), delay);
+        object_->world_->scheduler().callLater(*this, own(ref), delay);
     else
-        world().scheduler().callRepeating(*this, own(ref), delay, interval);
+        object_->world_->scheduler().callRepeating(*this, own(ref), delay, interval);
 }
 
 void Component::cancelCallsOf(const detail::OperationRef* ref) {
-    world().scheduler().cancelCalls(*this, ref ? &own(*ref) : nullptr);
+    object_->world_->scheduler().cancelCalls(*this, ref ? &own(*ref) : nullptr);
 }
 
 bool Component::isPending(const detail::OperationRef& ref) const {
-    return world().scheduler().isCallPending(*this, own(ref));
+    return object_->world_->scheduler().isCallPending(*this, own(ref));
 }
 
 } // namespace host

@@ -18,7 +18,7 @@ struct ClassInfo;
 struct OperationInfo;
 class SceneObject;
 class Transform;
-class World;
+class WorldApi;
 
 /// Base of every component, the host's own and the game's. Handlers are all optional; the host calls
 /// them on the main loop only. A component class is registered once with HOST_COMPONENT and describes
@@ -54,7 +54,7 @@ class Component {
 
     [[nodiscard]] SceneObject& object() const { return *object_; }
     [[nodiscard]] Transform& transform() const;
-    [[nodiscard]] World& world() const;
+    [[nodiscard]] WorldApi& world() const;
     [[nodiscard]] const ClassInfo& classInfo() const { return *class_; }
     [[nodiscard]] HandleId handleId() const { return handle_; }
     [[nodiscard]] HandleTable& handleTable() const;

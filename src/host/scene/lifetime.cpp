@@ -1,7 +1,7 @@
 #include "host/scene/lifetime.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 namespace host {
 

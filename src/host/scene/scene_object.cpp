@@ -23,6 +23,10 @@ SceneObject::~SceneObject() {
     world_->handles().release(handle_);
 }
 
+WorldApi& SceneObject::world() const {
+    return *world_;
+}
+
 HandleTable& SceneObject::handleTable() const {
     return world_->handles();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/meta/class_registry_fwd.h"
 #include "host/platform/block_pool.h"
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
@@ -17,6 +18,7 @@ namespace host {
 class ClassBuilder;
 struct ClassInfo;
 class World;
+class WorldApi;
 
 /// A node of the scene: a name, a tag, an own active flag, a transform and an ordered list of components.
 /// It is active in the hierarchy when its own flag and every ancestor's are set. An object starts on a cache
@@ -50,7 +52,7 @@ class alignas(64) SceneObject {
 
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
-    [[nodiscard]] World& world() const { return *world_; }
+    [[nodiscard]] WorldApi& world() const;
 
     /// The first component that is a T, or null.
     template <class T> [[nodiscard]] T* findComponent() const {
@@ -88,6 +90,7 @@ class alignas(64) SceneObject {
 
   private:
     friend class World;
+    friend class Component;
     friend class Transform;
     friend class ActiveComponents;
 
@@ -107,6 +110,10 @@ class alignas(64) SceneObject {
     std::uint64_t sceneOrder_ = 0; // rank in scene order, numbered by the world
 };
 
+template <class T> T& SceneObject::addComponent() {
+    return static_cast<T&>(addComponent(classOf<T>()));
+}
+
 template <class T> Ref<T>::Ref(T* target) {
     if (target) {
         table_ = &target->handleTable();
@@ -117,7 +124,7 @@ template <class T> Ref<T>::Ref(T* target) {
 inline Transform& Component::transform() const {
     return object_->transform();
 }
-inline World& Component::world() const {
+inline WorldApi& Component::world() const {
     return object_->world();
 }
 inline HandleTable& Component::handleTable() const {

@@ -100,7 +100,7 @@ void Transform::setParent(SceneObject* newParent, bool keepWorldPose) {
     const Vector3 p = position();
     const Quaternion q = rotation();
     const Vector3 s = lossyScale();
-    owner_->world().setParent(*owner_, newParent);
+    owner_->world_->setParent(*owner_, newParent);
     if (keepWorldPose) {
         localPosition_ = newParent ? newParent->transform().inverseTransformPoint(p) : p;
         localRotation_ = newParent ? (newParent->transform().rotation().inverse() * q).normalized() : q;

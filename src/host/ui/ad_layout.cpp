@@ -3,7 +3,7 @@
 #include "host/ads/ad_service.h"
 #include "host/ads/ad_types.h"
 #include "host/ads/stand_in_network.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/ui_system.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ AdLayout adLayout(int width, int height, float scale) {
     return l;
 }
 
-std::vector<AdOnScreen> adsOnScreen(const World& world) {
+std::vector<AdOnScreen> adsOnScreen(const WorldApi& world) {
     std::vector<AdOnScreen> out;
     const StandInAdNetwork* network = world.ads().madeStandIn();
     if (!network) return out;
@@ -34,7 +34,7 @@ std::vector<AdOnScreen> adsOnScreen(const World& world) {
     return out;
 }
 
-float bannerHeight(const World& world) {
+float bannerHeight(const WorldApi& world) {
     for (const AdOnScreen& ad : adsOnScreen(world))
         if (ad.format == "banner") return ad.rect.height;
     return 0;

@@ -7,7 +7,7 @@
 
 namespace host {
 
-class World;
+class WorldApi;
 
 /// Where the advertising network's advertisements sit on a screen of `width` x `height` pixels at
 /// interface scale `scale`: a banner is a strip along the top edge; a full-screen advertisement is a card
@@ -30,8 +30,8 @@ struct AdOnScreen {
 };
 /// The advertisements of the stand-in network on screen now, banners first (none when another network
 /// is installed, whose advertisements the platform places).
-[[nodiscard]] std::vector<AdOnScreen> adsOnScreen(const World& world);
+[[nodiscard]] std::vector<AdOnScreen> adsOnScreen(const WorldApi& world);
 /// The height of the banner strip while a banner is on screen, else 0.
-[[nodiscard]] float bannerHeight(const World& world);
+[[nodiscard]] float bannerHeight(const WorldApi& world);
 
 } // namespace host

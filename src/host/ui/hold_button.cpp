@@ -2,7 +2,7 @@
 
 #include "host/input/input.h"
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/widgets.h"
 
 namespace host {
@@ -17,7 +17,7 @@ bool underInteractableGroups(const SceneObject& o) {
     return true;
 }
 
-void run(World& world, const std::vector<Binding>& list) {
+void run(WorldApi& world, const std::vector<Binding>& list) {
     // A binding may change or remove the widget; the list is copied first.
     const std::vector<Binding> bindings = list;
     for (const Binding& b : bindings)

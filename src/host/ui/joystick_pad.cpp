@@ -2,7 +2,7 @@
 
 #include "host/math/mathf.h"
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_system.h"
 

@@ -1,6 +1,6 @@
 #include "host/ui/layout_report.h"
 
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/ad_layout.h"
 #include "host/ui/joystick_pad.h"
 #include "host/ui/ui_system.h"
@@ -70,7 +70,7 @@ constexpr float kFitSlack = 0.5f;
 
 } // namespace
 
-std::vector<WidgetBox> layoutOf(const World& world) {
+std::vector<WidgetBox> layoutOf(const WorldApi& world) {
     const float scale = world.ui().scale();
     std::vector<WidgetBox> boxes;
     for (const Component* c : world.active<RectTransform>().inSceneOrder()) {
@@ -93,6 +93,7 @@ std::vector<WidgetBox> layoutOf(const World& world) {
             box.textHeight = block.height;
             box.textFits =
                 block.width <= box.rect.width + kFitSlack && block.height <= box.rect.height + kFitSlack;
+            box.textDrawable = fontDraws(*box.text);
         }
         boxes.push_back(std::move(box));
     }

@@ -10,7 +10,7 @@
 namespace host {
 
 class SceneObject;
-class World;
+class WorldApi;
 
 /// One widget as the player sees it now: where it is drawn, its text, and whether a press can reach it.
 struct WidgetBox {
@@ -28,11 +28,12 @@ struct WidgetBox {
     // The text broken into lines for the box's width: how many, and the size of the block they make.
     int textLines = 0;
     float textWidth = 0, textHeight = 0;
-    bool textFits = true; // every line as wide as the box at most, and all lines as tall at most
+    bool textFits = true;     // every line as wide as the box at most, and all lines as tall at most
+    bool textDrawable = true; // the font has a glyph for every character of the text
 };
 
 /// Every widget drawn now, in drawing order (later over earlier): active, not faded out by its groups, and
 /// drawing something (a picture or colour, a button, a slider, a joystick, or a non-empty text).
-[[nodiscard]] std::vector<WidgetBox> layoutOf(const World& world);
+[[nodiscard]] std::vector<WidgetBox> layoutOf(const WorldApi& world);
 
 } // namespace host

@@ -1,7 +1,7 @@
 #include "host/ui/rect_transform.h"
 
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/ad_layout.h"
 #include "host/ui/screen_fit.h"
 #include "host/ui/ui_system.h"

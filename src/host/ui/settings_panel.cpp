@@ -3,7 +3,7 @@
 #include "host/input/input.h"
 #include "host/meta/class_registry.h"
 #include "host/prefs/player_settings.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/widgets.h"
 
 #include <algorithm>

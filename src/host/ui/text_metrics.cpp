@@ -51,11 +51,16 @@ char32_t nextCodePoint(std::string_view text, std::size_t& at) {
     return c;
 }
 
-float advance(char32_t c) {
-    if (c >= 32 && c < 127) return kAscii[c - 32];
+const float* knownAdvance(char32_t c) {
+    if (c >= 32 && c < 127) return &kAscii[c - 32];
     for (const auto& [code, width] : kOthers)
-        if (code == c) return width;
-    return kUnknown;
+        if (code == c) return &width;
+    return nullptr;
+}
+
+float advance(char32_t c) {
+    const float* known = knownAdvance(c);
+    return known ? *known : kUnknown;
 }
 
 } // namespace
@@ -65,6 +70,21 @@ float textWidth(std::string_view line, float size) {
     for (std::size_t at = 0; at < line.size();)
         em += advance(nextCodePoint(line, at));
     return em * size;
+}
+
+bool fontDraws(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = nextCodePoint(text, at);
+        if (c != '\n' && !knownAdvance(c)) return false;
+    }
+    return true;
+}
+
+std::vector<char32_t> fontCharactersBeyondAscii() {
+    std::vector<char32_t> all;
+    for (const auto& [code, width] : kOthers)
+        all.push_back(code);
+    return all;
 }
 
 TextBlock layOutText(std::string_view text, float size, float width) {

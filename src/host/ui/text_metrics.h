@@ -25,4 +25,10 @@ struct TextBlock {
 /// '\n'.
 [[nodiscard]] TextBlock layOutText(std::string_view text, float size, float width);
 
+/// Whether the interface font has a glyph for every character of `text` ('\n' breaks lines and needs
+/// none): printable ASCII and the few others the texts use. Any other character would be drawn as '?'.
+[[nodiscard]] bool fontDraws(std::string_view text);
+/// The characters beyond printable ASCII that the interface font draws, for the painter's glyph atlas.
+[[nodiscard]] std::vector<char32_t> fontCharactersBeyondAscii();
+
 } // namespace host

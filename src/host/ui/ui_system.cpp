@@ -1,7 +1,7 @@
 #include "host/ui/ui_system.h"
 
 #include "host/input/input.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/widgets.h"
 

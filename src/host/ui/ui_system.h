@@ -9,7 +9,7 @@
 
 namespace host {
 
-class World;
+class WorldApi;
 
 /// Turns the pointers into widget events at the start of each frame: press, drag, release and click go
 /// to the components of the widget under a pointer (or the nearest ancestor that takes pointer events).
@@ -23,7 +23,7 @@ class UiSystem final : public FrameSystem {
     /// to 720, so that a screen longer than 16:9 (2400x1080) still fits a panel laid out for 720 units.
     static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 
-    explicit UiSystem(World& world) : world_(world) {}
+    explicit UiSystem(WorldApi& world) : world_(world) {}
 
     [[nodiscard]] float scale() const;
     /// The topmost active widget at a screen point that takes pointer events, or null.
@@ -51,7 +51,7 @@ class UiSystem final : public FrameSystem {
     [[nodiscard]] Press* pressOf(int pointer);
     [[nodiscard]] bool heldByAnyPointer(const SceneObject& widget) const;
 
-    World& world_;
+    WorldApi& world_;
     std::vector<Press> presses_;
     std::vector<Ref<SceneObject>> clicks_;
 };

@@ -1,7 +1,7 @@
 #include "host/render/gl/effects.h"
 
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,7 @@ void ParticleEffects::emit(Emitter& e, const ParticleSystem& s, int count) {
     }
 }
 
-void ParticleEffects::update(const World& world, float dt) {
+void ParticleEffects::update(const WorldApi& world, float dt) {
     for (auto& [key, e] : emitters_)
         e.seen = false;
     const double now = world.time().time();
@@ -125,7 +125,7 @@ std::size_t ParticleEffects::particleCount() const {
 
 // ---- trails ---------------------------------------------------------------------------------------------
 
-void TrailEffects::update(const World& world, double now) {
+void TrailEffects::update(const WorldApi& world, double now) {
     now_ = now;
     for (auto& [key, t] : trails_)
         t.seen = false;

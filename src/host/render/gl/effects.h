@@ -13,7 +13,7 @@
 
 namespace host {
 
-class World;
+class WorldApi;
 
 /// One camera-facing particle as the renderer draws it.
 struct Billboard {
@@ -33,7 +33,7 @@ class ParticleEffects {
     static constexpr float kReach = 1e7f;
 
     /// Advances by `dt` scaled seconds and follows the scene's systems (started, cleared, gone).
-    void update(const World& world, float dt);
+    void update(const WorldApi& world, float dt);
     /// Appends what is to be drawn now.
     void collect(std::vector<Billboard>& out) const;
     [[nodiscard]] std::size_t particleCount() const;
@@ -78,7 +78,7 @@ struct TrailVertex {
 class TrailEffects {
   public:
     /// `now` is the scene's game time (scaled), so a paused game keeps its trails.
-    void update(const World& world, double now);
+    void update(const WorldApi& world, double now);
     /// Triangles (three vertices each) facing the camera at `eye`.
     void collect(Vector3 eye, std::vector<TrailVertex>& out) const;
     [[nodiscard]] std::size_t trailCount() const { return trails_.size(); }

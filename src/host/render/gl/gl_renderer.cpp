@@ -5,7 +5,7 @@
 #include "host/render/gl/gl.h"
 #include "host/render/render_components.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +47,9 @@ out vec3 vNormal;
 out vec4 vColor;
 out vec3 vLight;
 out float vFog;
+vec3 directionalLight(vec3 n, vec3 toLight, vec3 color) {
+    return color * max(dot(n, toLight), 0.0);
+}
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -55,15 +58,17 @@ void main() {
     vec3 inverseSquares = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
     vec3 n = normalize(m * (aNormal * inverseSquares));
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    int first = 0;
+    // The lights by constant indices, as the point lights below.
 #if SHADOWS
-    vSun = uDirectionalColor[0] * max(dot(n, uDirectionalToLight[0]), 0.0);
+    vSun = directionalLight(n, uDirectionalToLight[0], uDirectionalColor[0]);
     // Looked up a little off the surface, so that a face does not shadow itself.
     vShadow = (uShadowMatrix * vec4(world.xyz + n * 0.04, 1.0)).xyz;
-    first = 1;
+#else
+    if (uDirectionalCount > 0) light += directionalLight(n, uDirectionalToLight[0], uDirectionalColor[0]);
 #endif
-    for (int i = first; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, uDirectionalToLight[i]), 0.0);
+    if (uDirectionalCount > 1) light += directionalLight(n, uDirectionalToLight[1], uDirectionalColor[1]);
+    if (uDirectionalCount > 2) light += directionalLight(n, uDirectionalToLight[2], uDirectionalColor[2]);
+    if (uDirectionalCount > 3) light += directionalLight(n, uDirectionalToLight[3], uDirectionalColor[3]);
     float fogDistance = length(world.xyz - uEye) * uFogDensity;
     vFog = 1.0 - exp(-fogDistance * fogDistance);
     vLight = light;
@@ -88,6 +93,13 @@ uniform vec3 uFogColor;
 #if POINT_LIGHTS > 0
 uniform vec4 uPointPositionInverseRange[POINT_LIGHTS]; // xyz, 1 / range
 uniform vec3 uPointColor[POINT_LIGHTS];
+vec3 pointLight(vec4 positionInverseRange, vec3 color) {
+    vec3 d = positionInverseRange.xyz - vWorld;
+    float d2 = dot(d, d);
+    float inverse = inversesqrt(max(d2, 1e-8));
+    float falloff = max(1.0 - d2 * inverse * positionInverseRange.w, 0.0);
+    return color * (falloff * falloff * max(dot(vNormal, d) * inverse, 0.0));
+}
 #endif
 out vec4 fragColor;
 void main() {
@@ -101,14 +113,24 @@ void main() {
     light += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
 #endif
 #endif
+    // Each light by a constant index rather than in a loop: a renderer that runs the loop as written (the
+    // browser's software one does) reads a uniform array indexed by the loop's counter as a separate load
+    // for every pixel, which took it twice as long.
 #if POINT_LIGHTS > 0
-    for (int i = 0; i < POINT_LIGHTS; ++i) {
-        vec3 d = uPointPositionInverseRange[i].xyz - vWorld;
-        float d2 = dot(d, d);
-        float inverse = inversesqrt(max(d2, 1e-8));
-        float falloff = max(1.0 - d2 * inverse * uPointPositionInverseRange[i].w, 0.0);
-        light += uPointColor[i] * (falloff * falloff * max(dot(vNormal, d) * inverse, 0.0));
-    }
+    light += pointLight(uPointPositionInverseRange[0], uPointColor[0]);
+#endif
+#if POINT_LIGHTS > 1
+    light += pointLight(uPointPositionInverseRange[1], uPointColor[1]);
+#endif
+#if POINT_LIGHTS > 2
+    light += pointLight(uPointPositionInverseRange[2], uPointColor[2]);
+    light += pointLight(uPointPositionInverseRange[3], uPointColor[3]);
+#endif
+#if POINT_LIGHTS > 4
+    light += pointLight(uPointPositionInverseRange[4], uPointColor[4]);
+    light += pointLight(uPointPositionInverseRange[5], uPointColor[5]);
+    light += pointLight(uPointPositionInverseRange[6], uPointColor[6]);
+    light += pointLight(uPointPositionInverseRange[7], uPointColor[7]);
 #endif
     fragColor = vec4(mix(vColor.rgb * light, uFogColor, vFog), vColor.a);
 }
@@ -254,8 +276,9 @@ GlRenderer::GlRenderer() {
                               renderer.find("softpipe") != std::string_view::npos ||
                               renderer.find("SwiftShader") != std::string_view::npos;
     }
-    // One program for each number of point lights: a loop of fixed length unrolls, and a software
-    // renderer runs a loop bounded by a uniform several times slower.
+    // One program for each number of point lights, each light written out: a software renderer runs a loop
+    // bounded by a uniform several times slower, and one that does not unroll loops reads arrays indexed by
+    // a counter pixel by pixel.
     for (int shadows = 0; shadows < 2; ++shadows)
         for (std::size_t i = 0; i < kPointLightVariants.size(); ++i) {
             const std::string defines = "#define SHADOWS " + std::to_string(shadows) +
@@ -406,7 +429,7 @@ bool GlRenderer::prepareSceneTarget(int width, int height) {
     return !t.failed;
 }
 
-void GlRenderer::draw(const World& world, int width, int height) {
+void GlRenderer::draw(const WorldApi& world, int width, int height) {
     stats_ = {};
     particles_.update(world, world.time().deltaTime());
     trails_.update(world, world.time().time());
@@ -487,7 +510,7 @@ void GlRenderer::LitProgram::locate() {
     }
 }
 
-void GlRenderer::drawMeshes(const World& world, const Camera& camera, const float* viewProjection,
+void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const float* viewProjection,
                             Vector3 eye) {
     const auto started = std::chrono::steady_clock::now();
     collectInstances(world);
@@ -509,7 +532,7 @@ void GlRenderer::drawMeshes(const World& world, const Camera& camera, const floa
     drawTranslucent(eye);
 }
 
-void GlRenderer::collectInstances(const World& world) {
+void GlRenderer::collectInstances(const WorldApi& world) {
     for (auto& list : instances_)
         list.clear();
     for (auto& list : translucent_)
@@ -548,7 +571,7 @@ void GlRenderer::collectInstances(const World& world) {
     }
 }
 
-void GlRenderer::collectLights(const World& world, Vector3 eye) {
+void GlRenderer::collectLights(const WorldApi& world, Vector3 eye) {
     FrameLights& l = lights_;
     l.directional = 0;
     l.points.clear();

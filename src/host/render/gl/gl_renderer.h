@@ -13,7 +13,7 @@
 
 namespace host {
 
-class World;
+class WorldApi;
 
 /// What the last frame drew.
 struct RenderStats {
@@ -44,7 +44,7 @@ class GlRenderer {
 
     /// Advances the particles and trails by the frame the world has just run, then draws the scene into
     /// the current framebuffer (width x height pixels).
-    void draw(const World& world, int width, int height);
+    void draw(const WorldApi& world, int width, int height);
     [[nodiscard]] const RenderStats& stats() const { return stats_; }
     [[nodiscard]] const ParticleEffects& particles() const { return particles_; }
     /// Shadows from the first directional light (on unless the driver cannot render them).
@@ -103,9 +103,9 @@ class GlRenderer {
 
     // The mesh pass, in its order: every renderer's instance into its mesh kind's list, the lights, the
     // lists sorted, into their instance buffers, then the draws.
-    void drawMeshes(const World& world, const Camera& camera, const float* viewProjection, Vector3 eye);
-    void collectInstances(const World& world);
-    void collectLights(const World& world, Vector3 eye);
+    void drawMeshes(const WorldApi& world, const Camera& camera, const float* viewProjection, Vector3 eye);
+    void collectInstances(const WorldApi& world);
+    void collectLights(const WorldApi& world, Vector3 eye);
     void sortInstances(Vector3 eye);
     void uploadInstances();
     /// Binds the lit program for the lights and shadows and sets its uniforms.
