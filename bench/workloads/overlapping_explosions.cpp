@@ -1,8 +1,9 @@
 // Workload I: N copies of the Gameplay scene's Explosion template (its particles, its sound, the kinematic
 // blast sphere and the static scorch sphere, both triggers) made in one frame at one spot, then 1 s of
 // frames at 60 frames a second. Times the frame of the copies and the frames after them, counts the pairs
-// and contact manifolds the simulation holds after the first, and reports the process's peak resident
-// memory, so one count is one run of the program.
+// and contact manifolds the simulation holds after the first (and the trigger volumes it keeps apart, with
+// the depth of their tree), and reports the process's peak resident memory, so one count is one run of the
+// program.
 
 #include "workloads.h"
 
@@ -77,7 +78,7 @@ int runWorkloadI(const std::vector<std::string>& args) {
         world.copy(*explosion, spot, host::Quaternion::identity());
     world.runFrame(kFrame);
     const double firstFrame = seconds(Clock::now() - start);
-    const host::PhysicsWorld::PairCounts held = world.physics().pairCounts();
+    const host::PhysicsStats held = world.physics().stats();
     double worst = 0;
     for (int i = 0; i < kFrames; ++i) {
         const auto frameStart = Clock::now();
@@ -92,6 +93,8 @@ int runWorkloadI(const std::vector<std::string>& args) {
         .add("total_s", total, 3)
         .add("pairs", (long long)held.pairs)
         .add("manifolds", (long long)held.manifolds)
+        .add("unheard_triggers", (long long)held.unheardTriggers)
+        .add("unheard_tree_depth", (long long)held.unheardTreeDepth)
         .add("peak_rss_before_mb", startMb, 1)
         .add("peak_rss_mb", peakResidentMegabytes(), 1);
     std::puts(r.line("I").c_str());

@@ -5,6 +5,7 @@
 
 #include "host/render/render_components.h"
 #include "host/scene/scene_builder.h"
+#include "host/scene/world.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_F(ActiveComponentsTest, FollowActivationDeactivationAndDestructionOfEveryKi
     runFrames(1);
 
     // Copies of a template join when they go live; the template itself never does.
-    SceneBuilder builder(world);
+    SceneBuilder builder(host.world());
     SceneObject& prop = builder.createDetached("Prop", nullptr, true);
     prop.addComponent<Renderer>();
     builder.attachTemplate(prop);

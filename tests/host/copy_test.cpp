@@ -2,6 +2,8 @@
 
 #include "host_fixture.h"
 
+#include "host/scene/world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,7 +162,7 @@ TEST_F(ObjectBudgetTest, ACopierThatCopiesItselfStopsAtTheBudgetWithOneLineAFram
     ASSERT_TRUE(load(R"({"name": "S", "objectBudget": 100, "objects": [
         {"name": "Copier", "components": [{"type": "SelfCopier", "source": {"ref": "."}}],
          "children": [{"name": "Part"}]}]})"));
-    EXPECT_EQ(world.objectBudget(), 100u);
+    EXPECT_EQ(host.world().objectBudget(), 100u);
     runFrames(12); // doubling: 4,096 copies by now without the budget
     EXPECT_LE(world.objectCount(), 100u);
     EXPECT_GE(world.objectCount(), 99u) << "copies go on up to the budget";
@@ -175,7 +177,7 @@ TEST_F(ObjectBudgetTest, ACopierThatCopiesItselfStopsAtTheBudgetWithOneLineAFram
 
     // A scene without "objectBudget" has the default again.
     ASSERT_TRUE(load(R"({"name": "T", "objects": []})"));
-    EXPECT_EQ(world.objectBudget(), World::kDefaultObjectBudget);
+    EXPECT_EQ(host.world().objectBudget(), World::kDefaultObjectBudget);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "host_fixture.h"
 
+#include "host/scene/world.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,7 +55,7 @@ class FramePassTest : public HostFixture {
     }
     std::vector<std::string> frame() {
         journal().clear();
-        world.runFrame(0.02); // one physics step
+        host.world().runFrame(0.02); // one physics step
         return journal();
     }
 };
@@ -82,7 +84,7 @@ TEST_F(FramePassTest, AnEarlierHandlerDecidesWhetherALaterComponentRunsInTheSame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world.clearScene();
+        host.world().clearScene();
         auto& a = add<PassNote>("A");
         add<OtherPassNote>("B");
         auto& target = add<PassNote>("C");

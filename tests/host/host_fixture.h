@@ -2,16 +2,17 @@
 
 // A whole scene host for one test: platform services, preferences in a throwaway file, recorded audio
 // and a world, plus the few helpers every host test needs (frames, scenes from JSON text, the log).
+// `world` is the world as its components see it; a test of the World's own insides includes
+// host/scene/world.h and reaches it as host.world().
 
 #include "host/audio/audio_system.h"
 #include "host/audio/recording_backend.h"
-#include "host/data/scene_loader.h"
 #include "host/meta/class_builder.h"
 #include "host/meta/class_registry.h"
 #include "host/platform/platform.h"
 #include "host/prefs/preferences.h"
 #include "host/scene/scene_object.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 #include "host/scene_host.h"
 
 #include "scratch_folder.h"
@@ -63,28 +64,15 @@ class HostFixture : public ::testing::Test {
   protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
-    HostFixture() { journal().clear(); }
+    HostFixture();
     ~HostFixture() override { journal().clear(); }
 
-    void runFrames(int n, double seconds = kFrame) {
-        for (int i = 0; i < n; ++i)
-            world.runFrame(seconds);
-    }
+    void runFrames(int n, double seconds = kFrame);
 
     /// Loads a scene from JSON text named "test.scene.json" in errors.
-    [[nodiscard]] ::testing::AssertionResult load(std::string_view json) {
-        SceneLoader loader(world);
-        std::string error;
-        if (loader.loadText(json, kSceneFile, error)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << error;
-    }
+    [[nodiscard]] ::testing::AssertionResult load(std::string_view json);
     /// Loads a scene that must be refused and returns the error ("" if it loaded).
-    [[nodiscard]] std::string loadError(std::string_view json) {
-        SceneLoader loader(world);
-        std::string error;
-        if (loader.loadText(json, kSceneFile, error)) return "";
-        return error;
-    }
+    [[nodiscard]] std::string loadError(std::string_view json);
 
     /// The live object at an absolute path; throws (failing the test) when there is none.
     [[nodiscard]] SceneObject& object(std::string_view path) const {
@@ -110,7 +98,7 @@ class HostFixture : public ::testing::Test {
     RecordingAudioBackend audioBackend;
     AudioSystem audio{audioBackend};
     SceneHost host{platform, prefs, audio};
-    World& world = host.world();
+    WorldApi& world;
 };
 
 } // namespace host::testing

@@ -7,6 +7,7 @@
 #include "host/render/render_quality.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/handler_list.h"
+#include "host/scene/world.h"
 
 namespace host::testing {
 namespace {
@@ -52,12 +53,14 @@ TEST_F(Invariants, AHandlerListHoldsOnlyClassesWithTheHandler) {
     auto& quality = o.addComponent<RenderQuality>(); // no onFrame
     runFrames(1);
     frames.members.push_back(&quality);
-    EXPECT_DEATH(frames.run(world), "a RenderQuality is in a handler list, but its class does not override");
+    EXPECT_DEATH(frames.run(host.world()),
+                 "a RenderQuality is in a handler list, but its class does not override");
 }
 
 TEST_F(Invariants, OnlyARunningRoutineWaitsOnTheTimerRing) {
-    EXPECT_DEATH(world.scheduler().suspendFor(7, 1), "routine slot 7 is not a running routine");
-    EXPECT_DEATH(world.scheduler().suspendUntilNextFrame(0), "routine slot 0 is not a running routine");
+    EXPECT_DEATH(host.world().scheduler().suspendFor(7, 1), "routine slot 7 is not a running routine");
+    EXPECT_DEATH(host.world().scheduler().suspendUntilNextFrame(0),
+                 "routine slot 0 is not a running routine");
 }
 
 TEST_F(Invariants, TheBlockPoolTakesBackABlockOnceAndAtItsOwnSize) {

@@ -3,6 +3,7 @@
 #include "host_fixture.h"
 
 #include "host/scene/lifetime.h"
+#include "host/scene/world.h"
 
 #include <gtest/gtest.h>
 

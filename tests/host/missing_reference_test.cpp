@@ -2,6 +2,8 @@
 
 #include "host_fixture.h"
 
+#include "host/scene/world.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -110,7 +112,7 @@ TEST_F(MissingReferenceTest, InARoutineOrADeferredCallItEndsThatRoutineOrCall) {
                              "before", "after", "before", "after", "routine before", "call before"}));
     EXPECT_EQ(logLines(), (Lines{"missing reference: Needy.target on 'Holder'",
                                  "missing reference: Needy.tracer on 'Holder'"}));
-    EXPECT_EQ(world.scheduler().liveRoutines(), 0u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 0u);
 }
 
 } // namespace

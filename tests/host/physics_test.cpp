@@ -338,6 +338,63 @@ TEST_F(PhysicsTest, ShapesRestOnTheGroundAtTheirSize) {
     }
 }
 
+TEST_F(PhysicsTest, PiecesLyingAskewMeetOnlyWhereTheirShapesDo) {
+    // A plank turned across the world's axes has bounds far larger than itself. A piece that falls within
+    // those bounds but beside the plank reaches the ground untouched; one that falls on the plank stays on
+    // it.
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> make;
+    };
+    const std::vector<Case> shapes = {
+        {"box",
+         [this](SceneObject& o) {
+             box(o, {0.5f, 0.5f, 0.5f});
+         }},
+        {"wedge",
+         [](SceneObject& o) {
+             o.transform().setLocalScale({0.8f, 0.8f, 0.3f});
+             o.addComponent<MeshCollider>().setMesh("wedge");
+         }},
+        {"cylinder",
+         [](SceneObject& o) {
+             o.transform().setLocalScale({0.4f, 0.3f, 0.4f});
+             o.addComponent<MeshCollider>().setMesh("cylinder");
+         }},
+        {"two boxes",
+         [this](SceneObject& o) {
+             box(child("Left", {-0.3f, 0, 0}, o), {0.4f, 0.4f, 0.4f});
+             box(child("Right", {0.3f, 0, 0}, o), {0.4f, 0.4f, 0.4f});
+         }},
+    };
+    ground();
+    SceneObject& plank = object("Plank", {0, 1, 0});
+    plank.transform().setLocalEulerAngles({0, 45, 0});
+    box(plank, {8, 0.2f, 0.4f});
+    auto& heard = plank.addComponent<PhysicsEventRecorder>();
+    const Vector3 along = plank.transform().right(), across = plank.transform().forward();
+    for (const Case& c : shapes)
+        for (const bool onPlank : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (onPlank ? " on the plank" : " beside it"));
+            const Vector3 at = plank.transform().position() + (onPlank ? along : across) * 2.0f;
+            SceneObject& o = object(c.name, at + Vector3{0, 1.5f, 0});
+            o.transform().setLocalEulerAngles({0, 20, 0});
+            c.make(o);
+            body(o).setFreezeRotation(true);
+            heard.entries.clear();
+            run(2);
+            const float y = o.transform().position().y;
+            if (onPlank) {
+                EXPECT_GT(y, 1.1f);
+                EXPECT_FALSE(heard.entries.empty());
+            } else {
+                EXPECT_LT(y, 0.6f);
+                EXPECT_TRUE(heard.entries.empty());
+            }
+            clear({&o});
+        }
+}
+
 TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
     ground();
     SceneObject& crate = object("Crate", {0, 0.5f, 0});
@@ -1030,8 +1087,9 @@ TEST_F(PhysicsTest, TriggersNobodyHearsMakeNoPairsAmongThemselvesNorWithQuietBod
     for (SceneObject* o : volumes)
         if (o->name() == "Moved") o->transform().setPosition({0, 0, 0});
     run(0.2);
-    EXPECT_EQ(physics().pairCounts().pairs, 0u);
-    EXPECT_EQ(physics().pairCounts().manifolds, 0u);
+    EXPECT_EQ(physics().stats().pairs, 0);
+    EXPECT_EQ(physics().stats().manifolds, 0);
+    EXPECT_EQ(physics().stats().unheardTriggers, 4 * kEach);
 
     // A body that listens hears every one of them.
     SceneObject& ball = object("Ball", {-8, 0, 0});
@@ -1051,16 +1109,60 @@ TEST_F(PhysicsTest, TriggersNobodyHearsMakeNoPairsAmongThemselvesNorWithQuietBod
     quiet.addComponent<SphereCollider>().setRadius(0.25f);
     RigidBody& quietBody = body(quiet, false);
     run(0.2);
-    EXPECT_EQ(physics().pairCounts().pairs, 0u);
-    EXPECT_EQ(physics().pairCounts().manifolds, 0u);
+    EXPECT_EQ(physics().stats().pairs, 0);
+    EXPECT_EQ(physics().stats().manifolds, 0);
     // A volume that starts to listen pairs with what it overlaps (the body and the moving volumes), takes
     // them as inside already, and hears the body leave.
     auto& late = volumes.front()->addComponent<PhysicsEventRecorder>();
     run(0.1);
-    EXPECT_EQ(physics().pairCounts().pairs, std::size_t(3 * kEach + 1));
+    EXPECT_EQ(physics().stats().pairs, 3 * kEach + 1);
+    EXPECT_EQ(physics().stats().unheardTriggers, 4 * kEach - 1);
     quietBody.setVelocity({10, 0, 0});
     run(1);
     EXPECT_EQ(late.kinds(), (std::vector<std::string>{"exit:Quiet"}));
+}
+
+// Trigger volumes nobody hears are kept apart: they meet only colliders that hear triggers, wherever either
+// of them appears or moves, and many of them in one spot go into a tree that stays shallow.
+TEST_F(PhysicsTest, VolumesNobodyHearsMeetListenersWhereverEitherAppearsOrMoves) {
+    ground();
+    SceneObject& crate = object("Crate", {0, 0.5f, 0});
+    box(crate);
+    RigidBody& crateBody = body(crate);
+    auto& heard = crate.addComponent<PhysicsEventRecorder>();
+    run(3);
+    ASSERT_TRUE(crateBody.isSleeping());
+    heard.entries.clear();
+
+    // One switched on around the sleeper; a kinematic one that jumps onto it and away again.
+    SceneObject& field = object("Field", {0, 1, 0});
+    box(field, {4, 4, 4}).setIsTrigger(true);
+    SceneObject& blast = object("Blast", {30, 1, 0});
+    blast.addComponent<SphereCollider>().setIsTrigger(true);
+    blast.findComponent<SphereCollider>()->setRadius(2);
+    body(blast).setIsKinematic(true);
+    run(0.1);
+    blast.transform().setPosition({0, 1, 0});
+    run(0.1);
+    blast.transform().setPosition({30, 1, 0});
+    run(0.1);
+    EXPECT_EQ(heard.kinds(), (std::vector<std::string>{"entry:Field", "entry:Blast", "exit:Blast"}));
+
+    // A thousand in one spot: a tree that made a chain of them would be a thousand deep (log2 is about 10).
+    std::vector<Ref<SceneObject>> pile;
+    for (int i = 0; i < 1000; ++i) {
+        SceneObject& scorch = object("Scorch", {0, 50, 0});
+        scorch.addComponent<SphereCollider>().setIsTrigger(true);
+        pile.emplace_back(&scorch);
+    }
+    run(0.02);
+    EXPECT_EQ(physics().stats().unheardTriggers, 1002);
+    EXPECT_LE(physics().stats().unheardTreeDepth, 24);
+    for (std::size_t i = 0; i < pile.size(); i += 2)
+        world_.destroy(*pile[i]);
+    run(0.02);
+    EXPECT_EQ(physics().stats().unheardTriggers, 502);
+    EXPECT_LE(physics().stats().unheardTreeDepth, 24);
 }
 
 // Fast bodies about to hit the ground hold a predictive manifold each; past Bullet's pool of 1,024 they
@@ -1074,7 +1176,7 @@ TEST_F(PhysicsTest, PredictiveManifoldsPastThePoolAreReleasedWithTheWorld) {
         body(shot).setVelocity({0, -100, 0});
     }
     world_.runFrame(0.02);
-    EXPECT_GT(physics().pairCounts().manifolds, 1024u);
+    EXPECT_GT(physics().stats().manifolds, 1024);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "host_fixture.h"
 
+#include "host/scene/world.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -106,14 +108,14 @@ class RoutineTest : public HostFixture {
 TEST_F(RoutineTest, ARoutineRunsAtOnceUpToItsFirstWaitThenResumesOnItsDeadlines) {
     runner->startRoutine(runner->Steps());
     EXPECT_EQ(seen(), Trace{"steps 0"});
-    EXPECT_EQ(world.scheduler().liveRoutines(), 1u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 1u);
     runFrames(29);
     EXPECT_EQ(seen(), Trace{"steps 0"});
     runFrames(1);
     EXPECT_EQ(seen(), (Trace{"steps 0", "steps 1"}));
     runFrames(30);
     EXPECT_EQ(seen(), (Trace{"steps 0", "steps 1", "steps 2"}));
-    EXPECT_EQ(world.scheduler().liveRoutines(), 0u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 0u);
 }
 
 struct ScaleCase {
@@ -152,14 +154,14 @@ TEST_F(RoutineTest, RoutinesAndCallsDueInOneFrameRunInDeadlineOrder) {
     runner->startRoutine(runner->After(0.3, "late"));
     runner->callLater<&Runner::Ping>(0.25);
     other->startRoutine(other->After(0.2, "early"));
-    world.runFrame(0.3);
+    host.world().runFrame(0.3);
     EXPECT_EQ(seen(), (Trace{"early", "R ping", "late"}));
 }
 
 // What ends a routine that is waiting: its frame is destroyed and it never resumes.
 struct EndCase {
     const char* name;
-    void (*end)(World&, SceneObject&);
+    void (*end)(WorldApi&, SceneObject&);
     friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -170,7 +172,7 @@ TEST_P(RoutineEndedBy, TheWaitingRoutineIsDestroyedAndNeverResumes) {
     GetParam().end(world, object("/R"));
     runFrames(1);
     EXPECT_EQ(seen(), (Trace{"guarded start", "guarded frame destroyed"}));
-    EXPECT_EQ(world.scheduler().liveRoutines(), 0u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 0u);
     if (SceneObject* r = world.find("/R")) r->setActive(true);
     runFrames(700);
     EXPECT_EQ(seen(), (Trace{"guarded start", "guarded frame destroyed"}));
@@ -178,16 +180,16 @@ TEST_P(RoutineEndedBy, TheWaitingRoutineIsDestroyedAndNeverResumes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routine, RoutineEndedBy,
-    ::testing::Values(EndCase{"Deactivation", [](World&, SceneObject& o) { o.setActive(false); }},
-                      EndCase{"ParentDeactivation",
-                              [](World& w, SceneObject& o) {
-                                  SceneObject& parent = w.createObject("Parent");
-                                  o.transform().setParent(&parent);
-                                  parent.setActive(false);
-                              }},
-                      EndCase{"Destruction", [](World& w, SceneObject& o) { w.destroy(o); }},
-                      EndCase{"StopAll",
-                              [](World&, SceneObject& o) { o.findComponent<Runner>()->stopAllRoutines(); }}),
+    ::testing::Values(
+        EndCase{"Deactivation", [](WorldApi&, SceneObject& o) { o.setActive(false); }},
+        EndCase{"ParentDeactivation",
+                [](WorldApi& w, SceneObject& o) {
+                    SceneObject& parent = w.createObject("Parent");
+                    o.transform().setParent(&parent);
+                    parent.setActive(false);
+                }},
+        EndCase{"Destruction", [](WorldApi& w, SceneObject& o) { w.destroy(o); }},
+        EndCase{"StopAll", [](WorldApi&, SceneObject& o) { o.findComponent<Runner>()->stopAllRoutines(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, ARoutineThatSwitchesOffOrDestroysItsOwnObjectEndsAtItsNextWait) {
@@ -196,7 +198,7 @@ TEST_F(RoutineTest, ARoutineThatSwitchesOffOrDestroysItsOwnObjectEndsAtItsNextWa
     EXPECT_EQ(seen(), (Trace{"switch off frame destroyed", "self destruct frame destroyed"}));
     runFrames(30);
     EXPECT_EQ(seen(), (Trace{"switch off frame destroyed", "self destruct frame destroyed"}));
-    EXPECT_EQ(world.scheduler().liveRoutines(), 0u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 0u);
     EXPECT_EQ(world.find("/Other"), nullptr);
 }
 
@@ -212,7 +214,7 @@ TEST_F(RoutineTest, RoutinesStartByName) {
 TEST_F(RoutineTest, ARoutineDoesNotStartOnAnInactiveObject) {
     object("/R").setActive(false);
     EXPECT_TRUE(runner->startRoutine("Guarded"));
-    EXPECT_EQ(world.scheduler().liveRoutines(), 0u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 0u);
     EXPECT_EQ(seen(), Trace{});
     EXPECT_EQ(logLines(), Trace{"routine not started: '/R' is inactive"});
 }
@@ -229,7 +231,7 @@ TEST_F(RoutineTest, AnOperationReturningARoutineCalledByNameStartsAsARoutine) {
     journal().clear();
     world.invoke(*other, *other->classInfo().findOperation("Countdown"), Arg{});
     EXPECT_EQ(seen(), Trace{"countdown 3"});
-    EXPECT_EQ(world.scheduler().liveRoutines(), 1u);
+    EXPECT_EQ(host.world().scheduler().liveRoutines(), 1u);
 }
 
 TEST_F(RoutineTest, ARoutineOperationKeepsItsArgumentAcrossWaits) {
@@ -286,7 +288,7 @@ TEST_F(RoutineTest, CancelCallsByNameCancelsEveryCallOfThatNameOnThatComponentOn
 
 struct DropCase {
     const char* name;
-    void (*drop)(World&, Runner&);
+    void (*drop)(WorldApi&, Runner&);
     friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -296,7 +298,7 @@ TEST_P(CallDroppedBy, APendingCallNeverFires) {
     runner->callLater<&Runner::Ping>(0.2);
     runner->callRepeating<&Runner::Pong>(0.1, 0.1);
     GetParam().drop(world, *runner);
-    EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
+    EXPECT_EQ(host.world().scheduler().pendingCalls(), 0u);
     if (SceneObject* r = world.find("/R")) r->setActive(true);
     runFrames(60);
     EXPECT_EQ(seen(), Trace{});
@@ -304,17 +306,17 @@ TEST_P(CallDroppedBy, APendingCallNeverFires) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routine, CallDroppedBy,
-    ::testing::Values(DropCase{"DestroyedComponent", [](World& w, Runner& r) { w.destroy(r); }},
-                      DropCase{"DestroyedObject", [](World& w, Runner& r) { w.destroy(r.object()); }},
-                      DropCase{"Deactivation", [](World&, Runner& r) { r.object().setActive(false); }},
-                      DropCase{"CancelAll", [](World&, Runner& r) { r.cancelCalls(); }}),
+    ::testing::Values(DropCase{"DestroyedComponent", [](WorldApi& w, Runner& r) { w.destroy(r); }},
+                      DropCase{"DestroyedObject", [](WorldApi& w, Runner& r) { w.destroy(r.object()); }},
+                      DropCase{"Deactivation", [](WorldApi&, Runner& r) { r.object().setActive(false); }},
+                      DropCase{"CancelAll", [](WorldApi&, Runner& r) { r.cancelCalls(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, ACallAskedForOnADestroyedComponentIsNotScheduled) {
     // As a destruction handler elsewhere in the dying tree might ask for one.
     world.destroy(runner->object());
     runner->callLater<&Runner::Ping>(0.1);
-    EXPECT_EQ(world.scheduler().pendingCalls(), 0u);
+    EXPECT_EQ(host.world().scheduler().pendingCalls(), 0u);
     runFrames(30);
     EXPECT_EQ(seen(), Trace{});
 }

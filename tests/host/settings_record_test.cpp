@@ -3,8 +3,10 @@
 
 #include "host_fixture.h"
 
+#include "host/data/scene_loader.h"
 #include "host/meta/settings_record.h"
 #include "host/meta/settings_table.h"
+#include "host/scene/world.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -85,9 +87,9 @@ TEST_F(SettingsRecordTest, FieldsShareADeclaredRecordAndEmbeddedRecordsHoldTheir
     const SceneObject& shot = *world.findTemplate("Shot");
     SceneObject& copy = world.copy(shot);
     copy.keepAcrossLoads();
-    world.clearScene(); // as a scene load does before the next scene goes live
+    host.world().clearScene(); // as a scene load does before the next scene goes live
     ASSERT_TRUE(load(R"({"name": "Next", "objects": []})"));
-    EXPECT_EQ(world.settings().find("Wide"), nullptr) << "the new scene declared none";
+    EXPECT_EQ(host.world().settings().find("Wide"), nullptr) << "the new scene declared none";
     ASSERT_TRUE(copy.findComponent<Styled>()->shared);
     EXPECT_FLOAT_EQ(copy.findComponent<Styled>()->shared->width, 4);
 }
@@ -96,7 +98,7 @@ TEST_F(SettingsRecordTest, TheRunnersWritesResolveTheLiveScenesRecordsAndAnEmpty
     ASSERT_TRUE(load(R"({"name": "S", "settings": [{"type": "Look", "name": "Thin", "corners": 3}],
       "objects": [{"name": "A", "components": [{"type": "Styled"}]}]})"));
     Styled& a = component<Styled>("/A");
-    SceneLoader loader(world);
+    SceneLoader loader(host.world());
     std::string error;
     const FieldInfo& shared = *classOf<Styled>().findField("shared");
     EXPECT_FALSE(loader.setField(a, shared, R"({"settings": "Nope"})", error));
@@ -127,7 +129,7 @@ class SettingsRecordFault : public HostFixture, public ::testing::WithParamInter
 TEST_P(SettingsRecordFault, IsRefusedAtItsJsonPathAndNothingOfItLoads) {
     EXPECT_EQ(loadError(GetParam().scene), "test.scene.json: " + GetParam().error);
     EXPECT_EQ(world.roots().size(), 1u);
-    EXPECT_EQ(world.settings().all().size(), 1u);
+    EXPECT_EQ(host.world().settings().all().size(), 1u);
 }
 
 std::vector<RecordFault> recordFaults() {

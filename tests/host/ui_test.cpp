@@ -2,7 +2,9 @@
 
 #include "host_fixture.h"
 
+#include "host/data/scene_loader.h"
 #include "host/input/input.h"
+#include "host/scene/world.h"
 #include "host/ui/ui_system.h"
 #include "host/ui/widgets.h"
 
@@ -282,8 +284,9 @@ TEST_F(UiTest, SliderListenersHearChangesWhileTheirOwnerLives) {
     const FieldInfo* value = slider.classInfo().findField("value");
     ASSERT_NE(value, nullptr);
     std::string error;
-    ASSERT_TRUE(SceneLoader(world).setField(slider, *value, "8", error)) << error;
-    ASSERT_TRUE(SceneLoader(world).setField(slider, *value, "8", error)) << error; // no change, no event
+    ASSERT_TRUE(SceneLoader(host.world()).setField(slider, *value, "8", error)) << error;
+    ASSERT_TRUE(SceneLoader(host.world()).setField(slider, *value, "8", error))
+        << error; // no change, no event
 
     world.copy(object("/Canvas/Volume")).findComponent<Slider>()->setValue(2);
 

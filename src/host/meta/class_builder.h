@@ -168,13 +168,7 @@ class ClassBuilder {
         } else {
             op.invoke = [](Component& c, const Args& args) { detail::callWith<Function>(c, args); };
         }
-        for (OperationInfo& existing : info_.operations)
-            if (existing.name == op.name) {
-                existing = std::move(op); // a derived class's own version replaces the base's
-                return *this;
-            }
-        info_.operations.push_back(std::move(op));
-        return *this;
+        return add(std::move(op));
     }
     /// A routine started by name; the same as an operation that returns a Routine.
     template <auto Function> ClassBuilder& routine(std::string name) {
@@ -256,14 +250,12 @@ class ClassBuilder {
             f.locate = [](const void* member, const void* address, std::string& where) {
                 return Type::locate(*static_cast<const V*>(member), address, where);
             };
-        for (FieldInfo& existing : info_.fields)
-            if (existing.name == f.name) {
-                existing = std::move(f);
-                return *this;
-            }
-        info_.fields.push_back(std::move(f));
-        return *this;
+        return add(std::move(f));
     }
+
+    // A derived class's own field or operation of a name replaces its base class's (class_builder.cpp).
+    ClassBuilder& add(FieldInfo field);
+    ClassBuilder& add(OperationInfo op);
 
     ClassInfo& info_;
 };

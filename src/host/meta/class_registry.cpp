@@ -1,5 +1,7 @@
 #include "host/meta/class_registry.h"
 
+#include "host/platform/assert.h"
+
 namespace host {
 
 const ClassInfo* detail::registeredClass(const std::type_info& type) {
@@ -23,6 +25,23 @@ detail::OperationRef detail::registeredOperation(const ClassInfo& type, const st
                          "::describe with operation<&" + type.name + "::Name>(\"Name\")",
                      __FILE__, __LINE__);
     return {&type, op};
+}
+
+bool ClassRegistry::add(std::string name, const std::type_info& type, void (*describe)(ClassBuilder&)) {
+    auto info = std::make_unique<ClassInfo>();
+    info->name = std::move(name);
+    ClassBuilder builder(*info);
+    describe(builder);
+    if (type == typeid(SceneObject)) {
+        sceneObject_ = std::move(info); // not a component: found by findCallable only
+        return true;
+    }
+    HOST_ASSERT(!byName_.count(info->name) && !byType_.count(std::type_index(type)),
+                "component class " + info->name + " is registered twice: HOST_COMPONENT(" + info->name +
+                    ") appears twice, or two classes share the name");
+    byType_[std::type_index(type)] = info.get();
+    byName_[info->name] = std::move(info);
+    return true;
 }
 
 ClassRegistry& ClassRegistry::instance() {

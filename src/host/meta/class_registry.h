@@ -3,13 +3,12 @@
 #include "host/meta/class_builder.h"
 #include "host/meta/class_info.h"
 #include "host/meta/class_registry_fwd.h"
-#include "host/platform/assert.h"
 
 #include <map>
 #include <memory>
 #include <string_view>
-#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace host {
@@ -33,25 +32,19 @@ class ClassRegistry {
         return byName_;
     }
 
+    /// Describes class T under `name` and registers it; HOST_COMPONENT calls this at start-up.
     template <class T> bool add(std::string name) {
-        auto info = std::make_unique<ClassInfo>();
-        info->name = std::move(name);
-        ClassBuilder builder(*info);
-        builder.setClass<T>();
-        T::describe(builder);
-        if constexpr (std::is_same_v<T, SceneObject>) {
-            sceneObject_ = std::move(info); // not a component: found by findCallable only
-            return true;
-        }
-        HOST_ASSERT(!byName_.count(info->name) && !byType_.count(std::type_index(typeid(T))),
-                    "component class " + info->name + " is registered twice: HOST_COMPONENT(" + info->name +
-                        ") appears twice, or two classes share the name");
-        byType_[std::type_index(typeid(T))] = info.get();
-        byName_[info->name] = std::move(info);
-        return true;
+        return add(std::move(name), typeid(T), &describeClass<T>);
     }
 
   private:
+    template <class T> static void describeClass(ClassBuilder& c) {
+        c.setClass<T>();
+        T::describe(c);
+    }
+    // The registration itself, out of line: each class's .cpp file instantiates only describeClass.
+    bool add(std::string name, const std::type_info& type, void (*describe)(ClassBuilder&));
+
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
     std::unordered_map<std::type_index, const ClassInfo*> byType_;
     std::unique_ptr<ClassInfo> sceneObject_;

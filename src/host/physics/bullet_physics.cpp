@@ -1,4 +1,7 @@
 #include "host/physics/bullet_physics.h"
+#include "host/physics/box_overlap.h"
+
+#include "host/physics/broadphase.h"
 
 #include "host/loop/time.h"
 #include "host/platform/log.h"
@@ -54,12 +57,12 @@ constexpr btScalar kSettleSeconds = 0.5f;
 constexpr btScalar kThawSpeed = 1.5f;
 // Whether a pair with a trigger on one side is nobody's business. Such a pair has no collision response,
 // so it matters only to a listener: where neither side hears triggers (the listening bits are in each
-// collision object's third user index), Bullet keeps neither a pair nor a manifold for it. So trigger
-// volumes nobody listens to (a thousand blasts in one spot) do not meet each other, as solid pairs that
-// nobody hears cost no event.
+// collision object's third user index), Bullet keeps neither a pair nor a manifold for it, as solid pairs
+// that nobody hears cost no event. The broad phase keeps most such volumes from meeting at all (see
+// Broadphase); this refuses the rest, and the pairs of a collider that no longer hears.
 bool unheardTrigger(const btCollisionObject* a, const btCollisionObject* b) {
     if (a->hasContactResponse() && b->hasContactResponse()) return false;
-    return ((a->getUserIndex3() | b->getUserIndex3()) & (bullet::kHearsTriggers | bullet::kSeeding)) == 0;
+    return !bullet::hearsTriggers(*a) && !bullet::hearsTriggers(*b);
 }
 
 class PairFilter final : public btOverlapFilterCallback {
@@ -94,6 +97,16 @@ class Dispatcher final : public btCollisionDispatcher {
     }
 
   private:
+    // The points a pair kept from earlier steps, which the narrow phase would have let go.
+    static void forgetContacts(btBroadphasePair& pair) {
+        if (!pair.m_algorithm) return;
+        static thread_local btManifoldArray manifolds;
+        manifolds.resizeNoInitialize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+    }
+
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -102,6 +115,11 @@ class Dispatcher final : public btCollisionDispatcher {
             pair.m_algorithm->~btCollisionAlgorithm();
             dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
+            return;
+        }
+        // Pairs at rest are skipped by the narrow phase anyway.
+        if ((a->isActive() || b->isActive()) && bullet::orientedBoundsApart(*a, *b)) {
+            forgetContacts(pair);
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -227,11 +245,10 @@ btDefaultCollisionConstructionInfo collisionPools() {
 BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                 config_.get())) {
-    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter());
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates
     // its bounds itself.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -255,11 +272,6 @@ BulletPhysics::~BulletPhysics() {
     bodies_.clear();
     colliders_.clear();
     dead_.clear();
-}
-
-PhysicsWorld::PairCounts BulletPhysics::pairCounts() const {
-    return {std::size_t(broadphase_->getOverlappingPairCache()->getNumOverlappingPairs()),
-            std::size_t(dispatcher_->getNumManifolds())};
 }
 
 void BulletPhysics::setGravity(Vector3 gravity) {
@@ -727,8 +739,9 @@ void BulletPhysics::wakeQueued() {
         }
         std::vector<BodyRecord*> parked;
     } wake;
+    // Trigger volumes nobody hears are neither asleep nor parked, and may be many in one place.
     for (const auto& [lo, hi] : wakeQueue_)
-        broadphase_->aabbTest(lo, hi, wake);
+        broadphase_->aabbTestOthers(lo, hi, wake);
     wakeQueue_.clear();
     for (BodyRecord* b : wake.parked)
         if (b->frozen) thaw(*b);
@@ -901,11 +914,15 @@ PhysicsStats BulletPhysics::stats() const {
         if (b->frozen) ++s.frozenDebris;
         if (b->mobility == Mobility::Dynamic && b->rb->isActive()) ++s.awakeBodies;
     }
-    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+    s.pairs = broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
+    s.manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < s.manifolds; ++i) {
         const int points = dispatcher_->getManifoldByIndexInternal(i)->getNumContacts();
         if (points > 0) ++s.touchingPairs;
         s.contactPoints += points;
     }
+    s.unheardTriggers = broadphase_->unheardVolumes();
+    s.unheardTreeDepth = broadphase_->unheardDepth();
     return s;
 }
 

@@ -26,6 +26,7 @@ struct PhysicsRecord {};
 namespace bullet {
 
 struct BodyRecord;
+class Broadphase;
 
 /// Which record a collision object's user pointer holds (its user index). Its second user index is the id
 /// of its collider when it has exactly one, else 0.
@@ -149,7 +150,6 @@ class BulletPhysics final : public PhysicsWorld {
                                float maxDistance = std::numeric_limits<float>::infinity()) override;
     void syncTransforms() override;
     [[nodiscard]] PhysicsStats stats() const override;
-    [[nodiscard]] PairCounts pairCounts() const override;
 
     void attach(RigidBody& body) override;
     void detach(RigidBody& body) override;
@@ -236,7 +236,7 @@ class BulletPhysics final : public PhysicsWorld {
     World& world_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<bullet::Broadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::array<std::unique_ptr<bullet::MeshEntry>, kMeshKinds.size()> meshes_; // built on first use

@@ -37,14 +37,19 @@ struct RaycastHit {
     float distance = 0;
 };
 
-/// What the simulation holds after its last step, for benchmarks and the desktop's figures.
+/// What the simulation holds after its last step, for benchmarks, tests of what a scene costs and the
+/// desktop's figures.
 struct PhysicsStats {
-    int bodies = 0;        // rigid bodies in the simulation (frozen debris included)
-    int awakeBodies = 0;   // dynamic bodies that the last step moved
-    int debris = 0;        // bodies marked as debris, frozen or not
-    int frozenDebris = 0;  // debris at rest, parked as static objects
-    int touchingPairs = 0; // pairs of colliders with contact points after the last step
-    int contactPoints = 0; // their points
+    int bodies = 0;           // rigid bodies in the simulation (frozen debris included)
+    int awakeBodies = 0;      // dynamic bodies that the last step moved
+    int debris = 0;           // bodies marked as debris, frozen or not
+    int frozenDebris = 0;     // debris at rest, parked as static objects
+    int pairs = 0;            // pairs of collision objects the broad phase follows
+    int manifolds = 0;        // contact manifolds kept for them, touching or not
+    int touchingPairs = 0;    // manifolds with contact points after the last step
+    int contactPoints = 0;    // their points
+    int unheardTriggers = 0;  // trigger volumes nobody hears, kept apart from each other
+    int unheardTreeDepth = 0; // the depth of the tree that holds them
 };
 
 /// The backend's record of a physics component; only the backend knows what is inside.
@@ -88,13 +93,6 @@ class PhysicsWorld : public FrameSystem {
     /// Brings the simulation up to date with the scene now (new and changed components, moved
     /// transforms), as the next step would; ray casts in the same frame then see the new poses.
     virtual void syncTransforms() {}
-
-    /// What the simulation holds for pairs of colliders after the last step: pairs its broad phase
-    /// follows and contact manifolds it keeps (for benchmarks and tests of what a scene costs).
-    struct PairCounts {
-        std::size_t pairs = 0, manifolds = 0;
-    };
-    [[nodiscard]] virtual PairCounts pairCounts() const { return {}; }
 
     /// The most debris bodies (RigidBody::isDebris), whatever made them and whether moving or at rest, that
     /// the world keeps. Past it, the debris that has rested longest goes first, then the oldest moving
