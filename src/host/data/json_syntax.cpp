@@ -4,7 +4,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 
 namespace host {
@@ -43,11 +46,10 @@ struct FindSyntaxError final : nlohmann::json::json_sax_t {
     }
 };
 
-// Where the grammar holds but the scene parser does not: a NUL byte outside a string (which the syntax
-// check takes for the end of the text, so that whatever follows goes unseen), or a number the parser
-// cannot hold (an integer beyond 64 bits). Walks the text outside strings; sets `what` for the first.
-std::optional<std::size_t> findUnreadable(std::string_view text, std::string& what) {
-    simdjson::dom::parser parser;
+// Walks a JSON text outside its strings: calls number(offset, token) for each number token and other(offset)
+// for each other byte there, until one of them returns false.
+template <class Number, class Other>
+void walkOutsideStrings(std::string_view text, Number number, Other other) {
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '"') {
@@ -56,26 +58,42 @@ std::optional<std::size_t> findUnreadable(std::string_view text, std::string& wh
             ++i;
             continue;
         }
-        if (c == '\0') {
-            what = "unexpected NUL byte";
-            return i;
-        }
         if (c == '-' || (c >= '0' && c <= '9')) {
             const std::size_t end = text.find_first_not_of("+-.eE0123456789", i);
-            const std::string_view number = text.substr(i, end == std::string_view::npos ? end : end - i);
-            const simdjson::padded_string padded(number);
-            simdjson::dom::element value;
-            if (auto code = parser.parse(padded).get(value); code != simdjson::SUCCESS) {
-                what = "number out of range: " + std::string(number.substr(0, 40)) +
-                       (number.size() > 40 ? "..." : "");
-                return i;
-            }
-            i += number.size();
+            const std::string_view token = text.substr(i, end == std::string_view::npos ? end : end - i);
+            if (!number(i, token)) return;
+            i += token.size();
             continue;
         }
+        if (!other(i)) return;
         ++i;
     }
-    return std::nullopt;
+}
+
+// Where the grammar holds but the scene parser does not: a NUL byte outside a string (which the syntax
+// check takes for the end of the text, so that whatever follows goes unseen), or a number the parser
+// cannot hold (an integer beyond 64 bits). Sets `what` for the first.
+std::optional<std::size_t> findUnreadable(std::string_view text, std::string& what) {
+    simdjson::dom::parser parser;
+    std::optional<std::size_t> at;
+    walkOutsideStrings(
+        text,
+        [&](std::size_t i, std::string_view number) {
+            const simdjson::padded_string padded(number);
+            simdjson::dom::element value;
+            if (parser.parse(padded).get(value) == simdjson::SUCCESS) return true;
+            what = "number out of range: " + std::string(number.substr(0, 40)) +
+                   (number.size() > 40 ? "..." : "");
+            at = i;
+            return false;
+        },
+        [&](std::size_t i) {
+            if (text[i] != '\0') return true;
+            what = "unexpected NUL byte";
+            at = i;
+            return false;
+        });
+    return at;
 }
 
 } // namespace
@@ -92,6 +110,30 @@ std::string describeMalformedJson(std::string_view text, std::string_view parser
     const std::size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": malformed JSON (" +
            finder.what + ")";
+}
+
+std::string boundNumbersToDouble(std::string_view text) {
+    std::string bounded;
+    std::size_t copied = 0;
+    walkOutsideStrings(
+        text,
+        [&](std::size_t i, std::string_view number) {
+            const std::string token(number);
+            errno = 0;
+            char* end = nullptr;
+            const double value = std::strtod(token.c_str(), &end);
+            if (errno != ERANGE || end != token.c_str() + token.size()) return true;
+            const bool negative = token.starts_with('-');
+            const bool tiny = std::abs(value) < 1;
+            bounded.append(text.substr(copied, i - copied));
+            bounded += tiny ? (negative ? "-1e-300" : "1e-300") : (negative ? "-1e300" : "1e300");
+            copied = i + number.size();
+            return true;
+        },
+        [](std::size_t) { return true; });
+    if (copied == 0) return std::string(text);
+    bounded.append(text.substr(copied));
+    return bounded;
 }
 
 } // namespace host
