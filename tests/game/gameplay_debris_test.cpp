@@ -219,8 +219,9 @@ TEST(GameplayDebris, PiecesAreShapedLikeWhatBrokeAndCollideAsTheyAreDrawn) {
         }
         EXPECT_GE(n, 4) << "too few pieces";
     }
-    // A piece collides as it is drawn: a box as a box, anything else as its own mesh (the host makes a
-    // rounded or pointed piece its convex hull).
+    // A piece collides as it is drawn, or as the box around it where that box is nearly the piece: a box
+    // and a chunk (a box with corners cut off) as a box, a thin round bar as the box around it; anything
+    // else as its own mesh (the host makes a pointed or thick round piece its convex hull).
     for (const std::string& e : kEnvironments)
         for (const auto& root : scene()["objects"]) {
             if (root["name"] != e) continue;
@@ -229,10 +230,16 @@ TEST(GameplayDebris, PiecesAreShapedLikeWhatBrokeAndCollideAsTheyAreDrawn) {
                     for (const auto& piece : (*pieces)["children"]) {
                         if (!component(piece, "MeshRenderer")) continue;
                         const std::string mesh = (*component(piece, "MeshRenderer"))["mesh"];
-                        if (mesh == "box") {
-                            EXPECT_NE(component(piece, "BoxCollider"), nullptr) << piece["name"];
+                        const json* box = component(piece, "BoxCollider");
+                        const json* hull = component(piece, "MeshCollider");
+                        const float across =
+                            std::max(piece["scale"][0].get<float>(), piece["scale"][2].get<float>());
+                        if (mesh == "box" || mesh == "chunk") {
+                            EXPECT_NE(box, nullptr) << piece["name"];
+                        } else if (mesh == "cylinder" && across < 0.3f) {
+                            ASSERT_NE(box, nullptr) << piece["name"];
+                            EXPECT_EQ((*box)["size"], json::array({1, 2, 1})) << piece["name"];
                         } else {
-                            const json* hull = component(piece, "MeshCollider");
                             ASSERT_NE(hull, nullptr) << piece["name"];
                             EXPECT_EQ((*hull)["mesh"], mesh) << piece["name"];
                         }

@@ -338,6 +338,63 @@ TEST_F(PhysicsTest, ShapesRestOnTheGroundAtTheirSize) {
     }
 }
 
+TEST_F(PhysicsTest, PiecesLyingAskewMeetOnlyWhereTheirShapesDo) {
+    // A plank turned across the world's axes has bounds far larger than itself. A piece that falls within
+    // those bounds but beside the plank reaches the ground untouched; one that falls on the plank stays on
+    // it.
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> make;
+    };
+    const std::vector<Case> shapes = {
+        {"box",
+         [this](SceneObject& o) {
+             box(o, {0.5f, 0.5f, 0.5f});
+         }},
+        {"wedge",
+         [](SceneObject& o) {
+             o.transform().setLocalScale({0.8f, 0.8f, 0.3f});
+             o.addComponent<MeshCollider>().setMesh("wedge");
+         }},
+        {"cylinder",
+         [](SceneObject& o) {
+             o.transform().setLocalScale({0.4f, 0.3f, 0.4f});
+             o.addComponent<MeshCollider>().setMesh("cylinder");
+         }},
+        {"two boxes",
+         [this](SceneObject& o) {
+             box(child("Left", {-0.3f, 0, 0}, o), {0.4f, 0.4f, 0.4f});
+             box(child("Right", {0.3f, 0, 0}, o), {0.4f, 0.4f, 0.4f});
+         }},
+    };
+    ground();
+    SceneObject& plank = object("Plank", {0, 1, 0});
+    plank.transform().setLocalEulerAngles({0, 45, 0});
+    box(plank, {8, 0.2f, 0.4f});
+    auto& heard = plank.addComponent<PhysicsEventRecorder>();
+    const Vector3 along = plank.transform().right(), across = plank.transform().forward();
+    for (const Case& c : shapes)
+        for (const bool onPlank : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (onPlank ? " on the plank" : " beside it"));
+            const Vector3 at = plank.transform().position() + (onPlank ? along : across) * 2.0f;
+            SceneObject& o = object(c.name, at + Vector3{0, 1.5f, 0});
+            o.transform().setLocalEulerAngles({0, 20, 0});
+            c.make(o);
+            body(o).setFreezeRotation(true);
+            heard.entries.clear();
+            run(2);
+            const float y = o.transform().position().y;
+            if (onPlank) {
+                EXPECT_GT(y, 1.1f);
+                EXPECT_FALSE(heard.entries.empty());
+            } else {
+                EXPECT_LT(y, 0.6f);
+                EXPECT_TRUE(heard.entries.empty());
+            }
+            clear({&o});
+        }
+}
+
 TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
     ground();
     SceneObject& crate = object("Crate", {0, 0.5f, 0});

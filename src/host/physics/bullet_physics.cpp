@@ -1,4 +1,5 @@
 #include "host/physics/bullet_physics.h"
+#include "host/physics/box_overlap.h"
 
 #include "host/physics/broadphase.h"
 
@@ -96,6 +97,16 @@ class Dispatcher final : public btCollisionDispatcher {
     }
 
   private:
+    // The points a pair kept from earlier steps, which the narrow phase would have let go.
+    static void forgetContacts(btBroadphasePair& pair) {
+        if (!pair.m_algorithm) return;
+        static thread_local btManifoldArray manifolds;
+        manifolds.resizeNoInitialize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+    }
+
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -104,6 +115,11 @@ class Dispatcher final : public btCollisionDispatcher {
             pair.m_algorithm->~btCollisionAlgorithm();
             dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
+            return;
+        }
+        // Pairs at rest are skipped by the narrow phase anyway.
+        if ((a->isActive() || b->isActive()) && bullet::orientedBoundsApart(*a, *b)) {
+            forgetContacts(pair);
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

@@ -270,6 +270,22 @@ def _cut(part, kind, rng):
 _MESH_VOLUME = {"box": 1.0, "chunk": 0.92, "wedge": 0.5, "cylinder": math.pi / 2}
 
 
+# Below this thickness a round bar collides as the box around it: it still lies where it is drawn, and a box
+# meets other pieces far more cheaply than a cylinder does.
+_THIN_BAR = 0.3
+
+
+def _collider(mesh, size):
+    """A piece's collider. A chunk (a box with three corners cut off) collides as its box, which it nearly
+    fills, and so does a thin round bar; the simulation of a heap of thousands of pieces costs several times
+    more where their shapes need the general convex test."""
+    if mesh in ("box", "chunk"):
+        return {"type": "BoxCollider", "friction": 0.7}
+    if mesh == "cylinder" and max(size[0], size[2]) < _THIN_BAR:
+        return {"type": "BoxCollider", "size": [1, 2, 1], "friction": 0.7}
+    return {"type": "MeshCollider", "mesh": mesh, "friction": 0.7}
+
+
 def _pieces(parts, center, rng, burst, lift, density, spin, gap, glass=False):
     pieces = []
     for index, part in enumerate(parts):
@@ -286,8 +302,7 @@ def _pieces(parts, center, rng, burst, lift, density, spin, gap, glass=False):
                         max(away[1] / length * push, 0) + lift * rng.uniform(0.5, 1.0),
                         away[2] / length * push + rng.uniform(-0.5, 0.5)]
             mass = max(0.15, size[0] * size[1] * size[2] * _MESH_VOLUME["box" if mesh == "cylinder" else mesh] * density)
-            collider = {"type": "BoxCollider", "friction": 0.7} if mesh == "box" else \
-                {"type": "MeshCollider", "mesh": mesh, "friction": 0.7}
+            collider = _collider(mesh, size)
             piece = {"name": f"{part.name}{len(pieces) + 1}", "tag": "Hit", "position": _vec(c)}
             if rotation:
                 piece["rotation"] = rotation
