@@ -1,5 +1,7 @@
 #include "host/data/json_syntax.h"
 
+#include "host/platform/json_numbers.h"
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
@@ -46,37 +48,13 @@ struct FindSyntaxError final : nlohmann::json::json_sax_t {
     }
 };
 
-// Walks a JSON text outside its strings: calls number(offset, token) for each number token and other(offset)
-// for each other byte there, until one of them returns false.
-template <class Number, class Other>
-void walkOutsideStrings(std::string_view text, Number number, Other other) {
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-            ++i;
-            continue;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            const std::size_t end = text.find_first_not_of("+-.eE0123456789", i);
-            const std::string_view token = text.substr(i, end == std::string_view::npos ? end : end - i);
-            if (!number(i, token)) return;
-            i += token.size();
-            continue;
-        }
-        if (!other(i)) return;
-        ++i;
-    }
-}
-
 // Where the grammar holds but the scene parser does not: a NUL byte outside a string (which the syntax
 // check takes for the end of the text, so that whatever follows goes unseen), or a number the parser
 // cannot hold (an integer beyond 64 bits). Sets `what` for the first.
 std::optional<std::size_t> findUnreadable(std::string_view text, std::string& what) {
     simdjson::dom::parser parser;
     std::optional<std::size_t> at;
-    walkOutsideStrings(
+    walkJsonOutsideStrings(
         text,
         [&](std::size_t i, std::string_view number) {
             const simdjson::padded_string padded(number);
@@ -110,30 +88,6 @@ std::string describeMalformedJson(std::string_view text, std::string_view parser
     const std::size_t column = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": malformed JSON (" +
            finder.what + ")";
-}
-
-std::string boundNumbersToDouble(std::string_view text) {
-    std::string bounded;
-    std::size_t copied = 0;
-    walkOutsideStrings(
-        text,
-        [&](std::size_t i, std::string_view number) {
-            const std::string token(number);
-            errno = 0;
-            char* end = nullptr;
-            const double value = std::strtod(token.c_str(), &end);
-            if (errno != ERANGE || end != token.c_str() + token.size()) return true;
-            const bool negative = token.starts_with('-');
-            const bool tiny = std::abs(value) < 1;
-            bounded.append(text.substr(copied, i - copied));
-            bounded += tiny ? (negative ? "-1e-300" : "1e-300") : (negative ? "-1e300" : "1e300");
-            copied = i + number.size();
-            return true;
-        },
-        [](std::size_t) { return true; });
-    if (copied == 0) return std::string(text);
-    bounded.append(text.substr(copied));
-    return bounded;
 }
 
 } // namespace host

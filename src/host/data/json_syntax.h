@@ -12,10 +12,4 @@ namespace host {
 /// parser's, such as nesting depth, rather than a fault of the text).
 [[nodiscard]] std::string describeMalformedJson(std::string_view text, std::string_view parserMessage);
 
-/// The text with each number outside its strings that a double cannot hold replaced by one that it can and
-/// that stays as far from an int: past the range (1e400) by 1e300, too near zero to be told from it (1e-400)
-/// by 1e-300, each with its sign. A reader that refuses a whole text for one such number (the JSON parser
-/// does) then reads the rest, and sees that number as out of range or as no whole number.
-[[nodiscard]] std::string boundNumbersToDouble(std::string_view text);
-
 } // namespace host

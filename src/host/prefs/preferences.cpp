@@ -1,6 +1,6 @@
 #include "host/prefs/preferences.h"
 
-#include "host/data/json_syntax.h"
+#include "host/platform/json_numbers.h"
 
 #include <atomic>
 #include <cerrno>
