@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Build-time figures of the debug preset: the compile of single components, and what touching a host
-# header or a component costs. Usage: bench/build_times.sh [jobs] (default 6). Needs a built debug tree.
+# header or a component costs. Usage: bench/build_times.sh [jobs] [compiles|rebuilds] (default 6 jobs,
+# both parts). Needs a built debug tree. The compiles are single translation units, so they can be timed
+# on one quiet core (flock /work/bench.lock taskset -c 13 bench/build_times.sh 1 compiles); the objects a
+# touch rebuilds do not depend on the load, the wall times of those rebuilds do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${1:-6}"
+part="${2:-all}"
 build=build/debug
 [ -f "$build/compile_commands.json" ] || { echo "build the debug preset first" >&2; exit 2; }
 cmake --build --preset debug -j "$jobs" >/dev/null
@@ -27,6 +31,7 @@ compile_time() {
 
 # Objects rebuilt and wall time of the whole debug build after touching a file.
 rebuild_after_touch() {
+    [ -f "$1" ] || return 0
     touch "$1"
     local t0 t1 n
     t0=$(date +%s.%N)
@@ -46,12 +51,13 @@ relink_after_edit() {
     cmake --build --preset debug -j "$jobs" >/dev/null
 }
 
-# A component of five lines, compiled as a game component is (by obj_lerp.cpp's command).
+# A component of five lines that may call the world, compiled as a game component is (by obj_lerp.cpp's
+# command).
 five_line_component() {
     local file="$PWD/$build/five_line_component.cpp"
     cat >"$file" <<'CPP'
 #include "host/meta/class_registry.h"
-#include "host/scene/world.h"
+#include "host/scene/world_api.h"
 class Five : public host::Component {
   public:
     int n = 0;
@@ -76,10 +82,16 @@ CPP
     echo "compile a five-line component: ${best} s"
 }
 
-five_line_component
-compile_time src/game_flow/sound_manager.cpp
-compile_time src/projectiles/obj_lerp.cpp
-compile_time src/attacks/mouse_position.cpp
-rebuild_after_touch src/host/meta/field_types.h
-rebuild_after_touch src/host/scene/world.h
-relink_after_edit src/projectiles/obj_lerp.cpp
+if [ "$part" != rebuilds ]; then
+    five_line_component
+    compile_time src/game_flow/sound_manager.cpp
+    compile_time src/projectiles/obj_lerp.cpp
+    compile_time src/attacks/mouse_position.cpp
+fi
+if [ "$part" != compiles ]; then
+    echo "objects in the debug tree: $(find "$build" -name '*.o' | wc -l)"
+    rebuild_after_touch src/host/meta/field_types.h
+    rebuild_after_touch src/host/scene/world.h
+    rebuild_after_touch src/host/scene/world_api.h
+    relink_after_edit src/projectiles/obj_lerp.cpp
+fi

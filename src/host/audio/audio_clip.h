@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/meta/field_type_fwd.h"
+
 #include <string>
 
 namespace host {
@@ -11,15 +13,9 @@ struct AudioClip {
     friend bool operator==(const AudioClip&, const AudioClip&) = default;
 };
 
-} // namespace host
-
-#include "host/meta/field_types.h"
-
-namespace host {
-
 /// Clips are written {"clip": NAME}, or null for none.
 template <> struct FieldType<AudioClip> {
-    static bool read(FieldReader& r, AudioClip& clip) { return r.readClip(clip); }
+    static bool read(FieldReader& r, AudioClip& clip);
     static void dump(const AudioClip& clip, nlohmann::json& out);
 };
 

@@ -1,5 +1,7 @@
 #include "host/mesh/primitive_meshes.h"
 
+#include "host/meta/field_types.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

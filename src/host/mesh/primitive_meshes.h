@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/math/vector3.h"
-#include "host/meta/field_types.h"
+#include "host/meta/field_type_fwd.h"
 
 #include <array>
 #include <cstdint>

@@ -6,9 +6,8 @@
 #include "host/math/vector3.h"
 #include "host/meta/class_registry_fwd.h"
 #include "host/meta/field_reader.h"
+#include "host/meta/field_type_fwd.h"
 #include "host/scene/ref.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <iterator>
@@ -23,13 +22,9 @@
 
 namespace host {
 
-/// How a field of type V is read from scene data, dumped and remapped in copies. Specialised for every
-/// type a component field may have: `static bool read(FieldReader&, V&)`, `static void dump(const V&,
-/// nlohmann::json& out)`, and for types that hold references `remap` and `locate`.
-template <class V, class Enable = void> struct FieldType;
-
-/// A name-to-value table for enum fields: specialise `EnumNames<E>::values` as an array of pairs.
-template <class E> struct EnumNames;
+// FieldType<V> (field_type_fwd.h) is specialised for every type a component field may have: `static bool
+// read(FieldReader&, V&)`, `static void dump(const V&, nlohmann::json& out)`, and for types that hold
+// references `remap` and `locate`.
 
 void dumpObjectRef(HandleTable* table, HandleId id, nlohmann::json& out);
 void dumpComponentRef(HandleTable* table, HandleId id, nlohmann::json& out);

@@ -1,5 +1,7 @@
 #include "host/render/curves.h"
 
+#include "host/meta/field_types.h"
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/math/color.h"
-#include "host/meta/field_types.h"
+#include "host/meta/field_type_fwd.h"
 
 #include <utility>
 #include <vector>

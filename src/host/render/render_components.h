@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/math/color.h"
+#include "host/math/quaternion.h"
 #include "host/math/vector2.h"
 #include "host/math/vector3.h"
 #include "host/mesh/primitive_meshes.h"

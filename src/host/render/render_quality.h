@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/meta/field_types.h"
+#include "host/meta/field_type_fwd.h"
 #include "host/scene/component.h"
 
 #include <array>

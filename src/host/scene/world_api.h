@@ -1,8 +1,9 @@
 #pragma once
 
 // What components reach through world(): the world's services and its operations on the scene. World
-// (world.h) implements it; only the host's own object model, frame loop and assembly include world.h, so
-// that a change to the world's insides rebuilds them and not every component.
+// (world.h) implements it. Components include this; world.h is left to the host's object model, the
+// systems that need the World's insides and what drives frames, so that a change inside the World
+// rebuilds those and not every component.
 
 #include "host/loop/time.h"
 #include "host/math/quaternion.h"
