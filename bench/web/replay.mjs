@@ -4,36 +4,17 @@
 // --runner SANDBOX_RUN --data DIR --out DIR).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
+import { launchPhone, loadDriver, serveSite } from '../../tests/web/chromium.mjs';
 
 const { values: opt } = parseArgs({ options: { site: { type: 'string' }, modules: { type: 'string' },
   runner: { type: 'string' }, data: { type: 'string' }, out: { type: 'string' } } });
-const { chromium } = await import(pathToFileURL(path.resolve(opt.modules, 'playwright-core', 'index.mjs')).href);
+const chromium = await loadDriver(opt.modules);
 fs.mkdirSync(opt.out, { recursive: true });
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const site = path.resolve(opt.site);
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname.replace(/^\/+/, '') || 'index.html';
-  const file = path.resolve(site, name);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) return res.writeHead(404).end();
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const address = `http://127.0.0.1:${server.address().port}/`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sandbox-replay-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
-  headless: true, chromiumSandbox: !(process.getuid && process.getuid() === 0),
-  viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-  args: ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
-    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-const page = context.pages()[0] || (await context.newPage());
+const site = await serveSite(opt.site);
+const address = site.address;
+const { page, close } = await launchPhone(chromium, { width: 390, height: 844 });
 const events = [];
 page.on('console', (m) => { if (m.text().startsWith('{')) events.push(JSON.parse(m.text())); });
 await page.goto(`${address}?record=1`);
@@ -47,9 +28,8 @@ await tap(195, 253, 1500);
 await tap(120, 380, 3000);
 await page.evaluate(() => Module.ccall('sandbox_finish_recording', null, [], []));
 await page.waitForTimeout(300);
-await context.close();
-fs.rmSync(profile, { recursive: true, force: true });
-server.close();
+await close();
+site.close();
 
 const recording = events.find((e) => e.kind === 'recording');
 const file = path.join(opt.out, 'browser.session');

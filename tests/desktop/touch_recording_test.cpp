@@ -1,6 +1,8 @@
 // A session recorded from SDL finger events, as the desktop records one, replays headless in sandbox-run to
 // the same world: several fingers at once, each line `touch ID ...`, beside the mouse's `down`/`up`.
 
+#include "headless_replay.h"
+
 #include "app/app_host.h"
 #include "app/desktop/input_mapper.h"
 #include "app/session_recorder.h"
@@ -13,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,17 +83,6 @@ class TouchRecording : public ::testing::Test {
     int frames_ = 0;
 };
 
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0) << command;
-    }
-    return text;
-}
-
 TEST_F(TouchRecording, SeveralFingersAtOnceReplayToTheSameWorld) {
     const std::filesystem::path data = std::filesystem::path(SANDBOX_SOURCE_DIR) / "data";
     const std::filesystem::path script = dir_ / "touch.session";
@@ -132,12 +122,8 @@ TEST_F(TouchRecording, SeveralFingersAtOnceReplayToTheSameWorld) {
     EXPECT_NE(lines.str().find("\ntouch 0 down "), std::string::npos) << lines.str();
     EXPECT_NE(lines.str().find("\ntouch 2 up\n"), std::string::npos) << "a third finger at once";
 
-    const std::string replay =
-        output("'" + std::string(SANDBOX_RUN) + "' --data '" + data.string() +
-               "' --scene Gameplay --screen 1280x720 --session '" + script.string() + "'");
-    const std::size_t at = replay.rfind("\"value\":\"");
-    ASSERT_NE(at, std::string::npos) << replay.substr(0, 2000);
-    EXPECT_EQ(replay.substr(at + 9, 16), recorded);
+    const std::string replay = test_support::replayHeadless(SANDBOX_RUN, data, script);
+    EXPECT_EQ(test_support::replayedHash(replay), recorded) << replay.substr(0, 2000);
     EXPECT_NE(replay.find("rocketLaunch"), std::string::npos) << "the taps in the room reached the game";
 }
 

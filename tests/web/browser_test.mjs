@@ -7,11 +7,9 @@
 // Usage: node browser_test.mjs --site DIR --runner SANDBOX_RUN --data DIR --out DIR --modules DIR
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
+import { launchPhone, loadDriver, serveSite } from './chromium.mjs';
 
 const { values: opt } = parseArgs({
   options: {
@@ -19,7 +17,7 @@ const { values: opt } = parseArgs({
     out: { type: 'string' }, modules: { type: 'string' }, size: { type: 'string', multiple: true },
   },
 });
-const { chromium } = await import(pathToFileURL(path.resolve(opt.modules, 'playwright-core', 'index.mjs')).href);
+const chromium = await loadDriver(opt.modules);
 fs.mkdirSync(opt.out, { recursive: true });
 
 let failures = 0, passes = 0;
@@ -36,23 +34,9 @@ function check(ok, what) {
 
 // ---- the page, served on the loopback at a port the system picks ---------------------------------------
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.webmanifest': 'application/manifest+json', '.data': 'application/octet-stream' };
-const site = path.resolve(opt.site);
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-  const file = path.resolve(site, name);
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-    'Cache-Control': 'no-cache' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const address = `http://127.0.0.1:${server.address().port}/`;
-console.log(`serving ${site} at ${address}`);
+const site = await serveSite(opt.site);
+const address = site.address;
+console.log(`serving ${opt.site} at ${address}`);
 
 // ---- the native runner: where the widgets are, and where a rocket breaks a structure -------------------
 
@@ -90,9 +74,6 @@ function breakingTap(width, height) {
 
 // ---- one phone ----------------------------------------------------------------------------------------
 
-const root = process.getuid && process.getuid() === 0;
-const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-
 async function play(cssWidth, cssHeight) {
   const scale = 2, width = cssWidth * scale, height = cssHeight * scale;
   const tag = `${cssWidth}x${cssHeight}`;
@@ -101,22 +82,11 @@ async function play(cssWidth, cssHeight) {
   const target = breakingTap(width, height);
   check(target !== null, `${tag}: the runner finds a point where a rocket breaks a structure`);
 
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sandbox-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    chromiumSandbox: !root,
-    viewport: { width: cssWidth, height: cssHeight },
-    deviceScaleFactor: scale,
-    hasTouch: true,
-    isMobile: true,
-    args: ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
-      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const phone = await launchPhone(chromium, { width: cssWidth, height: cssHeight, scale });
+  const { context, page } = phone;
   // Nothing leaves the machine: addresses other than the page's own (the privacy policy's) get a stand-in.
   await context.route((url) => !url.href.startsWith(address), (route) =>
     route.fulfill({ status: 200, contentType: 'text/html', body: '<p>privacy policy stand-in</p>' }));
-  const page = context.pages()[0] || (await context.newPage());
   let events = [];
   page.on('console', (m) => {
     const text = m.text();
@@ -276,24 +246,17 @@ async function play(cssWidth, cssHeight) {
       () => check(false, `${tag}: the game leaves a closing page`));
     await shot('closed');
   } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await phone.close();
   }
 }
 
 // A browser whose storage fails: one log line, and the game plays on with its preferences in memory.
 async function withoutStorage() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sandbox-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath, headless: true, chromiumSandbox: !root,
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-    args: ['--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-quic',
-      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const phone = await launchPhone(chromium, { width: 390, height: 844 });
+  const { context, page } = phone;
   await context.addInitScript(() => {
     IDBFactory.prototype.open = () => { throw new DOMException('storage switched off', 'UnknownError'); };
   });
-  const page = context.pages()[0] || (await context.newPage());
   const events = [];
   page.on('console', (m) => { if (m.text().startsWith('{')) events.push(JSON.parse(m.text())); });
   try {
@@ -304,8 +267,7 @@ async function withoutStorage() {
     check(lines.length === 1 && events.some((e) => e.kind === 'scene' && e.name === 'Consent'),
       `without browser storage: one log line (${lines.map((e) => e.text).join(' | ')}) and the game starts`);
   } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await phone.close();
   }
 }
 
@@ -316,7 +278,7 @@ try {
   }
   await withoutStorage();
 } finally {
-  server.close();
+  site.close();
 }
 console.log(`${passes} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);

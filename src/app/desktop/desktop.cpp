@@ -1,10 +1,9 @@
 #include "app/desktop/desktop.h"
 
 #include "app/app_host.h"
-#include "app/desktop/ad_cards.h"
 #include "app/desktop/desktop_bench.h"
-#include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
+#include "app/front_end.h"
 #include "app/session_recorder.h"
 #include "app/world_digest.h"
 
@@ -121,9 +120,8 @@ class Desktop {
     void pace(Uint64 started);
     int finish();
 
+    /// The events the front end leaves: quitting, the overlay's key, focus, the phone's app states, gamepads.
     void handle(const SDL_Event& e);
-    void setForeground(bool foreground, bool audible);
-    void updateScreenSize();
     void drawOverlay(ImDrawList& draw, float k);
     void pushTaps(int frame);
 
@@ -137,8 +135,7 @@ class Desktop {
     SessionRecorder recorder_;
     std::unique_ptr<host::SdlAudioBackend> audio_;
     std::unique_ptr<AppHost> host_;
-    std::unique_ptr<InputMapper> mapper_;
-    std::unique_ptr<AdCards> cards_;
+    std::unique_ptr<FrontEnd> front_;
     std::optional<ImGuiSession> imgui_;
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<host::GlRenderer> renderer_;
@@ -153,37 +150,10 @@ class Desktop {
     int exitCode_ = 0;
     FrameTimes frameTimes_;
     host::QualityGovernor quality_;
-    int width_ = 0, height_ = 0;
-    float pointsPerPixel_ = 1;
-    bool quit_ = false, foreground_ = true, minimised_ = false, overlay_ = false, covered_ = false;
+    bool quit_ = false, overlay_ = false;
 };
 
-void Desktop::updateScreenSize() {
-    int w = 0, h = 0, ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(window_.get(), &w, &h);
-    SDL_GetWindowSize(window_.get(), &ww, &wh);
-    if (w <= 0 || h <= 0) return;
-    width_ = w;
-    height_ = h;
-    host_->world().input().setScreenSize(w, h);
-    const float sx = ww > 0 ? float(w) / float(ww) : 1, sy = wh > 0 ? float(h) / float(wh) : 1;
-    mapper_->setPixelScale(sx, sy);
-    if (cards_) cards_->setPixelScale(sx, sy);
-    pointsPerPixel_ = 1 / sx;
-}
-
-void Desktop::setForeground(bool foreground, bool audible) {
-    if (!foreground) mapper_->releaseAll();
-    host_->audio().setPaused(!audible);
-    if (foreground == foreground_) return;
-    foreground_ = foreground;
-    recorder_.appState(foreground);
-    host_->world().reportAppState(foreground);
-}
-
 void Desktop::handle(const SDL_Event& e) {
-    if (cards_->handle(e)) return;
-    if (mapper_->handle(e)) return;
     switch (e.type) {
     case SDL_QUIT:
         quit_ = true;
@@ -192,35 +162,15 @@ void Desktop::handle(const SDL_Event& e) {
         if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) overlay_ = !overlay_;
         break;
     case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            updateScreenSize();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            setForeground(false, !minimised_);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            setForeground(true, true);
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            minimised_ = true;
-            setForeground(false, false);
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            minimised_ = false;
-            setForeground(true, true);
-            break;
-        default:
-            break;
-        }
+        // A window without the focus is in the background, heard unless it is minimised too.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) front_->setForeground(false, !front_->hidden());
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) front_->setForeground(true, true);
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        setForeground(false, false);
+        front_->setForeground(false, false);
         break;
     case SDL_APP_DIDENTERFOREGROUND:
-        setForeground(true, true);
+        front_->setForeground(true, true);
         break;
     case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.emplace_back(c);
@@ -249,24 +199,24 @@ void Desktop::pushTaps(int frame) {
             e.type = down ? SDL_FINGERDOWN : up ? SDL_FINGERUP : SDL_FINGERMOTION;
             e.tfinger.touchId = 1;
             e.tfinger.fingerId = tap.finger;
-            e.tfinger.x = x / float(width_);
-            e.tfinger.y = y / float(height_);
+            e.tfinger.x = x / float(front_->width());
+            e.tfinger.y = y / float(front_->height());
             e.tfinger.pressure = 1;
             e.tfinger.windowID = SDL_GetWindowID(window_.get());
         } else if (move) {
             e.type = SDL_MOUSEMOTION;
             e.motion.windowID = SDL_GetWindowID(window_.get());
             e.motion.state = SDL_BUTTON_LMASK;
-            e.motion.x = int(x * pointsPerPixel_);
-            e.motion.y = int(y * pointsPerPixel_);
+            e.motion.x = int(x * front_->pointsPerPixel());
+            e.motion.y = int(y * front_->pointsPerPixel());
         } else {
             e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             e.button.windowID = SDL_GetWindowID(window_.get());
             e.button.button = SDL_BUTTON_LEFT;
             e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
             e.button.clicks = 1;
-            e.button.x = int(x * pointsPerPixel_);
-            e.button.y = int(y * pointsPerPixel_);
+            e.button.x = int(x * front_->pointsPerPixel());
+            e.button.y = int(y * front_->pointsPerPixel());
         }
         SDL_PushEvent(&e);
     }
@@ -290,9 +240,9 @@ void Desktop::drawOverlay(ImDrawList& draw, float k) {
                                      : "kept",
                   audio_->activeVoices());
     const char* mode = qualityName(quality_.mode());
-    std::snprintf(lines[3], sizeof lines[3], "%dx%d (3D %dx%d, %s, shadow map %d)  ui x%.2f  %s", width_,
-                  height_, s.sceneWidth, s.sceneHeight, mode, renderer_->shadowMapSize(),
-                  double(host_->world().ui().scale()),
+    std::snprintf(lines[3], sizeof lines[3], "%dx%d (3D %dx%d, %s, shadow map %d)  ui x%.2f  %s",
+                  front_->width(), front_->height(), s.sceneWidth, s.sceneHeight, mode,
+                  renderer_->shadowMapSize(), double(host_->world().ui().scale()),
                   host_->world().inForeground() ? "foreground" : "background");
     float textWidth = 0;
     for (const char* line : lines)
@@ -385,13 +335,11 @@ int Desktop::buildHost() {
     host.platform().log.write(std::string("video: ") + std::string(driver_) + ", OpenGL " +
                               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    mapper_ = std::make_unique<InputMapper>(host.world().input());
-    cards_ = std::make_unique<AdCards>(host.world(), [this](bool watched) { recorder_.adClosed(watched); });
-    updateScreenSize();
+    front_ = std::make_unique<FrontEnd>(host, window_.get(), recorder_);
 
     if (!options_.record.empty()) {
         SessionRecorder::Start start{
-            options_.scene, width_, height_, {}, host.world().time().maximumDeltaTime()};
+            options_.scene, front_->width(), front_->height(), {}, host.world().time().maximumDeltaTime()};
         for (const auto& [key, value] : host.prefs().values())
             start.prefs[key] = value;
         if (!recorder_.open(options_.record, start, error)) {
@@ -436,15 +384,8 @@ int Desktop::openRenderer() {
 bool Desktop::frame() {
     host::World& world = host_->world();
     bench_.beforeFrame(world);
-    mapper_->beginFrame();
     pushTaps(frame_);
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        handle(e);
-    // A card that comes up lets go of whatever the game held, as leaving the window does.
-    const bool covered = cards_->covering();
-    if (covered && !covered_) mapper_->releaseAll();
-    covered_ = covered;
+    front_->pollEvents([this](const SDL_Event& e) { handle(e); });
     const Uint64 now = SDL_GetPerformanceCounter();
     const double dt = double(now - last_) / frequency_;
     last_ = now;
@@ -455,7 +396,7 @@ bool Desktop::frame() {
     if (quit_) return false;
 
     const bool lastFrame = options_.frames > 0 && frame_ + 1 >= options_.frames;
-    const bool drawing = !minimised_ || lastFrame;
+    const bool drawing = !front_->hidden() || lastFrame;
     if (drawing) {
         if (drewLast_) quality_.addFrame(dt);
         if (!draw(now, ran, lastFrame)) return false;
@@ -476,7 +417,9 @@ bool Desktop::draw(Uint64 started, Uint64 ran, bool lastFrame) {
     renderer.setShadowMapSize(quality_.level().shadowMapSize);
     renderer.setPointLightLimit(quality_.level().pointLights);
     renderer.setShakeStrength(host::PlayerSettings::read(host_->prefs()).shakeStrength());
-    renderer.draw(world, width_, height_);
+    const int width = front_->width(), height = front_->height();
+    const float k = front_->pointsPerPixel();
+    renderer.draw(world, width, height);
     const Uint64 drew = SDL_GetPerformanceCounter();
     ImGui_ImplOpenGL3_NewFrame();
     // The first NewFrame has made the font texture; the atlas's pixels need not stay in memory too.
@@ -485,20 +428,20 @@ bool Desktop::draw(Uint64 started, Uint64 ran, bool lastFrame) {
     ImGui::NewFrame();
     ImDrawList& background = *ImGui::GetBackgroundDrawList();
     const Uint64 painting = SDL_GetPerformanceCounter();
-    painter_->paint(world, background, pointsPerPixel_);
-    cards_->paint(*ImGui::GetForegroundDrawList(), *painter_->font(), pointsPerPixel_);
+    painter_->paint(world, background, k);
+    front_->cards().paint(*ImGui::GetForegroundDrawList(), *painter_->font(), k);
     bench_.addDrawnFrame(ran - started, drew - ran, SDL_GetPerformanceCounter() - painting, renderer);
-    if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), pointsPerPixel_);
+    if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), k);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (lastFrame && !options_.screenshot.empty()) {
-        const std::vector<unsigned char> pixels = host::GlRenderer::readPixels(width_, height_);
-        if (!stbi_write_png(options_.screenshot.c_str(), width_, height_, 3, pixels.data(), width_ * 3)) {
+        const std::vector<unsigned char> pixels = host::GlRenderer::readPixels(width, height);
+        if (!stbi_write_png(options_.screenshot.c_str(), width, height, 3, pixels.data(), width * 3)) {
             std::fprintf(stderr, "sandbox: %s cannot be written\n", options_.screenshot.c_str());
             exitCode_ = kExitDataError;
             return false;
         }
-        std::fprintf(stderr, "sandbox: wrote %s (%dx%d)\n", options_.screenshot.c_str(), width_, height_);
+        std::fprintf(stderr, "sandbox: wrote %s (%dx%d)\n", options_.screenshot.c_str(), width, height);
     }
     SDL_GL_SwapWindow(window_.get());
     return true;
@@ -506,7 +449,7 @@ bool Desktop::draw(Uint64 started, Uint64 ran, bool lastFrame) {
 
 void Desktop::pace(Uint64 started) {
     // Without working vsync, sleep off what is left of the display's frame.
-    if (!options_.vsync || minimised_) return;
+    if (!options_.vsync || front_->hidden()) return;
     const double budget = 1.0 / refresh_, spent = double(SDL_GetPerformanceCounter() - started) / frequency_;
     if (!vsync_ || spent < budget * 0.5) {
         const double rest = budget - spent;
@@ -523,7 +466,7 @@ int Desktop::finish() {
                     written ? "written" : "NOT fully written", worldDigest(world).c_str());
         if (!written) return kExitDataError;
     }
-    bench_.report(world, *renderer_, quality_.mode(), width_, height_, frame_);
+    bench_.report(world, *renderer_, quality_.mode(), front_->width(), front_->height(), frame_);
     return 0;
 }
 

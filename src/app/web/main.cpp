@@ -55,6 +55,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void sandbox_finish_recording() {
     if (game) game->finishRecording();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void sandbox_report_frame_times() {
+    if (game) game->reportFrameTimes();
+}
+
 int main(int argc, char** argv) {
     app::WebOptions options = parse(argc, argv);
     // Preferences live in the browser's storage, which is read before the game starts; the browser runs the

@@ -18,6 +18,7 @@
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -92,12 +93,10 @@ bool WebApp::start() {
               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    mapper_ = std::make_unique<InputMapper>(host_->world().input());
-    cards_ = std::make_unique<AdCards>(host_->world(), [this](bool watched) { recorder_.adClosed(watched); });
-    updateScreenSize();
+    front_ = std::make_unique<FrontEnd>(*host_, window_, recorder_);
     if (options_.record) {
         SessionRecorder::Start start{
-            options_.scene, width_, height_, {}, host_->world().time().maximumDeltaTime()};
+            options_.scene, front_->width(), front_->height(), {}, host_->world().time().maximumDeltaTime()};
         for (const auto& [key, value] : host_->prefs().values())
             start.prefs[key] = value;
         std::string error;
@@ -145,53 +144,6 @@ bool WebApp::start() {
     return true;
 }
 
-void WebApp::updateScreenSize() {
-    int w = 0, h = 0, ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (w <= 0 || h <= 0) return;
-    width_ = w;
-    height_ = h;
-    host_->world().input().setScreenSize(w, h);
-    const float sx = ww > 0 ? float(w) / float(ww) : 1, sy = wh > 0 ? float(h) / float(wh) : 1;
-    mapper_->setPixelScale(sx, sy);
-    cards_->setPixelScale(sx, sy);
-    pointsPerPixel_ = 1 / sx;
-}
-
-void WebApp::setForeground(bool foreground, bool audible) {
-    if (!foreground) mapper_->releaseAll();
-    host_->audio().setPaused(!audible);
-    if (foreground == foreground_) return;
-    foreground_ = foreground;
-    recorder_.appState(foreground);
-    host_->world().reportAppState(foreground);
-}
-
-void WebApp::handle(const SDL_Event& e) {
-    if (cards_->handle(e)) return;
-    if (mapper_->handle(e)) return;
-    if (e.type != SDL_WINDOWEVENT) return;
-    switch (e.window.event) {
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        updateScreenSize();
-        break;
-    // The page hidden (another tab, the phone's home screen) is the game in the background; coming back is
-    // where the app-open advertisement may show.
-    case SDL_WINDOWEVENT_HIDDEN:
-        hidden_ = true;
-        setForeground(false, false);
-        break;
-    case SDL_WINDOWEVENT_SHOWN:
-        hidden_ = false;
-        setForeground(true, true);
-        break;
-    default:
-        break;
-    }
-}
-
 void WebApp::syncPrefs() {
     if (host_->prefs().values() == savedPrefs_ || !options_.storage) return;
     savedPrefs_ = host_->prefs().values();
@@ -204,18 +156,14 @@ void WebApp::syncPrefs() {
 
 void WebApp::frame() {
     if (closed_) return;
-    mapper_->beginFrame();
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        handle(e);
-    const bool covered = cards_->covering();
-    if (covered && !covered_) mapper_->releaseAll();
-    covered_ = covered;
+    front_->pollEvents({});
     const double now = emscripten_get_now() / 1000;
     const double dt = now - last_;
     last_ = now;
     recorder_.frame(dt);
     host_->world().runFrame(dt);
+    ++spent_.frames;
+    spent_.world += emscripten_get_now() - now * 1000;
     if (recorder_.isOpen()) frameHashes_.push_back(worldDigest(host_->world()));
     syncPrefs();
     if (closed_) {
@@ -223,8 +171,8 @@ void WebApp::frame() {
         browser::showClosingPage();
         return;
     }
-    if (!hidden_) draw(dt);
-    drewLast_ = !hidden_;
+    if (!front_->hidden()) draw(dt);
+    drewLast_ = !front_->hidden();
 }
 
 void WebApp::inspect(const std::string& path) {
@@ -264,6 +212,16 @@ void WebApp::finishRecording() {
                   {"frameHashes", frameHashes_}});
 }
 
+void WebApp::reportFrameTimes() {
+    const double frames = std::max(1, spent_.frames);
+    events_.emit({{"kind", "frameTimes"},
+                  {"frames", spent_.frames},
+                  {"worldMs", spent_.world / frames},
+                  {"drawMs", spent_.draw / frames},
+                  {"paintMs", spent_.paint / frames}});
+    spent_ = {};
+}
+
 void WebApp::draw(double dt) {
     quality_.setMode(options_.quality == "auto"   ? host::QualityMode::Auto
                      : options_.quality == "low"  ? host::QualityMode::Low
@@ -274,15 +232,19 @@ void WebApp::draw(double dt) {
     renderer_->setShadowMapSize(quality_.level().shadowMapSize);
     renderer_->setPointLightLimit(quality_.level().pointLights);
     renderer_->setShakeStrength(host::PlayerSettings::read(host_->prefs()).shakeStrength());
-    renderer_->draw(host_->world(), width_, height_);
+    const double drawing = emscripten_get_now();
+    renderer_->draw(host_->world(), front_->width(), front_->height());
+    const double painting = emscripten_get_now();
+    spent_.draw += painting - drawing;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::GetIO().Fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    painter_->paint(host_->world(), *ImGui::GetBackgroundDrawList(), pointsPerPixel_);
-    cards_->paint(*ImGui::GetForegroundDrawList(), *painter_->font(), pointsPerPixel_);
+    painter_->paint(host_->world(), *ImGui::GetBackgroundDrawList(), front_->pointsPerPixel());
+    front_->cards().paint(*ImGui::GetForegroundDrawList(), *painter_->font(), front_->pointsPerPixel());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    spent_.paint += emscripten_get_now() - painting;
     if (!interactive_) {
         interactive_ = true;
         browser::markInteractive();

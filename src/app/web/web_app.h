@@ -1,9 +1,8 @@
 #pragma once
 
 #include "app/app_host.h"
-#include "app/desktop/ad_cards.h"
-#include "app/desktop/input_mapper.h"
 #include "app/desktop/widget_painter.h"
+#include "app/front_end.h"
 #include "app/runner/event_writer.h"
 #include "app/session_recorder.h"
 #include "app/web/reported_audio.h"
@@ -54,11 +53,12 @@ class WebApp {
     /// hash of the world it ends in (which the script's replay prints too) and the hash after every frame,
     /// to find where a replay elsewhere parts from it.
     void finishRecording();
+    /// Writes a "frameTimes" event: the frames run since the last one (or the start), and the mean
+    /// milliseconds of each in the world's frame, in the renderer's draw call (the scene's traversal and its
+    /// GL calls) and in painting the widgets, as the desktop's --fps reports them. For benchmarks.
+    void reportFrameTimes();
 
   private:
-    void handle(const SDL_Event& e);
-    void setForeground(bool foreground, bool audible);
-    void updateScreenSize();
     void syncPrefs();
     void draw(double dt);
 
@@ -69,8 +69,7 @@ class WebApp {
     host::SdlAudioBackend speakers_;
     std::unique_ptr<ReportedAudio> audio_;
     std::unique_ptr<AppHost> host_;
-    std::unique_ptr<InputMapper> mapper_;
-    std::unique_ptr<AdCards> cards_;
+    std::unique_ptr<FrontEnd> front_;
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<host::GlRenderer> renderer_;
     host::QualityGovernor quality_;
@@ -79,10 +78,12 @@ class WebApp {
     host::QualityMode sceneQuality_ = host::QualityMode::Auto;
     std::map<std::string, int, std::less<>> savedPrefs_; // what the browser's storage holds
     bool storageFailed_ = false;
-    int width_ = 0, height_ = 0;
-    float pointsPerPixel_ = 1;
     double last_ = 0;
-    bool foreground_ = true, hidden_ = false, covered_ = false, drewLast_ = false, interactive_ = false;
+    struct Spent {
+        int frames = 0;
+        double world = 0, draw = 0, paint = 0; // milliseconds
+    } spent_;
+    bool drewLast_ = false, interactive_ = false;
     bool closed_ = false;
 };
 

@@ -2,6 +2,7 @@
 // last frame as PNG, which is checked against what the scene says should be where. Run through
 // with_xvfb.sh, which provides DISPLAY.
 
+#include "headless_replay.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,31 @@ class Window : public ::testing::Test {
     static std::pair<float, float> buttonCentre(int width, int height, float& scale) {
         scale = std::sqrt(float(width) * float(height) / (1280.0f * 720.0f));
         return {0.5f * float(width), float(height) - 70 * scale};
+    }
+
+    /// A run of the game in the gameplay scene, recorded, and its recording played in sandbox-run.
+    struct Replayed {
+        std::string game, script, replay;
+        std::string recorded; // the world hash the game printed as it ended
+    };
+    /// Runs the game at 1280x720 without vsync for `frames` frames with `input` (--tap and --touch
+    /// options), recording the session, then replays the recording headless.
+    Replayed recordAndReplay(int frames, const std::string& input) {
+        const std::filesystem::path script = dir_ / "recorded.session";
+        const char* preload = std::getenv("SANDBOX_PRELOAD");
+        const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
+        const std::filesystem::path data = std::filesystem::path(SANDBOX_SOURCE_DIR) / "data";
+        Replayed run;
+        run.game = test_support::commandOutput(
+            env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data.string() +
+            "' --scene Gameplay --prefs '" + (dir_ / "prefs.json").string() +
+            "' --windowed 1280x720 --no-vsync --frames " + std::to_string(frames) + " --record '" +
+            script.string() + "' " + input + " 2>/dev/null");
+        run.recorded = test_support::hashAfter(run.game, "world hash ");
+        std::ifstream in(script);
+        run.script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        run.replay = test_support::replayHeadless(SANDBOX_RUN, data, script);
+        return run;
     }
 
     int shots_ = 0;
@@ -214,43 +240,14 @@ TEST_F(Window, AnInterstitialCoversTheScreenAndTakesTheInputUntilClosed) {
 }
 
 // What a command printed, or empty when it could not be run.
-std::string output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0) << command;
-    }
-    return text;
-}
-
-// The 16 hex digits after `marker` in `text`, or empty.
-std::string hashAfter(const std::string& text, const std::string& marker) {
-    const std::size_t at = text.rfind(marker);
-    return at == std::string::npos ? std::string() : text.substr(at + marker.size(), 16);
-}
-
 TEST_F(Window, ARecordedSessionReplaysHeadlessToTheSameWorld) {
     // Into the gameplay scene's play, a rocket at the guard's desk and a grenade at the crates, with real
     // frame times: the replay must see the same frames and input and end in the same world.
-    const std::filesystem::path script = dir_ / "recorded.session";
-    const char* preload = std::getenv("SANDBOX_PRELOAD");
-    const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
-    const std::string data = std::string(SANDBOX_SOURCE_DIR) + "/data";
-    const std::string game =
-        output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data +
-               "' --scene Gameplay --prefs '" + (dir_ / "prefs.json").string() +
-               "' --windowed 1280x720 --no-vsync --frames 240 --record '" + script.string() +
-               "' --tap 10,640,570 --tap 30,360,658 --tap 50,1135,493 --tap 120,640,658 "
-               "--tap 140,330,420 2>/dev/null");
-    const std::string recorded = hashAfter(game, "world hash ");
-    ASSERT_EQ(recorded.size(), 16u) << game;
-    const std::string replay =
-        output(std::string("'") + SANDBOX_RUN + "' --data '" + data +
-               "' --scene Gameplay --screen 1280x720 --session '" + script.string() + "'");
-    EXPECT_EQ(hashAfter(replay, "\"value\":\""), recorded) << replay.substr(0, 2000);
-    EXPECT_NE(replay.find("rocketLaunch"), std::string::npos) << "the taps reached the game";
+    const Replayed run = recordAndReplay(240, "--tap 10,640,570 --tap 30,360,658 --tap 50,1135,493 "
+                                              "--tap 120,640,658 --tap 140,330,420");
+    ASSERT_EQ(run.recorded.size(), 16u) << run.game;
+    EXPECT_EQ(test_support::replayedHash(run.replay), run.recorded) << run.replay.substr(0, 2000);
+    EXPECT_NE(run.replay.find("rocketLaunch"), std::string::npos) << "the taps reached the game";
 }
 
 TEST_F(Window, ARecordedSessionOfSeveralFingersAtOnceReplaysToTheSameWorld) {
@@ -260,26 +257,13 @@ TEST_F(Window, ARecordedSessionOfSeveralFingersAtOnceReplaysToTheSameWorld) {
         std::ofstream prefs(dir_ / "prefs.json");
         prefs << R"({"DirectPlay": 1})";
     }
-    const std::filesystem::path script = dir_ / "touch.session";
-    const char* preload = std::getenv("SANDBOX_PRELOAD");
-    const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
-    const std::string data = std::string(SANDBOX_SOURCE_DIR) + "/data";
-    const std::string game =
-        output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data +
-               "' --scene Gameplay --prefs '" + (dir_ / "prefs.json").string() +
-               "' --windowed 1280x720 --no-vsync --frames 200 --record '" + script.string() +
-               "' --tap 10,640,570 --tap 20,920,658 --touch 40,150,7,130,380,190,380 "
-               "--touch 45,170,8,1150,380,1150,320 --touch 90,92,9,640,300,640,300 2>/dev/null");
-    const std::string recorded = hashAfter(game, "world hash ");
-    ASSERT_EQ(recorded.size(), 16u) << game;
-    std::ifstream in(script);
-    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(lines.find("touch 2 down 640 300"), std::string::npos)
+    const Replayed run =
+        recordAndReplay(200, "--tap 10,640,570 --tap 20,920,658 --touch 40,150,7,130,380,190,380 "
+                             "--touch 45,170,8,1150,380,1150,320 --touch 90,92,9,640,300,640,300");
+    ASSERT_EQ(run.recorded.size(), 16u) << run.game;
+    EXPECT_NE(run.script.find("touch 2 down 640 300"), std::string::npos)
         << "a third finger, with an id of its own";
-    const std::string replay =
-        output(std::string("'") + SANDBOX_RUN + "' --data '" + data +
-               "' --scene Gameplay --screen 1280x720 --session '" + script.string() + "'");
-    EXPECT_EQ(hashAfter(replay, "\"value\":\""), recorded) << replay.substr(0, 2000);
+    EXPECT_EQ(test_support::replayedHash(run.replay), run.recorded) << run.replay.substr(0, 2000);
 }
 
 } // namespace
@@ -304,7 +288,9 @@ TEST_F(Window, AScaledSceneLeavesTheWidgetsAtFullResolution) {
 }
 
 TEST_F(Window, TheShadowMapIsDrawnAgainOnlyWhenSomethingThatCastsMoves) {
-    // A scene of its own: a sun, a floor and a box, and in the second run a box that falls onto the floor.
+    // A scene of its own: a sun, a floor and a box, and in the second run a box that falls onto the floor
+    // (from low enough that its shadow is on the map from the start: a caster outside the light's volume
+    // is not drawn into the map).
     const std::filesystem::path data = dir_ / "data";
     std::filesystem::create_directories(data / "scenes");
     auto write = [](const std::filesystem::path& path, const std::string& text) {
@@ -324,15 +310,15 @@ TEST_F(Window, TheShadowMapIsDrawnAgainOnlyWhenSomethingThatCastsMoves) {
     write(
         data / "scenes/Falling.scene.json",
         R"({"name": "Falling", "objects": [)" + still +
-            R"(, {"name": "Drop", "position": [-1, 30, 0], "components": [{"type": "MeshRenderer", "mesh": "box"},
+            R"(, {"name": "Drop", "position": [-1, 6, 0], "components": [{"type": "MeshRenderer", "mesh": "box"},
                  {"type": "BoxCollider"}, {"type": "RigidBody"}]}]})");
     const char* preload = std::getenv("SANDBOX_PRELOAD");
     const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();
     auto drawnMaps = [&](const std::string& scene) {
-        const std::string text =
-            output(env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data.string() +
-                   "' --scene " + scene + " --prefs '" + (dir_ / "prefs.json").string() +
-                   "' --windowed 320x180 --fps --frames 80 --quality high 2>/dev/null");
+        const std::string text = test_support::commandOutput(
+            env + "SDL_AUDIODRIVER=dummy '" + SANDBOX_EXE + "' --data '" + data.string() + "' --scene " +
+            scene + " --prefs '" + (dir_ / "prefs.json").string() +
+            "' --windowed 320x180 --fps --frames 80 --quality high 2>/dev/null");
         const std::size_t at = text.find("shadow_maps_drawn=");
         EXPECT_NE(at, std::string::npos) << text;
         return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 18);
