@@ -74,8 +74,14 @@ int runWorkloadI(const std::vector<std::string>& args) {
     // High above the room, so that only the explosions meet each other.
     const host::Vector3 spot(0, 200, 0);
     const auto start = Clock::now();
-    for (int i = 0; i < count; ++i)
-        world.copy(*explosion, spot, host::Quaternion::identity());
+    try {
+        for (int i = 0; i < count; ++i)
+            world.copy(*explosion, spot, host::Quaternion::identity());
+    } catch (const host::ObjectBudgetExceeded&) {
+        std::fprintf(stderr, "sandbox-bench: I: %d explosions are past the object budget of %zu objects\n",
+                     count, world.objectBudget());
+        return 1;
+    }
     world.runFrame(kFrame);
     const double firstFrame = seconds(Clock::now() - start);
     const host::PhysicsStats held = world.physics().stats();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace app {
 
@@ -109,7 +110,16 @@ void DesktopBench::addLoad(host::WorldApi& world) {
         addBoxes(world, options_.benchBoxes, options_.benchParticleSystems, options_.benchBodies);
 }
 
+namespace {
+std::uint64_t threadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::uint64_t(t.tv_sec) * 1000000000u + std::uint64_t(t.tv_nsec);
+}
+} // namespace
+
 void DesktopBench::beforeFrame(host::WorldApi& world) {
+    frameThreadCpu_ = threadCpuNanoseconds();
     if (options_.benchBreakAll > 0 && piecesBroken_ < 0 && world.time().frameCount() >= warmup_) {
         // As sandbox-bench H: every piece stays, and the gravity the glass tips sideways is set back.
         host::PhysicsWorld& physics = world.physics();
@@ -137,6 +147,9 @@ void DesktopBench::addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::u
     paint_ += paint;
     const std::uint64_t cpu = world + draw + paint;
     worstCpu_ = std::max(worstCpu_, cpu);
+    lastThreadCpu_[drawnFrames_ % lastCpu_.size()] = threadCpuNanoseconds() - frameThreadCpu_;
+    lastWorld_[drawnFrames_ % lastCpu_.size()] = world;
+    lastDraw_[drawnFrames_ % lastCpu_.size()] = draw;
     lastCpu_[drawnFrames_++ % lastCpu_.size()] = cpu;
     scale_ += renderScale;
     if (shadowMapDrawn) ++shadowMaps_;
@@ -158,25 +171,32 @@ void DesktopBench::report(const host::WorldApi& world, const host::GlRenderer& r
     const int awake = world.physics().stats().awakeBodies;
     const auto ms = [&](std::uint64_t ticks) { return double(ticks) * 1000.0 / frequency / measured; };
     const std::size_t last = std::min(drawnFrames_, lastCpu_.size());
-    std::uint64_t lastTotal = 0;
-    for (std::size_t i = 0; i < last; ++i)
+    std::uint64_t lastTotal = 0, lastWorld = 0, lastDraw = 0, lastThreadCpu = 0;
+    for (std::size_t i = 0; i < last; ++i) {
+        lastThreadCpu += lastThreadCpu_[i];
         lastTotal += lastCpu_[i];
+        lastWorld += lastWorld_[i];
+        lastDraw += lastDraw_[i];
+    }
+    const auto lastMean = [&](std::uint64_t total) {
+        return last ? double(total) * 1000.0 / frequency / double(last) : 0.0;
+    };
     const double perTick = 1000.0 / frequency;
     std::printf(
         "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s quality=%s size=%dx%d "
         "frames=%d fps=%.1f frame_ms=%.2f mean_render_scale=%.3f last_render_scale=%.2f shadow_map=%d "
         "shadow_maps_drawn=%d "
         "world_ms=%.3f draw_ms=%.3f prepare_ms=%.3f paint_ms=%.3f cpu_worst_ms=%.3f cpu_last_60_ms=%.3f "
-        "draws=%d meshes=%zu "
+        "world_last_60_ms=%.3f draw_last_60_ms=%.3f thread_cpu_last_60_ms=%.3f draws=%d meshes=%zu "
         "particles=%zu awake_bodies=%d pieces_broken=%d\n",
         world.scenes().activeName().c_str(), options_.benchBoxes,
         options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
         qualityName(quality), width, height, measured, double(measured) / seconds,
         seconds * 1000.0 / measured, scale_ / measured, double(renderer.renderScale()),
         renderer.shadowMapSize(), shadowMaps_, ms(world_), ms(draw_), prepare_ * 1000.0 / measured,
-        ms(paint_), double(worstCpu_) * perTick, last ? double(lastTotal) * perTick / double(last) : 0.0,
-        renderer.stats().drawCalls, renderer.stats().meshInstances, renderer.stats().particles, awake,
-        std::max(piecesBroken_, 0));
+        ms(paint_), double(worstCpu_) * perTick, lastMean(lastTotal), lastMean(lastWorld), lastMean(lastDraw),
+        last ? double(lastThreadCpu) / 1e6 / double(last) : 0.0, renderer.stats().drawCalls,
+        renderer.stats().meshInstances, renderer.stats().particles, awake, std::max(piecesBroken_, 0));
 }
 
 } // namespace app

@@ -46,8 +46,13 @@ class DesktopBench {
     // Time spent, once measuring, in the world's frame, in the renderer's draw call (the scene's traversal
     // and GL submission, before the driver rasterises) and in painting the widgets.
     std::uint64_t world_ = 0, draw_ = 0, paint_ = 0;
-    std::uint64_t worstCpu_ = 0;              // the most world + draw + paint of one frame
-    std::array<std::uint64_t, 60> lastCpu_{}; // world + draw + paint of the last 60 frames
+    std::uint64_t worstCpu_ = 0;                             // the most world + draw + paint of one frame
+    std::array<std::uint64_t, 60> lastCpu_{};                // world + draw + paint of the last 60 frames
+    std::array<std::uint64_t, 60> lastWorld_{}, lastDraw_{}; // and the world's and the draw's parts
+    // The main thread's processor time from the start of a frame to the end of its painting, in ns, for
+    // the last 60 frames: the wall time above also counts waits for the software rasteriser's threads.
+    std::array<std::uint64_t, 60> lastThreadCpu_{};
+    std::uint64_t frameThreadCpu_ = 0; // at the start of the frame
     std::size_t drawnFrames_ = 0;
     double prepare_ = 0; // seconds of the renderer's own mesh work, once measuring
     double scale_ = 0;   // sum of the render scales of the measured frames

@@ -288,7 +288,9 @@ TEST_F(Window, AScaledSceneLeavesTheWidgetsAtFullResolution) {
 }
 
 TEST_F(Window, TheShadowMapIsDrawnAgainOnlyWhenSomethingThatCastsMoves) {
-    // A scene of its own: a sun, a floor and a box, and in the second run a box that falls onto the floor.
+    // A scene of its own: a sun, a floor and a box, and in the second run a box that falls onto the floor
+    // (from low enough that its shadow is on the map from the start: a caster outside the light's volume
+    // is not drawn into the map).
     const std::filesystem::path data = dir_ / "data";
     std::filesystem::create_directories(data / "scenes");
     auto write = [](const std::filesystem::path& path, const std::string& text) {
@@ -308,7 +310,7 @@ TEST_F(Window, TheShadowMapIsDrawnAgainOnlyWhenSomethingThatCastsMoves) {
     write(
         data / "scenes/Falling.scene.json",
         R"({"name": "Falling", "objects": [)" + still +
-            R"(, {"name": "Drop", "position": [-1, 30, 0], "components": [{"type": "MeshRenderer", "mesh": "box"},
+            R"(, {"name": "Drop", "position": [-1, 6, 0], "components": [{"type": "MeshRenderer", "mesh": "box"},
                  {"type": "BoxCollider"}, {"type": "RigidBody"}]}]})");
     const char* preload = std::getenv("SANDBOX_PRELOAD");
     const std::string env = preload ? std::string("LD_PRELOAD='") + preload + "' " : std::string();

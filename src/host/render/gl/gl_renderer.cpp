@@ -329,6 +329,8 @@ GlRenderer::GlRenderer() {
         Mesh& m = meshes_[std::size_t(kind)];
         m.indexCount = int(data.indices.size());
         m.twoSided = data.twoSided;
+        for (const MeshVertex& v : data.vertices)
+            m.radius = std::max(m.radius, v.position.magnitude());
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vertexBuffer);
         glGenBuffers(1, &m.indexBuffer);
@@ -343,8 +345,7 @@ GlRenderer::GlRenderer() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-        for (GLuint col = 0; col < 4; ++col)
-            attribute(2 + col, 4, sizeof(Instance), offsetof(Instance, model) + col * 4 * sizeof(float), 1);
+        pointModelAttributes(0);
         attribute(6, 4, sizeof(Instance), offsetof(Instance, color), 1);
     }
 
@@ -391,6 +392,12 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(2, sceneBuffers);
     glDeleteProgram(particleProgram_);
     glDeleteProgram(trailProgram_);
+}
+
+void GlRenderer::pointModelAttributes(std::size_t firstInstance) {
+    for (GLuint col = 0; col < 4; ++col)
+        attribute(2 + col, 4, sizeof(Instance),
+                  firstInstance * sizeof(Instance) + offsetof(Instance, model) + col * 4 * sizeof(float), 1);
 }
 
 void GlRenderer::setRenderScale(float scale) {
@@ -510,20 +517,50 @@ void GlRenderer::LitProgram::locate() {
     }
 }
 
+GlRenderer::Frustum::Frustum(const float* m) {
+    // Each plane is the last row of the matrix plus or minus one of the others (the matrix is stored by
+    // columns); a point is inside where every plane's value is positive.
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const float sign = side ? -1.0f : 1.0f;
+            auto& p = planes[std::size_t(axis * 2 + side)];
+            for (int col = 0; col < 4; ++col)
+                p[std::size_t(col)] = m[col * 4 + 3] + sign * m[col * 4 + axis];
+            const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (length > 0)
+                for (float& v : p)
+                    v /= length;
+        }
+}
+
+bool GlRenderer::Frustum::holds(Vector3 c, float radius) const {
+    for (const auto& p : planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+}
+
 void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const float* viewProjection,
                             Vector3 eye) {
     const auto started = std::chrono::steady_clock::now();
-    collectInstances(world);
     collectLights(world, eye);
+    const bool shadowed = shadowsOn_ && shadowsWanted_ && lights_.directional > 0;
+    // Around the view without its shake, so that a shaking camera does not redraw the map every frame.
+    const Matrix4 lightViewProjection =
+        shadowed ? shadowView(lights_.toLight[0],
+                              camera.viewPosition() + camera.transform().forward() * (kShadowReach * 0.8f))
+                 : Matrix4{};
+    const Frustum lightVolume(lightViewProjection.m);
+    collectInstances(world, Frustum(viewProjection), shadowed ? &lightVolume : nullptr);
     sortInstances(eye);
     stats_.prepareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     uploadInstances();
-    const bool shadowed = shadowsOn_ && shadowsWanted_ && lights_.directional > 0;
     Matrix4 shadowMatrix;
     if (shadowed) {
-        // Around the view without its shake, so that a shaking camera does not redraw the map every frame.
-        shadowMatrix = drawShadowMap(
-            lights_.toLight[0], camera.viewPosition() + camera.transform().forward() * (kShadowReach * 0.8f));
+        drawShadowMap(lightViewProjection);
+        Matrix4 toTexture; // clip space -1..1 to texture coordinates and depth 0..1
+        toTexture.m[0] = toTexture.m[5] = toTexture.m[10] = 0.5f;
+        toTexture.m[12] = toTexture.m[13] = toTexture.m[14] = 0.5f;
+        shadowMatrix = toTexture * lightViewProjection;
     } else {
         shadowMapValid_ = false;
     }
@@ -532,7 +569,7 @@ void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const f
     drawTranslucent(eye);
 }
 
-void GlRenderer::collectInstances(const WorldApi& world) {
+void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, const Frustum* light) {
     for (auto& list : instances_)
         list.clear();
     for (auto& list : translucent_)
@@ -548,25 +585,32 @@ void GlRenderer::collectInstances(const WorldApi& world) {
             kind = MeshKind::Box;
         }
         const Transform& tr = r->transform();
-        Instance instance;
-        const Matrix4 model = Matrix4::trs(tr.position(), tr.rotation(), tr.lossyScale());
-        std::memcpy(instance.model, model.m, sizeof instance.model);
+        const Vector3 position = tr.position(), scale = tr.lossyScale();
+        const float radius = meshes_[std::size_t(*kind)].radius *
+                             std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const Color color = r->color;
+        const bool translucent = color.a < 1;
+        const bool seen = view.holds(position, radius);
+        // What the view does not show may still cast a shadow into it.
+        const bool casts = !translucent && r->castShadows && light && light->holds(position, radius);
+        if (!seen && !casts) continue;
+        Instance instance;
+        const Matrix4 model = Matrix4::trs(position, tr.rotation(), scale);
+        std::memcpy(instance.model, model.m, sizeof instance.model);
         instance.color[0] = color.r;
         instance.color[1] = color.g;
         instance.color[2] = color.b;
         instance.color[3] = color.a;
-        instance.castsShadow = r->castShadows ? 1.0f : 0.0f;
-        if (color.a < 1) {
-            instance.castsShadow = 0;
+        instance.passes = !casts ? Passes::ViewOnly : seen ? Passes::ViewAndShadow : Passes::ShadowOnly;
+        if (translucent) {
             translucent_[std::size_t(*kind)].push_back(instance);
-        } else {
-            instances_[std::size_t(*kind)].push_back(instance);
-            if (r->castShadows) {
-                CasterPose& pose = casterPoses_.emplace_back();
-                std::memcpy(pose.model, model.m, sizeof pose.model);
-                pose.kind = int(*kind);
-            }
+            continue;
+        }
+        instances_[std::size_t(*kind)].push_back(instance);
+        if (casts) {
+            CasterPose& pose = casterPoses_.emplace_back();
+            std::memcpy(pose.model, model.m, sizeof pose.model);
+            pose.kind = int(*kind);
         }
     }
 }
@@ -602,7 +646,7 @@ void GlRenderer::collectLights(const WorldApi& world, Vector3 eye) {
 }
 
 void GlRenderer::sortInstances(Vector3 eye) {
-    casters_.fill(0);
+    ranges_.fill({});
     for (MeshKind kind : kMeshKinds) {
         auto& list = instances_[std::size_t(kind)];
         if (list.empty()) continue;
@@ -612,10 +656,19 @@ void GlRenderer::sortInstances(Vector3 eye) {
                 pb{b.model[12], b.model[13], b.model[14]};
             return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
         });
-        // Shadow casters first, still near to far among themselves, so the shadow pass draws a prefix.
-        const auto firstNonCaster = std::stable_partition(
-            list.begin(), list.end(), [](const Instance& i) { return i.castsShadow != 0; });
-        casters_[std::size_t(kind)] = std::size_t(firstNonCaster - list.begin());
+        // Then by the passes that draw them, still near to far within each: the view draws a prefix and
+        // the shadow map a suffix.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Instance& a, const Instance& b) { return a.passes < b.passes; });
+        const auto count = [&list](Passes p) {
+            return std::size_t(
+                std::count_if(list.begin(), list.end(), [p](const Instance& i) { return i.passes == p; }));
+        };
+        Ranges& r = ranges_[std::size_t(kind)];
+        const std::size_t viewOnly = count(Passes::ViewOnly);
+        r.viewCount = viewOnly + count(Passes::ViewAndShadow);
+        r.casterStart = viewOnly;
+        r.casterCount = list.size() - viewOnly;
     }
 }
 
@@ -674,10 +727,12 @@ void GlRenderer::drawOpaque() {
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
+        const std::size_t count = ranges_[std::size_t(kind)].viewCount;
+        if (count == 0) continue;
         glBindVertexArray(m.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
         ++stats_.drawCalls;
-        stats_.meshInstances += list.size();
+        stats_.meshInstances += count;
     }
 }
 
@@ -707,7 +762,7 @@ void GlRenderer::drawTranslucent(Vector3 eye) {
     glDisable(GL_BLEND);
 }
 
-Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
+Matrix4 GlRenderer::shadowView(Vector3 toLight, Vector3 centre) const {
     // An orthographic view along the light over a square of kShadowReach around the centre, moved in
     // whole texels so that the shadows' edges do not crawl as the camera moves.
     const Quaternion rotation = Quaternion::lookRotation(-toLight);
@@ -724,13 +779,10 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     projection.m[12] = -c.x / half;
     projection.m[13] = -c.y / half;
     projection.m[14] = -c.z / depth;
-    const Matrix4 lightViewProjection = projection * view;
+    return projection * view;
+}
 
-    Matrix4 toTexture; // clip space -1..1 to texture coordinates and depth 0..1
-    toTexture.m[0] = toTexture.m[5] = toTexture.m[10] = 0.5f;
-    toTexture.m[12] = toTexture.m[13] = toTexture.m[14] = 0.5f;
-    const Matrix4 shadowMatrix = toTexture * lightViewProjection;
-
+void GlRenderer::drawShadowMap(const Matrix4& lightViewProjection) {
     // The last map still holds when it was drawn at this size, from this view, of the same casters in the
     // same places.
     const auto sameCasters = [this] {
@@ -741,7 +793,7 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     if (shadowMapValid_ && shadowTextureSize_ == shadowMapSize_ &&
         std::memcmp(shadowViewProjection_.m, lightViewProjection.m, sizeof lightViewProjection.m) == 0 &&
         sameCasters())
-        return shadowMatrix;
+        return;
     shadowViewProjection_ = lightViewProjection;
     shadowCasters_.swap(casterPoses_);
     shadowMapValid_ = true;
@@ -769,21 +821,25 @@ Matrix4 GlRenderer::drawShadowMap(Vector3 toLight, Vector3 centre) {
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, lightViewProjection.m);
     for (MeshKind kind : kMeshKinds) {
-        const std::size_t casters = casters_[std::size_t(kind)];
-        if (casters == 0) continue;
+        const Ranges& r = ranges_[std::size_t(kind)];
+        if (r.casterCount == 0) continue;
         const Mesh& m = meshes_[std::size_t(kind)];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(casters));
+        // The casters start part way into the instance buffer: the model's columns are read from there
+        // for this draw.
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+        pointModelAttributes(r.casterStart);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.casterCount));
+        pointModelAttributes(0);
     }
     glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    return shadowMatrix;
 }
 
 void GlRenderer::drawTrails(const float* viewProjection, Vector3 eye) {

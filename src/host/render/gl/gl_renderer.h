@@ -72,11 +72,26 @@ class GlRenderer {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
         bool twoSided = false;
+        float radius = 0; // of the sphere around the mesh's vertices, about its origin
     };
+    /// Which passes draw an instance, in the order its mesh kind's list holds them (see sortInstances).
+    enum class Passes : std::uint32_t { ViewOnly, ViewAndShadow, ShadowOnly };
     struct Instance {
         float model[16];
         float color[4];
-        float castsShadow; // not read by the shaders: casters are sorted first, and only they are drawn
+        Passes passes; // not read by the shaders
+    };
+    /// The six planes of a view volume, from its view-projection matrix: a sphere is in it unless it lies
+    /// wholly outside one of them.
+    struct Frustum {
+        std::array<std::array<float, 4>, 6> planes{};
+        explicit Frustum(const float* viewProjection);
+        [[nodiscard]] bool holds(Vector3 centre, float radius) const;
+    };
+    /// Where each pass's instances lie in a mesh kind's list: the view draws [0, viewCount), the shadow
+    /// map [casterStart, casterStart + casterCount).
+    struct Ranges {
+        std::size_t viewCount = 0, casterStart = 0, casterCount = 0;
     };
     /// A lit program and its uniforms' locations, looked up once when it is linked.
     struct LitProgram {
@@ -104,7 +119,8 @@ class GlRenderer {
     // The mesh pass, in its order: every renderer's instance into its mesh kind's list, the lights, the
     // lists sorted, into their instance buffers, then the draws.
     void drawMeshes(const WorldApi& world, const Camera& camera, const float* viewProjection, Vector3 eye);
-    void collectInstances(const WorldApi& world);
+    /// Only what lies in the view, and the shadow casters in the light's volume (when `light` is given).
+    void collectInstances(const WorldApi& world, const Frustum& view, const Frustum* light);
     void collectLights(const WorldApi& world, Vector3 eye);
     void sortInstances(Vector3 eye);
     void uploadInstances();
@@ -112,6 +128,8 @@ class GlRenderer {
     void useLitProgram(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix, Color sky,
                        Vector3 eye);
     void drawOpaque();
+    /// Points the bound mesh's model attributes at its instance buffer from `firstInstance` on.
+    static void pointModelAttributes(std::size_t firstInstance);
     void drawTranslucent(Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
     void drawParticles(const float* viewProjection, Vector3 eye, Vector3 right, Vector3 up, Vector3 forward);
@@ -121,12 +139,13 @@ class GlRenderer {
     /// Instances whose colour is see-through (alpha below 1): drawn after the opaque ones, blended, far to
     /// near, casting no shadow (glass).
     std::array<std::vector<Instance>, kMeshKinds.size()> translucent_;
-    std::array<std::size_t, kMeshKinds.size()> casters_{};
+    std::array<Ranges, kMeshKinds.size()> ranges_{};
     static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
     static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges
-    /// Renders the casters' depth as seen from the light, unless the map already shows them from there;
-    /// returns world to shadow-map coordinates.
-    Matrix4 drawShadowMap(Vector3 toLight, Vector3 centre);
+    /// The light's view and projection for the shadow map around a centre.
+    [[nodiscard]] Matrix4 shadowView(Vector3 toLight, Vector3 centre) const;
+    /// Renders the casters' depth as seen from the light, unless the map already shows them from there.
+    void drawShadowMap(const Matrix4& lightViewProjection);
     /// The offscreen target of a scaled scene, made or resized to (width, height); false if the driver
     /// cannot render into one (the scene is then drawn at full size).
     bool prepareSceneTarget(int width, int height);
