@@ -5,8 +5,11 @@
 // which is mostly waiting for the browser's GPU process to answer) and outside it. Run under taskset
 // (bench/web_bench.sh); --pin puts the browser's every thread on those cores once the page draws.
 //
+// The frames are the browser's animation frames, at most 60 a second as on a phone (each runs one frame of
+// the game, and each is shown).
+//
 // Usage: node web_bench.mjs --site DIR --modules DIR [--runs N] [--size WxH] [--seconds S] [--quality Q]
-//        [--rasteriser swiftshader|llvmpipe] [--pin CORES] [--fps-only]
+//        [--query &NAME=VALUE...] [--rasteriser swiftshader|llvmpipe] [--pin CORES] [--fps-only]
 import { parseArgs } from 'node:util';
 import { launchPhone, loadDriver, pinBrowser, serveSite } from '../../tests/web/chromium.mjs';
 
@@ -20,8 +23,7 @@ const chromium = await loadDriver(opt.modules);
 const [cssWidth, cssHeight] = opt.size.split('x').map(Number);
 const scale = Number(opt.scale);
 const site = await serveSite(opt.site);
-const phone = () => launchPhone(chromium, { width: cssWidth, height: cssHeight, scale, rasteriser: opt.rasteriser,
-  unpaced: true });
+const phone = () => launchPhone(chromium, { width: cssWidth, height: cssHeight, scale, rasteriser: opt.rasteriser });
 
 async function firstFrame(page, url) {
   await page.goto(url);
@@ -70,7 +72,9 @@ if (cold.length) console.log(`RESULT bench=web_first_frame size=${opt.size} runs
     let inside = 0, started = 0;
     Module.preMainLoop = () => { started = performance.now(); };
     Module.postMainLoop = () => { inside += performance.now() - started; };
-    Module.ccall('sandbox_report_frame_times', null, [], []);
+    // (An older build without the game's own figures reports none.)
+    const report = () => { try { Module.ccall('sandbox_report_frame_times', null, [], []); } catch {} };
+    report();
     let frames = 0;
     const start = performance.now();
     const count = (now) => {
@@ -79,7 +83,7 @@ if (cold.length) console.log(`RESULT bench=web_first_frame size=${opt.size} runs
         requestAnimationFrame(count);
         return;
       }
-      Module.ccall('sandbox_report_frame_times', null, [], []);
+      report();
       resolve({ fps: frames / ((now - start) / 1000), frameMs: (now - start) / frames, insideMs: inside / frames });
     };
     requestAnimationFrame(count);

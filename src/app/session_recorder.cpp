@@ -27,11 +27,13 @@ bool SessionRecorder::open(const std::filesystem::path& file, const Start& start
         error = file.string() + " cannot be written";
         return false;
     }
+    // The scene and file names are the user's and may hold a newline: written as words, they stay in the
+    // comment.
     std::fprintf(
         file_,
         "# A recorded session; replay it with\n#   sandbox-run --data DATA%s%s --screen %dx%d --session %s\n",
-        start.scene.empty() ? "" : " --scene ", start.scene.c_str(), start.width, start.height,
-        file.filename().c_str());
+        start.scene.empty() ? "" : " --scene ", scriptWord(start.scene).c_str(), start.width, start.height,
+        scriptWord(file.filename().string()).c_str());
     if (start.maximumFrameTime > 0) std::fprintf(file_, "maxdt %.17g\n", start.maximumFrameTime);
     // A key may hold blanks, newlines or anything else a preferences file holds: written so that it reads
     // back as that one key.

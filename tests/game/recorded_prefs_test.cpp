@@ -20,7 +20,8 @@ namespace {
 TEST(RecordedPrefs, KeysThatAreNotOneWordReplayAsThemselves) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("recorded-prefs-" + std::to_string(::getpid()) + ".txt");
-    app::SessionRecorder::Start start{"Gameplay", 1280, 720, {}, 1.0 / 3};
+    // The scene's name goes into the header's comment: one with a newline stays there too.
+    app::SessionRecorder::Start start{"Gameplay\nclick /Canvas/MainMenu/Quit", 1280, 720, {}, 1.0 / 3};
     start.prefs = {{"Coins", 500},         {"with space", 1}, {"ends\nclick /Canvas/MainMenu/Quit", 2},
                    {"\"quoted\"", 3},      {"#hash", 4},      {"", 5},
                    {"tab\tand ünïcödé", 6}};

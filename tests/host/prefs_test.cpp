@@ -161,6 +161,10 @@ TEST_F(PreferencesTest, ValuesThatAreNotIntegersAreDroppedAndEveryOtherKept) {
         {"-2147483649", {}},
         {"1e10", {}},
         {"18446744073709551621", {}},
+        {"1e400", {}}, // beyond a double: the parser alone would refuse the whole file
+        {"-1e400", {}},
+        {"1e-400", {}}, // not zero, though a double cannot tell it from zero
+        {"\"1e400\"", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -45,9 +45,11 @@ const rasteriserArgs = {
 };
 
 /// A browser with a fresh profile showing a phone of `width` x `height` CSS pixels at `scale` device
-/// pixels each, with touch. `unpaced`: animation frames as fast as they are drawn (benchmarks). Resolves to
-/// { context, page, close }; close also removes the profile.
-export async function launchPhone(chromium, { width, height, scale = 2, rasteriser = 'swiftshader', unpaced = false }) {
+/// pixels each, with touch. Its animation frames come at most 60 times a second, as a phone's display
+/// gives them: a browser told to go faster than it can show frames draws pages that do not wait for the
+/// GPU process far more often than it shows them. Resolves to { context, page, close }; close also
+/// removes the profile.
+export async function launchPhone(chromium, { width, height, scale = 2, rasteriser = 'swiftshader' }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sandbox-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim(),
@@ -56,8 +58,7 @@ export async function launchPhone(chromium, { width, height, scale = 2, rasteris
     chromiumSandbox: !(process.getuid && process.getuid() === 0),
     viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true, isMobile: true,
     args: [...rasteriserArgs[rasteriser], '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
-      ...(unpaced ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : [])],
+      '--disable-component-update', '--disable-sync'],
   });
   const page = context.pages()[0] || (await context.newPage());
   return {

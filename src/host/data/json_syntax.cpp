@@ -1,10 +1,15 @@
 #include "host/data/json_syntax.h"
 
+#include "host/platform/json_numbers.h"
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 
 namespace host {
@@ -45,37 +50,28 @@ struct FindSyntaxError final : nlohmann::json::json_sax_t {
 
 // Where the grammar holds but the scene parser does not: a NUL byte outside a string (which the syntax
 // check takes for the end of the text, so that whatever follows goes unseen), or a number the parser
-// cannot hold (an integer beyond 64 bits). Walks the text outside strings; sets `what` for the first.
+// cannot hold (an integer beyond 64 bits). Sets `what` for the first.
 std::optional<std::size_t> findUnreadable(std::string_view text, std::string& what) {
     simdjson::dom::parser parser;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-            ++i;
-            continue;
-        }
-        if (c == '\0') {
-            what = "unexpected NUL byte";
-            return i;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            const std::size_t end = text.find_first_not_of("+-.eE0123456789", i);
-            const std::string_view number = text.substr(i, end == std::string_view::npos ? end : end - i);
+    std::optional<std::size_t> at;
+    walkJsonOutsideStrings(
+        text,
+        [&](std::size_t i, std::string_view number) {
             const simdjson::padded_string padded(number);
             simdjson::dom::element value;
-            if (auto code = parser.parse(padded).get(value); code != simdjson::SUCCESS) {
-                what = "number out of range: " + std::string(number.substr(0, 40)) +
-                       (number.size() > 40 ? "..." : "");
-                return i;
-            }
-            i += number.size();
-            continue;
-        }
-        ++i;
-    }
-    return std::nullopt;
+            if (parser.parse(padded).get(value) == simdjson::SUCCESS) return true;
+            what = "number out of range: " + std::string(number.substr(0, 40)) +
+                   (number.size() > 40 ? "..." : "");
+            at = i;
+            return false;
+        },
+        [&](std::size_t i) {
+            if (text[i] != '\0') return true;
+            what = "unexpected NUL byte";
+            at = i;
+            return false;
+        });
+    return at;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "host/prefs/preferences.h"
 
+#include "host/platform/json_numbers.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -90,7 +92,8 @@ struct Parsed {
 
 Parsed parse(const std::string& text) {
     Parsed p;
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    // A number past a double's range would make the parser refuse the whole file, every sound value with it.
+    const auto json = nlohmann::json::parse(boundNumbersToDouble(text), nullptr, false);
     if (json.is_discarded()) {
         p.damage = "not JSON";
     } else if (!json.is_object()) {

@@ -52,6 +52,7 @@ class alignas(64) SceneObject {
 
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
+    /// The world as its components see it (scene_object.cpp: only world.h knows that a World is one).
     [[nodiscard]] WorldApi& world() const;
 
     /// The first component that is a T, or null.
