@@ -27,10 +27,11 @@ constexpr std::array kWorkloads{
         nullptr, runWorkloadH},
     Workload{"G", "G [N]: the pile of A (2,000 boxes) with 50 contact listeners and a trigger volume",
              nullptr, runWorkloadG},
-    Workload{
-        "I",
-        "I [N]: N explosions (default 1,000) copied at one spot, then 1 s of frames; time and peak memory",
-        nullptr, runWorkloadI},
+    Workload{"I",
+             "I [N] [SPREAD]: N explosions (default 1,000) copied at one spot (or over a cube SPREAD m "
+             "wide), then 1 s "
+             "of frames; time and peak memory",
+             nullptr, runWorkloadI},
 };
 } // namespace
 

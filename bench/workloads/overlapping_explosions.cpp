@@ -1,9 +1,9 @@
 // Workload I: N copies of the Gameplay scene's Explosion template (its particles, its sound, the kinematic
-// blast sphere and the static scorch sphere, both triggers) made in one frame at one spot, then 1 s of
-// frames at 60 frames a second. Times the frame of the copies and the frames after them, counts the pairs
-// and contact manifolds the simulation holds after the first (and the trigger volumes it keeps apart, with
-// the depth of their tree), and reports the process's peak resident memory, so one count is one run of the
-// program.
+// blast sphere and the static scorch sphere, both triggers) made in one frame at one spot (or scattered
+// over a cube SPREAD metres wide), then 1 s of frames at 60 frames a second. Times the frame of the copies
+// and the frames after them, counts the pairs and contact manifolds the simulation holds after the first
+// (and the trigger volumes it keeps apart, with the depth of their tree), and reports the process's peak
+// resident memory, so one count is one run of the program.
 
 #include "workloads.h"
 
@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,11 +44,14 @@ double peakResidentMegabytes() {
 
 int runWorkloadI(const std::vector<std::string>& args) {
     int count = 1000;
-    if (args.size() > 1 ||
-        (args.size() == 1 &&
-         (std::from_chars(args[0].data(), args[0].data() + args[0].size(), count).ec != std::errc() ||
-          count <= 0))) {
-        std::fputs("sandbox-bench: I takes one positive count of explosions\n", stderr);
+    int spread = 0; // metres: the copies are scattered over a cube this wide instead of in one spot
+    const auto number = [](const std::string& text, int& value) {
+        return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+    };
+    if (args.size() > 2 || (!args.empty() && (!number(args[0], count) || count <= 0)) ||
+        (args.size() == 2 && (!number(args[1], spread) || spread < 0))) {
+        std::fputs("sandbox-bench: I takes one positive count of explosions and a spread in metres\n",
+                   stderr);
         return 2;
     }
     TempFolder folder;
@@ -75,8 +79,15 @@ int runWorkloadI(const std::vector<std::string>& args) {
     const host::Vector3 spot(0, 200, 0);
     const auto start = Clock::now();
     try {
-        for (int i = 0; i < count; ++i)
-            world.copy(*explosion, spot, host::Quaternion::identity());
+        for (int i = 0; i < count; ++i) {
+            // A fixed scatter (Weyl sequences), the same in every run.
+            const auto at = [i, spread](double step) {
+                const double unit = double(i + 1) * step;
+                return float((unit - std::floor(unit) - 0.5) * spread);
+            };
+            const host::Vector3 offset(at(0.7548776662), at(0.5698402910), at(0.4301597090));
+            world.copy(*explosion, spot + offset, host::Quaternion::identity());
+        }
     } catch (const host::ObjectBudgetExceeded&) {
         std::fprintf(stderr, "sandbox-bench: I: %d explosions are past the object budget of %zu objects\n",
                      count, world.objectBudget());
@@ -94,6 +105,7 @@ int runWorkloadI(const std::vector<std::string>& args) {
     const double total = seconds(Clock::now() - start);
     Result r;
     r.add("explosions", (long long)count)
+        .add("spread_m", (long long)spread)
         .add("first_frame_s", firstFrame, 3)
         .add("worst_later_frame_s", worst, 3)
         .add("total_s", total, 3)
