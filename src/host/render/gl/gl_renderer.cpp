@@ -8,6 +8,7 @@
 #include "host/scene/world_api.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -365,8 +366,12 @@ GlRenderer::GlRenderer() {
         Mesh& m = meshes_[std::size_t(kind)];
         m.indexCount = int(data.indices.size());
         m.twoSided = data.twoSided;
-        for (const MeshVertex& v : data.vertices)
+        for (const MeshVertex& v : data.vertices) {
             m.radius = std::max(m.radius, v.position.magnitude());
+            m.halfExtents = {std::max(m.halfExtents.x, std::abs(v.position.x)),
+                             std::max(m.halfExtents.y, std::abs(v.position.y)),
+                             std::max(m.halfExtents.z, std::abs(v.position.z))};
+        }
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vertexBuffer);
         glGenBuffers(1, &m.indexBuffer);
@@ -381,8 +386,7 @@ GlRenderer::GlRenderer() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-        pointModelAttributes(0);
-        attribute(6, 4, sizeof(Instance), offsetof(Instance, color), 1);
+        pointInstanceAttributes(0);
     }
 
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -431,10 +435,11 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(trailProgram_);
 }
 
-void GlRenderer::pointModelAttributes(std::size_t firstInstance) {
+void GlRenderer::pointInstanceAttributes(std::size_t firstInstance) {
     for (GLuint col = 0; col < 4; ++col)
         attribute(2 + col, 4, sizeof(Instance),
                   firstInstance * sizeof(Instance) + offsetof(Instance, model) + col * 4 * sizeof(float), 1);
+    attribute(6, 4, sizeof(Instance), firstInstance * sizeof(Instance) + offsetof(Instance, color), 1);
 }
 
 void GlRenderer::setRenderScale(float scale) {
@@ -613,7 +618,7 @@ void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const f
     } else {
         shadowMapValid_ = false;
     }
-    useLitProgram(shadowed, viewProjection, shadowMatrix, camera.backgroundColor, eye);
+    beginLit(shadowed, viewProjection, shadowMatrix, camera.backgroundColor, eye);
     drawOpaque();
     drawTranslucent(eye);
 }
@@ -651,6 +656,9 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
         instance.color[2] = color.b;
         instance.color[3] = color.a;
         instance.passes = !casts ? Passes::ViewOnly : seen ? Passes::ViewAndShadow : Passes::ShadowOnly;
+        instance.lights =
+            seen ? lightsReaching({position, tr.rotation(), scale, meshes_[std::size_t(*kind)].halfExtents})
+                 : 0;
         if (translucent) {
             translucent_[std::size_t(*kind)].push_back(instance);
             continue;
@@ -706,9 +714,11 @@ void GlRenderer::sortInstances(Vector3 eye) {
             return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
         });
         // Then by the passes that draw them, still near to far within each: the view draws a prefix and
-        // the shadow map a suffix.
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Instance& a, const Instance& b) { return a.passes < b.passes; });
+        // the shadow map a suffix. Within a pass, by the point lights that reach them: the view draws each
+        // run of the same lights with only those lights.
+        std::stable_sort(list.begin(), list.end(), [](const Instance& a, const Instance& b) {
+            return a.passes != b.passes ? a.passes < b.passes : a.lights < b.lights;
+        });
         const auto count = [&list](Passes p) {
             return std::size_t(
                 std::count_if(list.begin(), list.end(), [p](const Instance& i) { return i.passes == p; }));
@@ -730,38 +740,66 @@ void GlRenderer::uploadInstances() {
     }
 }
 
-void GlRenderer::useLitProgram(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix,
-                               Color sky, Vector3 eye) {
-    const FrameLights& l = lights_;
+std::uint32_t GlRenderer::lightsReaching(const PlacedBox& box) const {
+    std::uint32_t lights = 0;
+    for (std::size_t i = 0; i < lights_.points.size(); ++i)
+        if (pointLightReaches(lights_.points[i].position, lights_.points[i].range, box)) lights |= 1u << i;
+    return lights;
+}
+
+void GlRenderer::beginLit(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix, Color sky,
+                          Vector3 eye) {
+    litFrame_ = {shadowed, viewProjection, shadowMatrix, sky, eye, {}, {}};
+}
+
+void GlRenderer::useLitProgram(std::uint32_t lights) {
+    const int count = std::popcount(lights);
     std::size_t variant = 0;
-    while (kPointLightVariants[variant] < int(l.points.size()))
+    while (kPointLightVariants[variant] < count)
         ++variant;
-    const LitProgram& program = litPrograms_[shadowed ? 1 : 0][variant];
+    LitFrame& f = litFrame_;
+    const LitProgram& program = litPrograms_[f.shadowed ? 1 : 0][variant];
     glUseProgram(program.id);
-    glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, viewProjection);
-    if (shadowed) {
-        glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glUniform1i(program.shadowMap, 0);
+    stats_.pointLightsShaded += count;
+    if (!f.ready[variant]) {
+        f.ready[variant] = true;
+        glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, f.viewProjection);
+        if (f.shadowed) {
+            glUniformMatrix4fv(program.shadowMatrix, 1, GL_FALSE, f.shadowMatrix.m);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, shadowMap_);
+            glUniform1i(program.shadowMap, 0);
+        }
+        // A hemisphere ambient: the sky's colour from above, a dim earth tone from below.
+        setVector(program.skyAmbient, rgb(f.sky, 0.45f));
+        setVector(program.groundAmbient, Vector3{0.16f, 0.15f, 0.14f} + rgb(f.sky, 0.08f));
+        setVector(program.fogColor, rgb(f.sky));
+        setVector(program.eye, f.eye);
+        glUniform1f(program.fogDensity, 0.006f);
+        const FrameLights& l = lights_;
+        glUniform1i(program.directionalCount, l.directional);
+        for (std::size_t i = 0; i < std::size_t(l.directional); ++i) {
+            setVector(program.directionalToLight[i], l.toLight[i].normalized());
+            setVector(program.directionalColor[i], l.directionalColor[i]);
+        }
+    } else if (f.lights[variant] == lights) {
+        return;
     }
-    // A hemisphere ambient: the sky's colour from above, a dim earth tone from below.
-    setVector(program.skyAmbient, rgb(sky, 0.45f));
-    setVector(program.groundAmbient, Vector3{0.16f, 0.15f, 0.14f} + rgb(sky, 0.08f));
-    setVector(program.fogColor, rgb(sky));
-    setVector(program.eye, eye);
-    glUniform1f(program.fogDensity, 0.006f);
-    glUniform1i(program.directionalCount, l.directional);
-    for (std::size_t i = 0; i < std::size_t(l.directional); ++i) {
-        setVector(program.directionalToLight[i], l.toLight[i].normalized());
-        setVector(program.directionalColor[i], l.directionalColor[i]);
-    }
-    // Slots beyond the scene's lights stay dark.
-    for (std::size_t i = 0; i < std::size_t(kPointLightVariants[variant]); ++i) {
-        const PointLight p = i < l.points.size() ? l.points[i] : PointLight{{}, 1, {}, 0};
-        glUniform4f(program.pointPositionInverseRange[i], p.position.x, p.position.y, p.position.z,
-                    1 / p.range);
-        setVector(program.pointColor[i], p.color);
+    f.lights[variant] = lights;
+    // The chosen lights packed first, in the frame's order, so that the sum runs as with every light
+    // (the others add exactly zero here); slots beyond them stay dark.
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < lights_.points.size(); ++i)
+        if (lights & (1u << i)) {
+            const PointLight& p = lights_.points[i];
+            glUniform4f(program.pointPositionInverseRange[slot], p.position.x, p.position.y, p.position.z,
+                        1 / p.range);
+            setVector(program.pointColor[slot], p.color);
+            ++slot;
+        }
+    for (; slot < std::size_t(kPointLightVariants[variant]); ++slot) {
+        glUniform4f(program.pointPositionInverseRange[slot], 0, 0, 0, 1);
+        setVector(program.pointColor[slot], {});
     }
 }
 
@@ -770,23 +808,33 @@ void GlRenderer::drawOpaque() {
     glDepthMask(GL_TRUE);
     for (MeshKind kind : kMeshKinds) {
         const auto& list = instances_[std::size_t(kind)];
-        if (list.empty()) continue;
+        const std::size_t count = ranges_[std::size_t(kind)].viewCount;
+        if (count == 0) continue;
         const Mesh& m = meshes_[std::size_t(kind)];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        const std::size_t count = ranges_[std::size_t(kind)].viewCount;
-        if (count == 0) continue;
         glBindVertexArray(m.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
-        ++stats_.drawCalls;
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
+        // One draw for each run of instances reached by the same point lights.
+        for (std::size_t start = 0, end = 0; start < count; start = end) {
+            end = start + 1;
+            while (end < count && list[end].lights == list[start].lights)
+                ++end;
+            useLitProgram(list[start].lights);
+            pointInstanceAttributes(start);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(end - start));
+            ++stats_.drawCalls;
+        }
+        pointInstanceAttributes(0);
         stats_.meshInstances += count;
     }
 }
 
 void GlRenderer::drawTranslucent(Vector3 eye) {
-    // After every opaque mesh, with the lit program still bound: blended over what is behind, without
+    // After every opaque mesh, with the lit program: blended over what is behind, without
     // writing depth, far to near within each kind, so that panes behind panes still show.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -801,6 +849,11 @@ void GlRenderer::drawTranslucent(Vector3 eye) {
         });
         const Mesh& m = meshes_[std::size_t(kind)];
         upload(GL_ARRAY_BUFFER, m.instanceBuffer, list.data(), list.size() * sizeof(Instance));
+        // Far to near across the kind's panes in one draw, so with every light that reaches any of them.
+        std::uint32_t lights = 0;
+        for (const Instance& pane : list)
+            lights |= pane.lights;
+        useLitProgram(lights);
         glDisable(GL_CULL_FACE); // both faces of a pane
         glBindVertexArray(m.vao);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
@@ -881,9 +934,9 @@ void GlRenderer::drawShadowMap(const Matrix4& lightViewProjection) {
         // The casters start part way into the instance buffer: the model's columns are read from there
         // for this draw.
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-        pointModelAttributes(r.casterStart);
+        pointInstanceAttributes(r.casterStart);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.casterCount));
-        pointModelAttributes(0);
+        pointInstanceAttributes(0);
     }
     glCullFace(GL_BACK);
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -3,6 +3,7 @@
 #include "host/math/matrix4.h"
 #include "host/mesh/primitive_meshes.h"
 #include "host/render/gl/effects.h"
+#include "host/render/gl/light_reach.h"
 
 #include <array>
 #include <cstddef>
@@ -22,6 +23,7 @@ struct RenderStats {
     std::size_t particles = 0;
     std::size_t trailVertices = 0;
     int pointLights = 0;
+    int pointLightsShaded = 0; // the point lights given to each mesh draw, summed over the draws
     int directionalLights = 0;
     int sceneWidth = 0, sceneHeight = 0; // the 3D scene's pixels before scaling up
     bool shadowMapDrawn = false;         // false: no shadows, or the last frame's map was reused
@@ -68,11 +70,13 @@ class GlRenderer {
     [[nodiscard]] static std::vector<unsigned char> readPixels(int width, int height);
 
   private:
+    static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
     struct Mesh {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
         bool twoSided = false;
-        float radius = 0; // of the sphere around the mesh's vertices, about its origin
+        float radius = 0;    // of the sphere around the mesh's vertices, about its origin
+        Vector3 halfExtents; // of the box about its origin that holds the vertices
     };
     /// Which passes draw an instance, in the order its mesh kind's list holds them (see sortInstances).
     enum class Passes : std::uint32_t { ViewOnly, ViewAndShadow, ShadowOnly };
@@ -80,6 +84,8 @@ class GlRenderer {
         float model[16];
         float color[4];
         Passes passes; // not read by the shaders
+        std::uint32_t
+            lights; // bit i: the frame's point light i reaches the instance (not read by the shaders)
     };
     /// The six planes of a view volume, from its view-projection matrix: a sphere is in it unless it lies
     /// wholly outside one of them.
@@ -92,6 +98,17 @@ class GlRenderer {
     /// map [casterStart, casterStart + casterCount).
     struct Ranges {
         std::size_t viewCount = 0, casterStart = 0, casterCount = 0;
+    };
+    /// What the lit program is set up with for this frame's mesh draws; each program variant is given it
+    /// when a draw first needs that variant.
+    struct LitFrame {
+        bool shadowed = false;
+        const float* viewProjection = nullptr;
+        Matrix4 shadowMatrix;
+        Color sky;
+        Vector3 eye;
+        std::array<bool, kPointLightVariants.size()> ready{};
+        std::array<std::uint32_t, kPointLightVariants.size()> lights{}; // the point lights it was last given
     };
     /// A lit program and its uniforms' locations, looked up once when it is linked.
     struct LitProgram {
@@ -124,12 +141,18 @@ class GlRenderer {
     void collectLights(const WorldApi& world, Vector3 eye);
     void sortInstances(Vector3 eye);
     void uploadInstances();
-    /// Binds the lit program for the lights and shadows and sets its uniforms.
-    void useLitProgram(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix, Color sky,
-                       Vector3 eye);
+    /// The point lights whose range reaches a box, as a set of bits over lights_.points.
+    [[nodiscard]] std::uint32_t lightsReaching(const PlacedBox& box) const;
+    /// Starts the frame's lit draws with the shadows and the view.
+    void beginLit(bool shadowed, const float* viewProjection, const Matrix4& shadowMatrix, Color sky,
+                  Vector3 eye);
+    /// Binds the lit program for `lights` (bits over lights_.points) and sets its uniforms: the lights
+    /// first, in the frame's order, so that the shader evaluates no light that cannot reach the draw.
+    void useLitProgram(std::uint32_t lights);
     void drawOpaque();
-    /// Points the bound mesh's model attributes at its instance buffer from `firstInstance` on.
-    static void pointModelAttributes(std::size_t firstInstance);
+    /// Points the bound mesh's per-instance attributes (model, colour) at the bound instance buffer from
+    /// `firstInstance` on.
+    static void pointInstanceAttributes(std::size_t firstInstance);
     void drawTranslucent(Vector3 eye);
     void drawTrails(const float* viewProjection, Vector3 eye);
     void drawParticles(const float* viewProjection, Vector3 eye, Vector3 right, Vector3 up, Vector3 forward);
@@ -140,7 +163,6 @@ class GlRenderer {
     /// near, casting no shadow (glass).
     std::array<std::vector<Instance>, kMeshKinds.size()> translucent_;
     std::array<Ranges, kMeshKinds.size()> ranges_{};
-    static constexpr std::array<int, 5> kPointLightVariants = {0, 1, 2, 4, kMaxPointLights};
     static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges
     /// The light's view and projection for the shadow map around a centre.
     [[nodiscard]] Matrix4 shadowView(Vector3 toLight, Vector3 centre) const;
@@ -172,6 +194,7 @@ class GlRenderer {
 
     std::array<std::array<LitProgram, kPointLightVariants.size()>, 2> litPrograms_{}; // without, with shadows
     FrameLights lights_;
+    LitFrame litFrame_;
     unsigned shadowProgram_ = 0, shadowMap_ = 0, shadowFramebuffer_ = 0;
     int shadowLightViewProjection_ = -1;
     bool shadowsOn_ = true, shadowsWanted_ = true;
