@@ -14,6 +14,7 @@
 #include "host/ui/ui_system.h"
 
 #include <emscripten.h>
+#include <emscripten/html5_webgl.h>
 #include <imgui.h>
 #include <imgui/backends/imgui_impl_opengl3.h>
 #include <imgui/backends/imgui_impl_sdl.h>
@@ -67,6 +68,10 @@ bool WebApp::start() {
         std::fprintf(stderr, "sandbox: no WebGL 2 context (%s)\n", SDL_GetError());
         return false;
     }
+    // GL_RENDERER names the browser; the rasteriser under it (which the renderer asks for, to stretch a
+    // scaled scene the cheap way on a software one) is named through this extension, where it is offered.
+    (void)emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                            "WEBGL_debug_renderer_info");
 
     audio_ = std::make_unique<ReportedAudio>(
         speakers_, [this](const char* event, const std::string& source, const std::string& clip) {

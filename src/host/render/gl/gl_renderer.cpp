@@ -203,6 +203,25 @@ void main() {
 }
 )";
 
+// The scaled scene stretched over the framebuffer: one triangle that covers it, its corners from the vertex
+// index. A draw, not glBlitFramebuffer: the browser's software rasteriser blits a frame of 780x1688 in about
+// as long as it takes to draw the scene.
+constexpr const char* kStretchVertex = R"(out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 2), float((gl_VertexID & 2)));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kStretchFragment = R"(in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uScene, vUv);
+}
+)";
+
 /// Compiles a shader written for both GL flavours: the context's preamble, then `defines`, then the body.
 unsigned compile(GLenum kind, const char* body, const std::string& defines) {
     const GLuint shader = glCreateShader(kind);
@@ -270,12 +289,26 @@ Vector3 rgb(Color c, float scale = 1) {
 GlRenderer::GlRenderer() {
     // A renderer that rasterises on the CPU spends about 2 ms of a 1280x720 frame on two cores filtering the
     // stretched scene; it takes the nearest texel instead, which a GPU need not.
-    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
-        const std::string_view renderer(name);
-        softwareRasteriser_ = renderer.find("llvmpipe") != std::string_view::npos ||
-                              renderer.find("softpipe") != std::string_view::npos ||
-                              renderer.find("SwiftShader") != std::string_view::npos;
+    // A browser gives its own name for GL_RENDERER; the rasteriser under its WebGL is named by the debug
+    // extension's "unmasked" renderer, where the browser offers it.
+#if defined(__EMSCRIPTEN__)
+    const GLenum names[] = {GL_RENDERER, 0x9246 /* UNMASKED_RENDERER_WEBGL */};
+#else
+    const GLenum names[] = {GL_RENDERER};
+#endif
+    for (const GLenum query : names)
+        if (const auto* name = reinterpret_cast<const char*>(glGetString(query))) {
+            const std::string_view renderer(name);
+            softwareRasteriser_ = softwareRasteriser_ ||
+                                  renderer.find("llvmpipe") != std::string_view::npos ||
+                                  renderer.find("softpipe") != std::string_view::npos ||
+                                  renderer.find("SwiftShader") != std::string_view::npos;
+        }
+#if defined(__EMSCRIPTEN__)
+    // A browser without the extension records an error for the query, which is not the scene's.
+    for (int i = 0; i < 4 && glGetError() != GL_NO_ERROR; ++i) {
     }
+#endif
     // One program for each number of point lights, each light written out: a software renderer runs a loop
     // bounded by a uniform several times slower, and one that does not unroll loops reads arrays indexed by
     // a counter pixel by pixel.
@@ -323,6 +356,9 @@ GlRenderer::GlRenderer() {
     particleUp_ = at(particleProgram_, "uUp");
     trailProgram_ = link(kTrailVertex, kTrailFragment);
     trailViewProjection_ = at(trailProgram_, "uViewProjection");
+    stretchProgram_ = link(kStretchVertex, kStretchFragment);
+    stretchScene_ = at(stretchProgram_, "uScene");
+    glGenVertexArrays(1, &stretchVao_); // no attributes: the corners come from the vertex index
 
     for (MeshKind kind : kMeshKinds) {
         const MeshData& data = primitiveMesh(kind);
@@ -377,8 +413,8 @@ GlRenderer::~GlRenderer() {
         const GLuint buffers[] = {m.vertexBuffer, m.indexBuffer, m.instanceBuffer};
         glDeleteBuffers(3, buffers);
     }
-    const GLuint arrays[] = {particleVao_, trailVao_};
-    glDeleteVertexArrays(2, arrays);
+    const GLuint arrays[] = {particleVao_, trailVao_, stretchVao_};
+    glDeleteVertexArrays(3, arrays);
     const GLuint buffers[] = {particleCorners_, particleInstances_, trailBuffer_};
     glDeleteBuffers(3, buffers);
     for (const auto& programs : litPrograms_)
@@ -388,8 +424,9 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteTextures(1, &shadowMap_);
     glDeleteFramebuffers(1, &sceneTarget_.framebuffer);
-    const GLuint sceneBuffers[] = {sceneTarget_.color, sceneTarget_.depth};
-    glDeleteRenderbuffers(2, sceneBuffers);
+    glDeleteTextures(1, &sceneTarget_.color);
+    glDeleteRenderbuffers(1, &sceneTarget_.depth);
+    glDeleteProgram(stretchProgram_);
     glDeleteProgram(particleProgram_);
     glDeleteProgram(trailProgram_);
 }
@@ -418,16 +455,23 @@ bool GlRenderer::prepareSceneTarget(int width, int height) {
     if (t.framebuffer && t.width == width && t.height == height) return true;
     if (!t.framebuffer) {
         glGenFramebuffers(1, &t.framebuffer);
-        glGenRenderbuffers(1, &t.color);
+        glGenTextures(1, &t.color);
         glGenRenderbuffers(1, &t.depth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // The colour is a texture, which the stretch samples.
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = softwareRasteriser_ ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     t.failed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -485,12 +529,17 @@ void GlRenderer::draw(const WorldApi& world, int width, int height) {
     glBindVertexArray(0);
     glUseProgram(0);
     if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget_.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          softwareRasteriser_ ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
+        glUseProgram(stretchProgram_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTarget_.color);
+        glUniform1i(stretchScene_, 0);
+        glBindVertexArray(stretchVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        ++stats_.drawCalls;
     }
 }
 

@@ -176,7 +176,8 @@ class GlRenderer {
     int shadowLightViewProjection_ = -1;
     bool shadowsOn_ = true, shadowsWanted_ = true;
     float shakeStrength_ = 1;
-    unsigned particleProgram_ = 0, trailProgram_ = 0;
+    unsigned particleProgram_ = 0, trailProgram_ = 0, stretchProgram_ = 0, stretchVao_ = 0;
+    int stretchScene_ = -1;
     int particleViewProjection_ = -1, particleRight_ = -1, particleUp_ = -1, trailViewProjection_ = -1;
     unsigned particleVao_ = 0, particleCorners_ = 0, particleInstances_ = 0;
     unsigned trailVao_ = 0, trailBuffer_ = 0;
