@@ -1,9 +1,10 @@
 // Workload I: N copies of the Gameplay scene's Explosion template (its particles, its sound, the kinematic
 // blast sphere and the static scorch sphere, both triggers) made in one frame at one spot (or scattered
 // over a cube SPREAD metres wide), then 1 s of frames at 60 frames a second. Times the frame of the copies
-// and the frames after them, counts the pairs and contact manifolds the simulation holds after the first
-// (and the trigger volumes it keeps apart, with the depth of their tree), and reports the process's peak
-// resident memory, so one count is one run of the program.
+// and the frames after them (and, apart, the longest frame until the explosions are gone), counts the pairs
+// and contact manifolds the simulation holds after the first (and the trigger volumes it keeps apart, with
+// the depth of their tree), and reports the process's peak resident memory, so one count is one run of the
+// program.
 
 #include "workloads.h"
 
@@ -29,6 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kFrame = 1.0 / 60;
 constexpr int kFrames = 60;
+constexpr int kEndFrames = 5 * 60; // after the first second, at most this many more for the explosions to end
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -75,6 +77,7 @@ int runWorkloadI(const std::vector<std::string>& args) {
         return 1;
     }
     const double startMb = peakResidentMegabytes();
+    const std::size_t objectsBefore = world.objectCount();
     // High above the room, so that only the explosions meet each other.
     const host::Vector3 spot(0, 200, 0);
     const auto start = Clock::now();
@@ -103,12 +106,25 @@ int runWorkloadI(const std::vector<std::string>& args) {
         worst = std::max(worst, seconds(Clock::now() - frameStart));
     }
     const double total = seconds(Clock::now() - start);
+    // Then on until the explosions have destroyed themselves (3 s after they came): the frame they all
+    // go in, untimed above, frees thousands of objects at once.
+    double ending = 0;
+    for (int i = 0; i < kEndFrames && world.objectCount() > objectsBefore; ++i) {
+        const auto frameStart = Clock::now();
+        world.runFrame(kFrame);
+        ending = std::max(ending, seconds(Clock::now() - frameStart));
+    }
+    if (world.objectCount() > objectsBefore) {
+        std::fputs("sandbox-bench: I: the explosions outlived the frames given them\n", stderr);
+        return 1;
+    }
     Result r;
     r.add("explosions", (long long)count)
         .add("spread_m", (long long)spread)
         .add("first_frame_s", firstFrame, 3)
         .add("worst_later_frame_s", worst, 3)
         .add("total_s", total, 3)
+        .add("ending_frame_s", ending, 3)
         .add("pairs", (long long)held.pairs)
         .add("manifolds", (long long)held.manifolds)
         .add("unheard_triggers", (long long)held.unheardTriggers)

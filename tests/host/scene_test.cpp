@@ -348,6 +348,45 @@ TEST_F(SceneTest, ADelayedDestructionOfAnObjectAlreadyGoneIsIgnored) {
 }
 
 // A component class that was never registered.
+// Paths number same-named siblings ("X[2]"); the numbers are kept between uses, so every way a sibling
+// list changes must show in the next path.
+TEST_F(SceneTest, PathsNumberSameNamedSiblingsThroughAppendsRemovalsMovesAndRenames) {
+    std::vector<SceneObject*> x;
+    for (const char* name : {"X", "X", "Y", "X", "X", "X"})
+        x.push_back(&world.createObject(name));
+    SceneObject& parent = world.createObject("P");
+    const auto paths = [&x] {
+        std::vector<std::string> out;
+        for (const SceneObject* o : x)
+            out.push_back(o->path());
+        return out;
+    };
+    const auto roundTrips = [this] {
+        world.forEachObject([this](SceneObject& o) { EXPECT_EQ(world.find(o.path()), &o) << o.path(); });
+    };
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/X", "/X[1]", "/Y", "/X[2]", "/X[3]", "/X[4]"}));
+
+    x.push_back(&world.createObject("X"));
+    EXPECT_EQ(x.back()->path(), "/X[5]");
+
+    // Three leave in one frame and three come after them: the rest keep their order.
+    for (int i : {0, 3, 5})
+        world.destroy(*x[std::size_t(i)]);
+    runFrames(1);
+    x = {x[1], x[2], x[4], x[6]};
+    for (int i = 0; i < 3; ++i)
+        world.createObject("Z");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/X", "/Y", "/X[1]", "/X[2]"}));
+
+    x[2]->transform().setParent(&parent);
+    world.createObject("X", &parent);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/X", "/Y", "/P/X", "/X[1]"}));
+
+    x[1]->setName("X");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/X", "/X[1]", "/P/X", "/X[2]"}));
+    roundTrips();
+}
+
 class Unregistered : public Component {};
 
 // Checked in every build: the alternative is a null class description.

@@ -55,17 +55,15 @@ void SceneObject::keepAcrossLoads() {
     keptAcrossLoads_ = true;
 }
 
+void SceneObject::setName(std::string name) {
+    name_ = std::move(name);
+    world_->siblingsChanged();
+}
+
 std::string SceneObject::path() const {
     std::string result;
     for (const SceneObject* o = this; o; o = o->transform_.parent()) {
-        const std::vector<SceneObject*>& siblings =
-            o->transform_.parent() ? o->transform_.parent()->transform_.children()
-                                   : (o->isTemplate_ ? world_->templates() : world_->roots());
-        int index = 0;
-        for (const SceneObject* s : siblings) {
-            if (s == o) break;
-            if (s->name_ == o->name_) ++index;
-        }
+        const int index = world_->sameNamedBefore(*o);
         std::string part = o->name_;
         if (index > 0) part += "[" + std::to_string(index) + "]";
         result = (o->transform_.parent() ? "/" : "") + part + result;

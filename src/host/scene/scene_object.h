@@ -5,6 +5,7 @@
 #include "host/scene/component.h"
 #include "host/scene/handle_table.h"
 #include "host/scene/ref.h"
+#include "host/scene/sibling_names.h"
 #include "host/scene/transform.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class alignas(64) SceneObject {
     }
 
     [[nodiscard]] const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     [[nodiscard]] const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     [[nodiscard]] bool compareTag(std::string_view tag) const { return tag_ == tag; }
@@ -94,6 +95,7 @@ class alignas(64) SceneObject {
     friend class Component;
     friend class Transform;
     friend class ActiveComponents;
+    friend class SiblingNames;
 
     World* world_;
     Transform transform_; // beside world_: a frame handler reads both (see Transform)
@@ -109,6 +111,12 @@ class alignas(64) SceneObject {
     bool attached_ = false; // part of the live scene (or the template set), not still being built
     std::size_t storageIndex_ = 0;
     std::uint64_t sceneOrder_ = 0; // rank in scene order, numbered by the world
+    // The k of "NAME[k]", as last counted by the sibling list countedIn_ at the world's sibling epoch
+    // countedAt_ (see SiblingNames); childNames_ counts this object's children, made at the first path.
+    int sameNamedBefore_ = 0;
+    const SiblingNames* countedIn_ = nullptr;
+    std::uint64_t countedAt_ = 0;
+    mutable std::unique_ptr<SiblingNames> childNames_;
 };
 
 template <class T> T& SceneObject::addComponent() {

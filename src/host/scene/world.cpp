@@ -13,6 +13,7 @@
 #include <limits>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace host {
 
@@ -55,6 +56,7 @@ void World::freeAllObjects() {
     objects_.clear();
     roots_.clear();
     templateRoots_.clear();
+    siblingsChanged();
     destroyQueue_.clear();
     componentDestroyQueue_.clear();
     startQueue_.clear();
@@ -174,6 +176,7 @@ void World::discardDetached(SceneObject& root) {
     for (auto& c : root.components_)
         handles_.release(c->handle_);
     freeObject(root);
+    siblingsChanged();
 }
 
 void World::freeObject(SceneObject& object) {
@@ -285,9 +288,9 @@ Component& World::copyComponentOwner(const Component& component, Vector3 positio
 }
 
 void World::setParent(SceneObject& object, SceneObject* parent) {
-    SceneObject* old = object.transform_.parent_;
-    auto& from = old ? old->transform_.children_ : (object.isTemplate_ ? templateRoots_ : roots_);
+    auto& from = siblingsOf(object);
     from.erase(std::remove(from.begin(), from.end(), &object), from.end());
+    siblingsChanged();
     object.transform_.parent_ = parent;
     if (parent)
         parent->transform_.children_.push_back(&object);
@@ -455,19 +458,49 @@ void World::freeFinished(const std::vector<Component*>& components, const std::v
         list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
                    list.end());
     }
+    unlinkAll(roots);
     for (SceneObject* root : roots) {
-        SceneObject* parent = root->transform_.parent_;
-        auto& siblings =
-            parent ? parent->transform_.children_ : (root->isTemplate_ ? templateRoots_ : roots_);
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-        // Freed in this order (last children first) so that the storage order, which the app-state
-        // listeners are called in, stays as it was.
         std::vector<SceneObject*> tree;
         walkTree(
             *root, [&tree](SceneObject& o) { tree.push_back(&o); }, Children::LastFirst);
         for (SceneObject* o : tree)
             freeObject(*o);
     }
+}
+
+void World::unlinkAll(const std::vector<SceneObject*>& roots) {
+    // One pass over each list they leave: thousands of roots going in one frame cost their lists once.
+    const std::unordered_set<const SceneObject*> leaving(roots.begin(), roots.end());
+    std::vector<std::vector<SceneObject*>*> lists;
+    lists.reserve(roots.size());
+    for (const SceneObject* root : roots)
+        lists.push_back(&siblingsOf(*root));
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (std::vector<SceneObject*>* list : lists)
+        std::erase_if(*list, [&leaving](const SceneObject* o) { return leaving.contains(o); });
+    siblingsChanged();
+}
+
+std::vector<SceneObject*>& World::siblingsOf(const SceneObject& object) {
+    SceneObject* parent = object.transform_.parent_;
+    return parent ? parent->transform_.children_ : (object.isTemplate_ ? templateRoots_ : roots_);
+}
+
+int World::sameNamedBefore(const SceneObject& object) const {
+    const SceneObject* parent = object.transform_.parent_;
+    const std::vector<SceneObject*>& siblings =
+        parent ? parent->transform_.children_ : (object.isTemplate_ ? templateRoots_ : roots_);
+    SiblingNames* names = &(object.isTemplate_ ? templateNames_ : rootNames_);
+    if (parent) {
+        if (!parent->childNames_) parent->childNames_ = std::make_unique<SiblingNames>();
+        names = parent->childNames_.get();
+    }
+    const int counted = names->before(object, siblings, siblingEpoch_);
+    if (counted >= 0) return counted;
+    // Not among them (still being built): every same-named sibling comes before it.
+    return int(std::count_if(siblings.begin(), siblings.end(),
+                             [&object](const SceneObject* s) { return s->name_ == object.name_; }));
 }
 
 void World::destroy(SceneObject& object, double delay) {
@@ -494,6 +527,7 @@ void World::clearScene() {
     for (SceneObject* root : std::vector<SceneObject*>(templateRoots_))
         discardDetached(*root);
     templateRoots_.clear();
+    siblingsChanged();
     settings_->clear();
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
                                      [this](const auto& e) { return handles_.get(e.second) != e.first; }),

@@ -175,6 +175,13 @@ class World final : public WorldApi {
     void endDestroyedComponent(Component& c);
     void endDestroyedTree(SceneObject& root);
     void freeFinished(const std::vector<Component*>& components, const std::vector<SceneObject*>& roots);
+    void unlinkAll(const std::vector<SceneObject*>& roots);
+    // The list an object is (or would be) among: its parent's children, the roots or the template roots.
+    [[nodiscard]] std::vector<SceneObject*>& siblingsOf(const SceneObject& object);
+    // Its siblings before it that share its name (SceneObject::path).
+    [[nodiscard]] int sameNamedBefore(const SceneObject& object) const;
+    // Something left a sibling list or was renamed: every list counts its names again when next asked.
+    void siblingsChanged() { ++siblingEpoch_; }
     void runDestroyHandler(Component& component);
     void runStarts();
     void runPhysicsSteps();
@@ -209,6 +216,9 @@ class World final : public WorldApi {
     std::vector<std::unique_ptr<SceneObject>> objects_; // every object the world owns
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templateRoots_;
+    mutable SiblingNames rootNames_;
+    mutable SiblingNames templateNames_;
+    std::uint64_t siblingEpoch_ = 1;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<std::pair<Component*, HandleId>> startQueue_;

@@ -23,13 +23,15 @@ def text(value, size, color=TEXT):
 
 
 def star(name, x, active=True):
-    return widget(name, [x, 80], [96, 96], {"type": "Image", "color": GOLD, "raycastTarget": False},
+    return widget(name, [x, 80], [96, 96], {"type": "Image", "color": GOLD, "sprite": {"sprite": "star"},
+                                                "raycastTarget": False},
                   active=active)
 
 
 def slot(name, x):
     """Where a star goes: shown dim when the star is not earned."""
-    return widget(name, [x, 80], [96, 96], {"type": "Image", "color": [0.22, 0.24, 0.3, 1], "raycastTarget": False})
+    return widget(name, [x, 80], [96, 96], {"type": "Image", "color": [0.22, 0.24, 0.3, 1],
+                                                "sprite": {"sprite": "star"}, "raycastTarget": False})
 
 
 def button(name, x, label, call, color):
