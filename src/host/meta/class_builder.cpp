@@ -1,24 +1,30 @@
 #include "host/meta/class_builder.h"
 
+#include <vector>
+
 namespace host {
 
-ClassBuilder& ClassBuilder::add(FieldInfo field) {
-    for (FieldInfo& existing : info_.fields)
-        if (existing.name == field.name) {
-            existing = std::move(field);
-            return *this;
+namespace {
+
+/// In place, so that the base class's order stays.
+template <class Info> void replaceOrAppend(std::vector<Info>& list, Info item) {
+    for (Info& existing : list)
+        if (existing.name == item.name) {
+            existing = std::move(item);
+            return;
         }
-    info_.fields.push_back(std::move(field));
+    list.push_back(std::move(item));
+}
+
+} // namespace
+
+ClassBuilder& ClassBuilder::add(FieldInfo field) {
+    replaceOrAppend(info_.fields, std::move(field));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::add(OperationInfo op) {
-    for (OperationInfo& existing : info_.operations)
-        if (existing.name == op.name) {
-            existing = std::move(op);
-            return *this;
-        }
-    info_.operations.push_back(std::move(op));
+    replaceOrAppend(info_.operations, std::move(op));
     return *this;
 }
 
