@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -758,6 +759,55 @@ TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
     run(1);
     EXPECT_NEAR(top.transform().position().y, 0.5f, 0.01f);
     EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom", "contact:Ground"}));
+}
+
+// Bodies leave and rejoin the simulation in any order (switched off and on, made kinematic and back,
+// destroyed and replaced): each one in it is still stepped, and none that left is.
+TEST_F(PhysicsTest, BodiesLeavingAndRejoiningInAnyOrderAreAllStillSimulated) {
+    std::mt19937 random(5);
+    std::vector<SceneObject*> bodies;
+    const auto make = [&](int i) -> SceneObject& {
+        SceneObject& o = object("B" + std::to_string(i), {float(i) * 2, 50, 0});
+        box(o);
+        body(o);
+        return o;
+    };
+    for (int i = 0; i < 24; ++i)
+        bodies.push_back(&make(i));
+    world_.runFrame(0.02);
+    for (int round = 0; round < 8; ++round) {
+        for (int k = 0; k < 10; ++k) {
+            const std::size_t i = random() % bodies.size();
+            SceneObject& o = *bodies[i];
+            RigidBody& rb = *o.findComponent<RigidBody>();
+            switch (random() % 3) {
+            case 0:
+                o.setActive(!o.activeSelf());
+                break;
+            case 1:
+                rb.setIsKinematic(!rb.isKinematic());
+                break;
+            case 2:
+                world_.destroy(o);
+                bodies[i] = &make(int(i));
+                break;
+            }
+        }
+        world_.runFrame(0.02);
+    }
+    std::vector<float> heights;
+    for (SceneObject* o : bodies)
+        heights.push_back(o->transform().position().y);
+    run(0.2);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const SceneObject& o = *bodies[i];
+        const bool falls = o.activeSelf() && !o.findComponent<RigidBody>()->isKinematic();
+        const float drop = heights[i] - o.transform().position().y;
+        if (falls)
+            EXPECT_GT(drop, 0.1f) << o.name() << " is in the simulation";
+        else
+            EXPECT_EQ(drop, 0) << o.name() << " is kinematic or off";
+    }
 }
 
 TEST_F(PhysicsTest, SleeperWakesWhenTheManyCollidersItRestsOnLeaveOrMoveTogether) {

@@ -11,8 +11,10 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace host {
 
@@ -147,12 +149,50 @@ class Dispatcher final : public btCollisionDispatcher {
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
 // and from the general allocator after that, and releases them only at the start of the next step: those of
 // the last step are released here, however many there are, while the dispatcher that made them is alive.
+//
+// Bullet finds a body it removes by searching its array of moving bodies, so thousands leaving in one frame
+// cost thousands times thousands. Here each body's place in that array is known, and removal does what
+// Bullet's does from there (the last entry takes its place), so the array's order, which the simulation
+// follows, is the same.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     DynamicsWorld(const DynamicsWorld&) = delete;
     DynamicsWorld& operator=(const DynamicsWorld&) = delete;
     ~DynamicsWorld() override { releasePredictiveContacts(); }
+
+    void addRigidBody(btRigidBody* body) override {
+        const int slot = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        noteSlot(body, slot);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        const int slot = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        noteSlot(body, slot);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (const auto it = slots_.find(body); it != slots_.end()) {
+            const int slot = it->second, last = m_nonStaticRigidBodies.size() - 1;
+            slots_.erase(it);
+            if (slot != last) {
+                m_nonStaticRigidBodies.swap(slot, last);
+                slots_[m_nonStaticRigidBodies[slot]] = slot;
+            }
+            m_nonStaticRigidBodies.pop_back();
+        }
+        btCollisionWorld::removeCollisionObject(body);
+    }
+
+  private:
+    // Bullet appends the bodies that are not static; static ones stay out of the array.
+    void noteSlot(btRigidBody* body, int slot) {
+        if (m_nonStaticRigidBodies.size() == slot) return;
+        [[maybe_unused]] const bool added = slots_.emplace(body, slot).second;
+        assert(added && "a body is in the world once");
+    }
+
+    std::unordered_map<const btRigidBody*, int> slots_; // each moving body's index in m_nonStaticRigidBodies
 };
 
 using bullet::kBodyOwner;
