@@ -1,14 +1,19 @@
 // The systems' lists of active components: kept as components activate, deactivate and go, in scene order
-// on request.
+// on request, and filtered by a test in their own order.
 
 #include "host_fixture.h"
 
+#include "host/data/scene_loader.h"
+#include "host/physics/rigid_body.h"
 #include "host/render/render_components.h"
 #include "host/scene/scene_builder.h"
 #include "host/scene/world.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,66 @@ TEST_F(ActiveComponentsTest, SceneOrderFollowsTheHierarchyAndReparenting) {
     EXPECT_EQ(lights(), (std::vector<std::string>{"Second", "Child", "Late"}));
     first.setActive(true);
     EXPECT_EQ(lights(), (std::vector<std::string>{"First", "Second", "Child", "Late"}));
+}
+
+// The filtered list is kept by catching up with what changed; it must be, at every visit, the whole list
+// filtered: the same bodies in the same order, whatever happened between visits.
+TEST_F(ActiveComponentsTest, AFilteredListIsTheWholeListFilteredThroughEveryChange) {
+    std::mt19937 random(23);
+    std::vector<SceneObject*> objects;
+    const auto bodyOf = [](SceneObject* o) { return o->findComponent<RigidBody>(); };
+    const auto make = [&] {
+        SceneObject& o = world.createObject("Body" + std::to_string(objects.size()));
+        o.addComponent<RigidBody>().setIsKinematic(random() % 2 == 0);
+        objects.push_back(&o);
+    };
+    std::string error;
+    const auto any = [&]() -> SceneObject* {
+        return objects.empty() ? nullptr : objects[random() % objects.size()];
+    };
+    for (int i = 0; i < 6; ++i)
+        make(); // the list is made after these were active
+    ActiveComponents& bodies = world.active<RigidBody>();
+    for (int step = 0; step < 600; ++step) {
+        SceneObject* o = any();
+        switch (random() % 7) {
+        case 0:
+        case 1:
+            make();
+            break;
+        case 2:
+            if (o) bodyOf(o)->setIsKinematic(!bodyOf(o)->isKinematic());
+            break;
+        case 3: // the same from data, as a session's `set` writes it
+            if (o) {
+                RigidBody& b = *bodyOf(o);
+                ASSERT_TRUE(SceneLoader(host.world())
+                                .setField(b, *b.classInfo().findField("isKinematic"),
+                                          b.isKinematic() ? "false" : "true", error))
+                    << error;
+            }
+            break;
+        case 4:
+            if (o) o->setActive(!o->activeSelf());
+            break;
+        case 5:
+            if (o) {
+                world.destroy(*o);
+                objects.erase(std::find(objects.begin(), objects.end(), o));
+            }
+            break;
+        case 6:
+            runFrames(1);
+            break;
+        }
+        if (random() % 3 != 0) continue; // several changes between some visits
+        std::vector<Component*> expected;
+        const auto all = bodies.all();
+        std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                     [](const Component* c) { return RigidBody::dynamic(*c); });
+        const auto filtered = bodies.where(RigidBody::dynamic);
+        ASSERT_EQ(std::vector<Component*>(filtered.begin(), filtered.end()), expected) << "at step " << step;
+    }
 }
 
 TEST_F(ActiveComponentsTest, TheMainCameraIsTheFirstActiveOneInSceneOrder) {

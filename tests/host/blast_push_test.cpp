@@ -73,5 +73,21 @@ TEST_F(BlastPushTest, PushesOncePerActivation) {
     EXPECT_GT(component<RigidBody>("/Near").velocity().x, 2) << "switched on again, it pushes again";
 }
 
+// Blasts pass over kinematic bodies without looking at them; one that stops being kinematic is seen again.
+TEST_F(BlastPushTest, ABodyMadeKinematicIsLeftAloneAndPushedAgainOnceItIsNot) {
+    RigidBody& near = component<RigidBody>("/Near");
+    const Vector3 nearAt = object("/Near").transform().position();
+    near.setIsKinematic(true);
+    object("/Blast").setActive(true);
+    runFrames(2);
+    EXPECT_EQ(object("/Near").transform().position(), nearAt) << "kinematic: stays";
+
+    near.setIsKinematic(false);
+    object("/Blast").setActive(false);
+    object("/Blast").setActive(true);
+    runFrames(2);
+    EXPECT_GT(near.velocity().x, 2) << "dynamic again: pushed";
+}
+
 } // namespace
 } // namespace host::testing

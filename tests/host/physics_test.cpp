@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -760,6 +761,55 @@ TEST_F(PhysicsTest, DestroyedBodyLeavesTheSimulationWithoutHandlers) {
     EXPECT_EQ(topEvents.kinds(), (std::vector<std::string>{"contact:Bottom", "contact:Ground"}));
 }
 
+// Bodies leave and rejoin the simulation in any order (switched off and on, made kinematic and back,
+// destroyed and replaced): each one in it is still stepped, and none that left is.
+TEST_F(PhysicsTest, BodiesLeavingAndRejoiningInAnyOrderAreAllStillSimulated) {
+    std::mt19937 random(5);
+    std::vector<SceneObject*> bodies;
+    const auto make = [&](int i) -> SceneObject& {
+        SceneObject& o = object("B" + std::to_string(i), {float(i) * 2, 50, 0});
+        box(o);
+        body(o);
+        return o;
+    };
+    for (int i = 0; i < 24; ++i)
+        bodies.push_back(&make(i));
+    world_.runFrame(0.02);
+    for (int round = 0; round < 8; ++round) {
+        for (int k = 0; k < 10; ++k) {
+            const std::size_t i = random() % bodies.size();
+            SceneObject& o = *bodies[i];
+            RigidBody& rb = *o.findComponent<RigidBody>();
+            switch (random() % 3) {
+            case 0:
+                o.setActive(!o.activeSelf());
+                break;
+            case 1:
+                rb.setIsKinematic(!rb.isKinematic());
+                break;
+            case 2:
+                world_.destroy(o);
+                bodies[i] = &make(int(i));
+                break;
+            }
+        }
+        world_.runFrame(0.02);
+    }
+    std::vector<float> heights;
+    for (SceneObject* o : bodies)
+        heights.push_back(o->transform().position().y);
+    run(0.2);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const SceneObject& o = *bodies[i];
+        const bool falls = o.activeSelf() && !o.findComponent<RigidBody>()->isKinematic();
+        const float drop = heights[i] - o.transform().position().y;
+        if (falls)
+            EXPECT_GT(drop, 0.1f) << o.name() << " is in the simulation";
+        else
+            EXPECT_EQ(drop, 0) << o.name() << " is kinematic or off";
+    }
+}
+
 TEST_F(PhysicsTest, SleeperWakesWhenTheManyCollidersItRestsOnLeaveOrMoveTogether) {
     // Two thousand static colliders in one spot: each that leaves or moves must not look at all the others.
     for (const bool destroy : {true, false}) {
@@ -882,6 +932,43 @@ TEST_F(PhysicsTest, SettledDebrisRestsBesideARestlessBodyAndMovesAgainWhenDistur
     world_.destroy(stack[0]->object());
     run(0.5);
     EXPECT_LT(stack[1]->transform().position().y, before - 0.5f);
+}
+
+TEST_F(PhysicsTest, PiecesOfOneBreakMeetFromTheStepAfterTheyComeOut) {
+    // Two boxes 0.2 m inside each other, without gravity: how far apart their centres are after the first
+    // step and after a few more.
+    struct Case {
+        const char* name;
+        bool sameParent, bothDebris, together;
+        bool pushedAtOnce;
+    };
+    const Case cases[] = {
+        {"pieces of one break", true, true, true, false},
+        {"pieces of two breaks", false, true, true, true},
+        {"a piece and a body that is not debris", true, false, true, true},
+        {"a piece and one that came out a step earlier", true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& groupA = object("PiecesA", {});
+        SceneObject& groupB = c.sameParent ? groupA : object("PiecesB", {});
+        SceneObject& first = child("First", {0, 5, 0}, groupA);
+        box(first);
+        body(first, false).setIsDebris(true);
+        if (!c.together) run(0.02);
+        SceneObject& second = child("Second", {0.8f, 5, 0}, groupB);
+        box(second);
+        body(second, false).setIsDebris(c.bothDebris);
+        const auto gap = [&] { return second.transform().position().x - first.transform().position().x; };
+        run(0.02);
+        if (c.pushedAtOnce)
+            EXPECT_GT(gap(), 0.8f + 1e-3f);
+        else
+            EXPECT_NEAR(gap(), 0.8f, 1e-5f);
+        run(0.2);
+        EXPECT_GT(gap(), 0.9f);
+        clear({&groupA, &groupB});
+    }
 }
 
 TEST_F(PhysicsTest, DebrisPastTheBudgetFadesOutLongestRestingFirstThenOldestMoving) {

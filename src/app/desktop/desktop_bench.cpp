@@ -153,6 +153,7 @@ void DesktopBench::addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::u
     lastCpu_[drawnFrames_++ % lastCpu_.size()] = cpu;
     scale_ += renderScale;
     if (shadowMapDrawn) ++shadowMaps_;
+    shadowCasters_ += renderer.stats().shadowCastersDrawn;
 }
 
 void DesktopBench::frameEnded(int frames) {
@@ -185,7 +186,7 @@ void DesktopBench::report(const host::WorldApi& world, const host::GlRenderer& r
     std::printf(
         "RESULT bench=render scene=%s boxes=%d particle_systems=%d shadows=%s quality=%s size=%dx%d "
         "frames=%d fps=%.1f frame_ms=%.2f mean_render_scale=%.3f last_render_scale=%.2f shadow_map=%d "
-        "shadow_maps_drawn=%d "
+        "shadow_maps_drawn=%d shadow_casters_drawn=%.1f "
         "world_ms=%.3f draw_ms=%.3f prepare_ms=%.3f paint_ms=%.3f cpu_worst_ms=%.3f cpu_last_60_ms=%.3f "
         "world_last_60_ms=%.3f draw_last_60_ms=%.3f thread_cpu_last_60_ms=%.3f draws=%d meshes=%zu "
         "particles=%zu awake_bodies=%d pieces_broken=%d\n",
@@ -193,10 +194,11 @@ void DesktopBench::report(const host::WorldApi& world, const host::GlRenderer& r
         options_.benchBoxes > 0 ? options_.benchParticleSystems : 0, options_.shadows ? "on" : "off",
         qualityName(quality), width, height, measured, double(measured) / seconds,
         seconds * 1000.0 / measured, scale_ / measured, double(renderer.renderScale()),
-        renderer.shadowMapSize(), shadowMaps_, ms(world_), ms(draw_), prepare_ * 1000.0 / measured,
-        ms(paint_), double(worstCpu_) * perTick, lastMean(lastTotal), lastMean(lastWorld), lastMean(lastDraw),
-        last ? double(lastThreadCpu) / 1e6 / double(last) : 0.0, renderer.stats().drawCalls,
-        renderer.stats().meshInstances, renderer.stats().particles, awake, std::max(piecesBroken_, 0));
+        renderer.shadowMapSize(), shadowMaps_, double(shadowCasters_) / measured, ms(world_), ms(draw_),
+        prepare_ * 1000.0 / measured, ms(paint_), double(worstCpu_) * perTick, lastMean(lastTotal),
+        lastMean(lastWorld), lastMean(lastDraw), last ? double(lastThreadCpu) / 1e6 / double(last) : 0.0,
+        renderer.stats().drawCalls, renderer.stats().meshInstances, renderer.stats().particles, awake,
+        std::max(piecesBroken_, 0));
 }
 
 } // namespace app

@@ -54,9 +54,10 @@ class DesktopBench {
     std::array<std::uint64_t, 60> lastThreadCpu_{};
     std::uint64_t frameThreadCpu_ = 0; // at the start of the frame
     std::size_t drawnFrames_ = 0;
-    double prepare_ = 0; // seconds of the renderer's own mesh work, once measuring
-    double scale_ = 0;   // sum of the render scales of the measured frames
-    int shadowMaps_ = 0; // measured frames that drew the shadow map (the others reused it)
+    double prepare_ = 0;            // seconds of the renderer's own mesh work, once measuring
+    double scale_ = 0;              // sum of the render scales of the measured frames
+    int shadowMaps_ = 0;            // measured frames that drew the shadow map (the others reused it)
+    std::size_t shadowCasters_ = 0; // instances drawn into the shadow map over the measured frames
 };
 
 /// "auto", "low" or "high".

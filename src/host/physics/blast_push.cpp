@@ -34,11 +34,13 @@ void BlastPush::onPhysicsStep() {
     if (!(radius > 0) || !(force > 0)) return;
     const Vector3 centre = transform().position();
     const float up = std::clamp(upwardShare, 0.0f, 1.0f);
-    // Taken first: a push touches no list, but the bodies are chosen before any of them moves.
+    // Taken first: a push touches no list, but the bodies are chosen before any of them moves. Kinematic
+    // bodies (every other blast's sphere among them) are left out of the list itself, so that many blasts
+    // in one step do not each look at all the others.
     std::vector<RigidBody*> near;
-    for (Component* c : world().active<RigidBody>().all()) {
+    for (Component* c : world().active<RigidBody>().where(RigidBody::dynamic)) {
         auto* body = static_cast<RigidBody*>(c);
-        if (body->isKinematic() || body->object().findComponent<BlastProof>()) continue;
+        if (body->object().findComponent<BlastProof>()) continue;
         if ((body->transform().position() - centre).magnitude() <= radius) near.push_back(body);
     }
     for (RigidBody* body : near) {

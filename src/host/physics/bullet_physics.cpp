@@ -11,8 +11,10 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace host {
 
@@ -84,9 +86,23 @@ btOverlapFilterCallback* pairFilter() {
     return &filter;
 }
 
+// Whether two debris bodies are pieces of one break in the step they come out in: bodies under one parent
+// that enter the world together. They are cut a hair apart, or touch where the model's parts met, and each
+// carries the push that parts it from the rest; contacts between them in that first step cost as much as
+// the whole flight's and only push apart pieces that are parting anyway. From the next step on they meet
+// as any two bodies do.
+bool comingOutTogether(const btCollisionObject* a, const btCollisionObject* b, std::int64_t step) {
+    if (a->getUserIndex() != bullet::kBodyOwner || b->getUserIndex() != bullet::kBodyOwner) return false;
+    const auto* x = static_cast<const bullet::BodyRecord*>(a->getUserPointer());
+    const auto* y = static_cast<const bullet::BodyRecord*>(b->getUserPointer());
+    return x->enteredStep == step && y->enteredStep == step && x->debris && y->debris && x->group &&
+           x->group == y->group;
+}
+
 class Dispatcher final : public btCollisionDispatcher {
   public:
-    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    Dispatcher(btCollisionConfiguration* config, const std::int64_t& step)
+        : btCollisionDispatcher(config), step_(step) {
         setNearCallback(nearCallback);
     }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -118,23 +134,65 @@ class Dispatcher final : public btCollisionDispatcher {
             return;
         }
         // Pairs at rest are skipped by the narrow phase anyway.
-        if ((a->isActive() || b->isActive()) && bullet::orientedBoundsApart(*a, *b)) {
+        if ((a->isActive() || b->isActive()) &&
+            (bullet::orientedBoundsApart(*a, *b) ||
+             comingOutTogether(a, b, static_cast<const Dispatcher&>(dispatcher).step_))) {
             forgetContacts(pair);
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
+
+    const std::int64_t& step_; // the backend's count of steps
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
 // and from the general allocator after that, and releases them only at the start of the next step: those of
 // the last step are released here, however many there are, while the dispatcher that made them is alive.
+//
+// Bullet finds a body it removes by searching its array of moving bodies, so thousands leaving in one frame
+// cost thousands times thousands. Here each body's place in that array is known, and removal does what
+// Bullet's does from there (the last entry takes its place), so the array's order, which the simulation
+// follows, is the same.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     DynamicsWorld(const DynamicsWorld&) = delete;
     DynamicsWorld& operator=(const DynamicsWorld&) = delete;
     ~DynamicsWorld() override { releasePredictiveContacts(); }
+
+    void addRigidBody(btRigidBody* body) override {
+        const int slot = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        noteSlot(body, slot);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        const int slot = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        noteSlot(body, slot);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (const auto it = slots_.find(body); it != slots_.end()) {
+            const int slot = it->second, last = m_nonStaticRigidBodies.size() - 1;
+            slots_.erase(it);
+            if (slot != last) {
+                m_nonStaticRigidBodies.swap(slot, last);
+                slots_[m_nonStaticRigidBodies[slot]] = slot;
+            }
+            m_nonStaticRigidBodies.pop_back();
+        }
+        btCollisionWorld::removeCollisionObject(body);
+    }
+
+  private:
+    // Bullet appends the bodies that are not static; static ones stay out of the array.
+    void noteSlot(btRigidBody* body, int slot) {
+        if (m_nonStaticRigidBodies.size() == slot) return;
+        [[maybe_unused]] const bool added = slots_.emplace(body, slot).second;
+        assert(added && "a body is in the world once");
+    }
+
+    std::unordered_map<const btRigidBody*, int> slots_; // each moving body's index in m_nonStaticRigidBodies
 };
 
 using bullet::kBodyOwner;
@@ -244,7 +302,7 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
-      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_)),
       broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -601,6 +659,8 @@ void BulletPhysics::rebuild(BodyRecord& b) {
         b.rb->setUserIndex(kBodyOwner);
         b.rb->setLinearVelocity(bt(body.velocity_));
         b.rb->setAngularVelocity(bt(body.angularVelocity_));
+        b.enteredStep = stepping_ ? step_ : step_ + 1;
+        b.group = body.object().transform().parent();
     } else {
         b.rb->setCollisionShape(shape);
     }

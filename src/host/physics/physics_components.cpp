@@ -19,7 +19,9 @@ void RigidBody::describe(ClassBuilder& c) {
     constexpr auto bodyChanged = [](Component& self) { static_cast<RigidBody&>(self).changed(); };
     c.field<&RigidBody::mass_>("mass").afterWrite(bodyChanged);
     c.field<&RigidBody::useGravity_>("useGravity").afterWrite(bodyChanged);
-    c.field<&RigidBody::isKinematic_>("isKinematic").afterWrite(bodyChanged);
+    c.field<&RigidBody::isKinematic_>("isKinematic").afterWrite([](Component& self) {
+        static_cast<RigidBody&>(self).kinematicChanged();
+    });
     c.field<&RigidBody::drag_>("drag").afterWrite(bodyChanged);
     c.field<&RigidBody::angularDrag_>("angularDrag").afterWrite(bodyChanged);
     c.field<&RigidBody::isDebris_>("isDebris").afterWrite(bodyChanged);
@@ -50,6 +52,11 @@ void RigidBody::setUseGravity(bool on) {
 }
 void RigidBody::setIsKinematic(bool on) {
     isKinematic_ = on;
+    kinematicChanged();
+}
+
+void RigidBody::kinematicChanged() {
+    world().retestActive(*this);
     changed();
 }
 void RigidBody::setDrag(float drag) {

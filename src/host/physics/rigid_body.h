@@ -24,6 +24,11 @@ class RigidBody : public Component {
     void setUseGravity(bool on);
     [[nodiscard]] bool isKinematic() const { return isKinematic_; }
     void setIsKinematic(bool on);
+    /// The test for the active bodies that are not kinematic, in the order they became active:
+    /// `world().active<RigidBody>().where(RigidBody::dynamic)`.
+    [[nodiscard]] static bool dynamic(const Component& body) {
+        return !static_cast<const RigidBody&>(body).isKinematic_;
+    }
     /// Linear drag: velocity is divided by (1 + drag × step) every step.
     [[nodiscard]] float drag() const { return drag_; }
     void setDrag(float drag);
@@ -56,6 +61,7 @@ class RigidBody : public Component {
   private:
     friend class BulletPhysics;
     void changed();
+    void kinematicChanged();
 
     float mass_ = 1;
     bool useGravity_ = true;

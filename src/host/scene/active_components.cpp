@@ -8,10 +8,17 @@
 
 namespace host {
 
+// The handle first: a component that is gone is not touched.
+bool ActiveComponents::stands(const HandleTable& handles, Component* c, HandleId id,
+                              std::uint32_t activations) {
+    return handles.get(id) == c && c->isActiveAndEnabled() && c->activations_ == activations;
+}
+
 void ActiveComponents::add(Component& c) {
     components_.push_back(&c);
     ids_.push_back(c.handleId());
     activations_.push_back(c.activations_);
+    serials_.push_back(nextSerial_++);
     sortedFresh_ = false;
 }
 
@@ -19,7 +26,9 @@ void ActiveComponents::clear() {
     components_.clear();
     ids_.clear();
     activations_.clear();
+    serials_.clear();
     sorted_.clear();
+    ++retests_;
     stale_ = sortedFresh_ = false;
 }
 
@@ -30,24 +39,74 @@ void ActiveComponents::compact() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        // The handle first: a component that is gone is not touched.
-        if (handles.get(ids_[i]) != c || !c->isActiveAndEnabled() || c->activations_ != activations_[i])
-            continue;
+        if (!stands(handles, c, ids_[i], activations_[i])) continue;
         components_[kept] = c;
         ids_[kept] = ids_[i];
         activations_[kept] = activations_[i];
+        serials_[kept] = serials_[i];
         ++kept;
     }
     if (kept == components_.size()) return;
     components_.resize(kept);
     ids_.resize(kept);
     activations_.resize(kept);
+    serials_.resize(kept);
+    ++drops_;
     sortedFresh_ = false;
 }
 
 std::span<Component* const> ActiveComponents::all() {
     compact();
     return components_;
+}
+
+std::span<Component* const> ActiveComponents::where(Test test) {
+    compact();
+    auto it =
+        std::find_if(subsets_.begin(), subsets_.end(), [test](const Subset& s) { return s.test == test; });
+    if (it == subsets_.end()) {
+        subsets_.push_back(Subset{test, {}, {}, {}, 0, drops_, retests_});
+        it = subsets_.end() - 1;
+    }
+    update(*it);
+    return it->components;
+}
+
+// The list was compacted just before, so every entry it holds stands, and every entry it dropped stands no
+// more (an entry that fell stays fallen: coming back takes a new activation). Keeping the subset's entries
+// that stand is then the same as keeping those the list kept, in the list's order.
+void ActiveComponents::update(Subset& subset) {
+    if (subset.retests != retests_) {
+        subset.components.clear();
+        subset.ids.clear();
+        subset.activations.clear();
+        subset.tested = 0;
+        subset.retests = retests_;
+    } else if (subset.drops != drops_) {
+        const HandleTable& handles = world_->handles();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < subset.components.size(); ++i) {
+            Component* c = subset.components[i];
+            if (!stands(handles, c, subset.ids[i], subset.activations[i])) continue;
+            subset.components[kept] = c;
+            subset.ids[kept] = subset.ids[i];
+            subset.activations[kept] = subset.activations[i];
+            ++kept;
+        }
+        subset.components.resize(kept);
+        subset.ids.resize(kept);
+        subset.activations.resize(kept);
+    }
+    subset.drops = drops_;
+    // Entries appended since the last visit carry the largest serials.
+    const auto from = std::upper_bound(serials_.begin(), serials_.end(), subset.tested) - serials_.begin();
+    for (auto i = std::size_t(from); i < components_.size(); ++i) {
+        if (!subset.test(*components_[i])) continue;
+        subset.components.push_back(components_[i]);
+        subset.ids.push_back(ids_[i]);
+        subset.activations.push_back(activations_[i]);
+    }
+    if (!serials_.empty()) subset.tested = serials_.back();
 }
 
 std::span<Component* const> ActiveComponents::inSceneOrder() {

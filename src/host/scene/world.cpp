@@ -641,6 +641,11 @@ const std::vector<ActiveComponents*>& World::listsOf(const Component& c) const {
     return listsOfClass_.emplace(c.class_, std::move(lists)).first->second;
 }
 
+void World::retestActive(const Component& component) {
+    for (ActiveComponents* list : listsOf(component))
+        ++list->retests_;
+}
+
 ActiveComponents& World::active(const ClassInfo& type) const {
     for (const auto& list : activeLists_)
         if (list->type_ == &type) return *list;

@@ -106,6 +106,7 @@ class World final : public WorldApi {
     void forEachObject(const std::function<void(SceneObject&)>& f) const override;
     using WorldApi::active;
     [[nodiscard]] ActiveComponents& active(const ClassInfo& type) const override;
+    void retestActive(const Component& component) override;
     /// Changes whenever objects are renumbered in scene order (lists sorted by it re-sort then).
     [[nodiscard]] std::uint64_t sceneOrderEpoch() const;
 

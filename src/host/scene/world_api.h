@@ -100,6 +100,9 @@ class WorldApi {
     /// so that a system visits them instead of walking the scene.
     template <class T> [[nodiscard]] ActiveComponents& active() const { return active(classOf<T>()); }
     [[nodiscard]] virtual ActiveComponents& active(const ClassInfo& type) const = 0;
+    /// Something that ActiveComponents::where tests read of the component changed: the lists that hold its
+    /// class test their entries again at their next visit.
+    virtual void retestActive(const Component& component) = 0;
 
     /// The world's one registered component of class T (a manager others reach: the sound player, the
     /// advertising controller), or null: it reads as empty once that component is destroyed, and goes

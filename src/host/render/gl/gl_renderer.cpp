@@ -271,6 +271,15 @@ void upload(GLenum target, unsigned buffer, const void* data, std::size_t bytes)
     if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
+// At most this many casters are drawn over the still layer; past that the map is drawn whole.
+constexpr std::size_t kMaxMovers = 64;
+// A mover that has kept still this many frames goes back into the layer when the layer is next drawn.
+constexpr int kSettledFrames = 30;
+
+void allocateDepthTexture(int size) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+}
 void attribute(GLuint index, GLint size, GLsizei stride, std::size_t offset, GLuint divisor = 0) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
@@ -326,8 +335,7 @@ GlRenderer::GlRenderer() {
     shadowLightViewProjection_ = at(shadowProgram_, "uLightViewProjection");
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    allocateDepthTexture(shadowMapSize_);
     shadowTextureSize_ = shadowMapSize_;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -427,6 +435,8 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(shadowProgram_);
     glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteTextures(1, &shadowMap_);
+    glDeleteFramebuffers(1, &layerFramebuffer_);
+    glDeleteTextures(1, &layerDepth_);
     glDeleteFramebuffers(1, &sceneTarget_.framebuffer);
     glDeleteTextures(1, &sceneTarget_.color);
     glDeleteRenderbuffers(1, &sceneTarget_.depth);
@@ -659,16 +669,20 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
         instance.lights =
             seen ? lightsReaching({position, tr.rotation(), scale, meshes_[std::size_t(*kind)].halfExtents})
                  : 0;
+        instance.caster = kNotCaster;
         if (translucent) {
             translucent_[std::size_t(*kind)].push_back(instance);
             continue;
         }
-        instances_[std::size_t(*kind)].push_back(instance);
         if (casts) {
+            instance.caster = std::uint32_t(casterPoses_.size());
             CasterPose& pose = casterPoses_.emplace_back();
             std::memcpy(pose.model, model.m, sizeof pose.model);
+            pose.key = (std::uint64_t(r->handleId().index) << 32) | r->handleId().generation;
             pose.kind = int(*kind);
+            pose.radius = radius;
         }
+        instances_[std::size_t(*kind)].push_back(instance);
     }
 }
 
@@ -884,37 +898,38 @@ Matrix4 GlRenderer::shadowView(Vector3 toLight, Vector3 centre) const {
     return projection * view;
 }
 
+bool GlRenderer::isMover(std::uint64_t key) const {
+    const auto it = std::lower_bound(movers_.begin(), movers_.end(), key,
+                                     [](const Mover& m, std::uint64_t k) { return m.key < k; });
+    return it != movers_.end() && it->key == key;
+}
+
 void GlRenderer::drawShadowMap(const Matrix4& lightViewProjection) {
     // The last map still holds when it was drawn at this size, from this view, of the same casters in the
-    // same places.
-    const auto sameCasters = [this] {
-        return casterPoses_.size() == shadowCasters_.size() &&
-               (casterPoses_.empty() || std::memcmp(casterPoses_.data(), shadowCasters_.data(),
-                                                    casterPoses_.size() * sizeof(CasterPose)) == 0);
-    };
-    if (shadowMapValid_ && shadowTextureSize_ == shadowMapSize_ &&
+    // same places. With the same casters in the same order, those that moved are noted.
+    bool sameCasters =
+        shadowMapValid_ && shadowTextureSize_ == shadowMapSize_ &&
         std::memcmp(shadowViewProjection_.m, lightViewProjection.m, sizeof lightViewProjection.m) == 0 &&
-        sameCasters())
-        return;
-    shadowViewProjection_ = lightViewProjection;
-    shadowCasters_.swap(casterPoses_);
-    shadowMapValid_ = true;
+        casterPoses_.size() == shadowCasters_.size();
+    changed_.clear();
+    for (std::size_t i = 0; sameCasters && i < casterPoses_.size(); ++i) {
+        const CasterPose &now = casterPoses_[i], &drawn = shadowCasters_[i];
+        sameCasters = now.key == drawn.key && now.kind == drawn.kind;
+        if (std::memcmp(now.model, drawn.model, sizeof now.model) != 0) changed_.push_back(i);
+    }
+    if (sameCasters && changed_.empty()) return;
     stats_.shadowMapDrawn = true;
-    ++stats_.drawCalls;
 
     if (shadowTextureSize_ != shadowMapSize_) {
         glBindTexture(GL_TEXTURE_2D, shadowMap_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize_, shadowMapSize_, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        allocateDepthTexture(shadowMapSize_);
         shadowTextureSize_ = shadowMapSize_;
     }
     GLint viewport[4], target = 0;
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, shadowMapSize_, shadowMapSize_);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     // Closed meshes cast with their far sides only: half the triangles, and lit faces cannot shadow
@@ -922,6 +937,123 @@ void GlRenderer::drawShadowMap(const Matrix4& lightViewProjection) {
     glCullFace(GL_FRONT);
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, lightViewProjection.m);
+    if (!sameCasters || !mendShadowMap()) {
+        movers_.clear();
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(Casters::All);
+    }
+    glCullFace(GL_BACK);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    shadowViewProjection_ = lightViewProjection;
+    shadowCasters_.swap(casterPoses_);
+    shadowMapValid_ = true;
+}
+
+bool GlRenderer::mendShadowMap() {
+    for (Mover& m : movers_)
+        ++m.stillFrames;
+    bool layerMoved = false;
+    for (const std::size_t i : changed_) {
+        const auto it = std::lower_bound(movers_.begin(), movers_.end(), casterPoses_[i].key,
+                                         [](const Mover& m, std::uint64_t k) { return m.key < k; });
+        if (it != movers_.end() && it->key == casterPoses_[i].key)
+            it->stillFrames = 0;
+        else
+            layerMoved = true;
+    }
+    if (layerMoved) {
+        // Those of the layer that moved become movers, and movers that have settled go back into it.
+        std::erase_if(movers_, [](const Mover& m) { return m.stillFrames >= kSettledFrames; });
+        for (const std::size_t i : changed_) {
+            const std::uint64_t key = casterPoses_[i].key;
+            const auto it = std::lower_bound(movers_.begin(), movers_.end(), key,
+                                             [](const Mover& m, std::uint64_t k) { return m.key < k; });
+            if (it == movers_.end() || it->key != key) movers_.insert(it, {key, 0});
+            if (movers_.size() > kMaxMovers) return false;
+        }
+        if (!prepareShadowLayer()) return false;
+    }
+    moving_.resize(casterPoses_.size());
+    for (std::size_t i = 0; i < casterPoses_.size(); ++i)
+        moving_[i] = isMover(casterPoses_[i].key) ? 1 : 0;
+    if (layerMoved) {
+        glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(Casters::Layer);
+        copyLayer(0, 0, shadowMapSize_, shadowMapSize_);
+    } else {
+        // Only movers moved: where they were drawn, the map is the layer again, and there the movers are
+        // drawn again, with those that moved wherever they are now. A mover drawn where it already was
+        // changes no depth.
+        TexelRect mended;
+        for (const std::size_t i : changed_)
+            mended.add(footprint(shadowCasters_[i]));
+        mended.clip(shadowMapSize_);
+        if (!mended.empty()) copyLayer(mended.x0, mended.y0, mended.x1, mended.y1);
+        for (std::size_t i = 0; i < casterPoses_.size(); ++i)
+            if (moving_[i] && !mended.overlaps(footprint(casterPoses_[i]))) moving_[i] = 0;
+        for (const std::size_t i : changed_)
+            moving_[i] = 1;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    drawCasters(Casters::Movers);
+    return true;
+}
+
+GlRenderer::TexelRect GlRenderer::footprint(const CasterPose& pose) const {
+    // The light's projection is orthographic, kShadowReach metres from the map's centre to its edges.
+    const float* m = shadowViewProjection_.m;
+    const float x = pose.model[12], y = pose.model[13], z = pose.model[14];
+    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12], cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float r = pose.radius / kShadowReach, size = float(shadowMapSize_);
+    // Two texels more on each side, for rounding.
+    return {int(std::floor(((cx - r) * 0.5f + 0.5f) * size)) - 2,
+            int(std::floor(((cy - r) * 0.5f + 0.5f) * size)) - 2,
+            int(std::ceil(((cx + r) * 0.5f + 0.5f) * size)) + 2,
+            int(std::ceil(((cy + r) * 0.5f + 0.5f) * size)) + 2};
+}
+
+bool GlRenderer::prepareShadowLayer() {
+    if (layerFailed_) return false;
+    if (layerFramebuffer_ && layerSize_ == shadowMapSize_) return true;
+    if (!layerFramebuffer_) {
+        glGenFramebuffers(1, &layerFramebuffer_);
+        glGenTextures(1, &layerDepth_);
+    }
+    // Made as the map is, so that its depth copies over the map's as it is.
+    glBindTexture(GL_TEXTURE_2D, layerDepth_);
+    allocateDepthTexture(shadowMapSize_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, layerDepth_, 0);
+    const GLenum noColour = GL_NONE;
+    glDrawBuffers(1, &noColour);
+    glReadBuffer(GL_NONE);
+    layerSize_ = shadowMapSize_;
+    layerFailed_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
+    if (!layerFailed_) {
+        // One copy to learn whether the driver copies depth between them (it may refuse formats it
+        // stores differently); errors of earlier calls are not this one's.
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        copyLayer(0, 0, 1, 1);
+        layerFailed_ = glGetError() != GL_NO_ERROR;
+        if (layerFailed_) shadowMapValid_ = false;
+    }
+    return !layerFailed_;
+}
+
+void GlRenderer::copyLayer(int x0, int y0, int x1, int y1) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, layerFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer_);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+}
+
+void GlRenderer::drawCasters(Casters which) {
     for (MeshKind kind : kMeshKinds) {
         const Ranges& r = ranges_[std::size_t(kind)];
         if (r.casterCount == 0) continue;
@@ -932,16 +1064,29 @@ void GlRenderer::drawShadowMap(const Matrix4& lightViewProjection) {
             glEnable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
         // The casters start part way into the instance buffer: the model's columns are read from there
-        // for this draw.
+        // for each draw.
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-        pointInstanceAttributes(r.casterStart);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(r.casterCount));
+        const auto& list = instances_[std::size_t(kind)];
+        const auto drawn = [&](const Instance& i) {
+            return which == Casters::All || (moving_[i.caster] != 0) == (which == Casters::Movers);
+        };
+        for (std::size_t start = r.casterStart, end = r.casterStart + r.casterCount; start < end;) {
+            if (!drawn(list[start])) {
+                ++start;
+                continue;
+            }
+            std::size_t stop = start + 1;
+            while (stop < end && drawn(list[stop]))
+                ++stop;
+            pointInstanceAttributes(start);
+            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(stop - start));
+            ++stats_.drawCalls;
+            stats_.shadowCastersDrawn += stop - start;
+            start = stop;
+        }
         pointInstanceAttributes(0);
     }
-    glCullFace(GL_BACK);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 void GlRenderer::drawTrails(const float* viewProjection, Vector3 eye) {

@@ -5,6 +5,7 @@
 #include "host/render/gl/effects.h"
 #include "host/render/gl/light_reach.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@ struct RenderStats {
     int directionalLights = 0;
     int sceneWidth = 0, sceneHeight = 0; // the 3D scene's pixels before scaling up
     bool shadowMapDrawn = false;         // false: no shadows, or the last frame's map was reused
+    std::size_t shadowCastersDrawn = 0;  // instances drawn into the shadow map and its still layer
     double prepareSeconds = 0; // the renderer's own work on the meshes: collecting, lights, sorting (no GL)
 };
 
@@ -86,7 +88,9 @@ class GlRenderer {
         Passes passes; // not read by the shaders
         std::uint32_t
             lights; // bit i: the frame's point light i reaches the instance (not read by the shaders)
+        std::uint32_t caster; // its index in casterPoses_, or kNotCaster (not read by the shaders)
     };
+    static constexpr std::uint32_t kNotCaster = ~0u;
     /// The six planes of a view volume, from its view-projection matrix: a sphere is in it unless it lies
     /// wholly outside one of them.
     struct Frustum {
@@ -168,17 +172,69 @@ class GlRenderer {
     [[nodiscard]] Matrix4 shadowView(Vector3 toLight, Vector3 centre) const;
     /// Renders the casters' depth as seen from the light, unless the map already shows them from there.
     void drawShadowMap(const Matrix4& lightViewProjection);
+    /// Which casters a shadow pass draws: all of them, those of the still layer, or the movers.
+    enum class Casters { All, Layer, Movers };
+    /// Draws those casters into the bound framebuffer, in runs of neighbours in each kind's list.
+    void drawCasters(Casters which);
+    /// After a frame whose casters are those the map holds, in the same order, some of them moved
+    /// (`changed_`): the map is mended from the still layer where it can be. False when it must be drawn
+    /// whole.
+    bool mendShadowMap();
+    /// Texels [x0, x1) x [y0, y1) of the shadow map.
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+        void add(const TexelRect& r) {
+            if (empty()) {
+                *this = r;
+                return;
+            }
+            x0 = std::min(x0, r.x0), y0 = std::min(y0, r.y0), x1 = std::max(x1, r.x1),
+            y1 = std::max(y1, r.y1);
+        }
+        void clip(int size) {
+            x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, size), y1 = std::min(y1, size);
+        }
+        [[nodiscard]] bool overlaps(const TexelRect& r) const {
+            return !empty() && x0 < r.x1 && r.x0 < x1 && y0 < r.y1 && r.y0 < y1;
+        }
+    };
+    /// The texels a caster can cover in the map as last drawn (from shadowViewProjection_).
+    struct CasterPose;
+    [[nodiscard]] TexelRect footprint(const CasterPose& pose) const;
+    /// The still layer's target at the map's size; false if the driver cannot render or copy into it.
+    bool prepareShadowLayer();
+    /// Copies the still layer's depth over the map within [x0, x1) x [y0, y1) texels.
+    void copyLayer(int x0, int y0, int x1, int y1);
     /// The offscreen target of a scaled scene, made or resized to (width, height); false if the driver
     /// cannot render into one (the scene is then drawn at full size).
     bool prepareSceneTarget(int width, int height);
 
-    /// A shadow caster as the map was drawn with it, in scene order: while every caster, the light and
-    /// the map's area stay as they were, the map is reused.
+    /// A shadow caster as the map was drawn with it, in the order the renderers were collected: while every
+    /// caster, the light and the map's area stay as they were, the map is reused.
     struct CasterPose {
         float model[16];
+        std::uint64_t key; // the renderer's handle
         int kind;
+        float radius; // of the sphere around it, in metres
     };
     std::vector<CasterPose> casterPoses_, shadowCasters_;
+    /// While a few casters move and the rest stay still (a heap with a piece that rocks, a thrown ball),
+    /// the still ones are kept in a layer of their own and the movers are drawn over a copy of it: the
+    /// same depths as drawing them all, for the work of a few. Movers are known by their renderers' keys,
+    /// sorted; one that has stayed still for a while goes back into the layer when the layer is drawn
+    /// again.
+    struct Mover {
+        std::uint64_t key;
+        int stillFrames;
+    };
+    std::vector<Mover> movers_;
+    std::vector<std::uint8_t> moving_; // for each of casterPoses_: whether it is a mover
+    std::vector<std::size_t> changed_; // indices into casterPoses_ of the casters that moved this frame
+    unsigned layerFramebuffer_ = 0, layerDepth_ = 0; // a depth texture made as the map is
+    int layerSize_ = 0;
+    bool layerFailed_ = false;
+    [[nodiscard]] bool isMover(std::uint64_t key) const;
     Matrix4 shadowViewProjection_;
     bool shadowMapValid_ = false;
     int shadowMapSize_ = 1024, shadowTextureSize_ = 0;
