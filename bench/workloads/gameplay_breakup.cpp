@@ -112,6 +112,7 @@ struct Frames {
     host::PhysicsStats peak;    // the most of each figure seen after a frame
     double contactsPerStep = 0; // touching pairs, averaged over the frames that stepped
     double asleepAt = -1;       // seconds after the break when no debris was awake any more, or -1
+    std::string perFrame; // one line a frame: ms, processor ms, physics ms, awake, contacts, points, parked
 
     [[nodiscard]] double sorted(double fraction) const { return sortedOf(ms, fraction); }
     [[nodiscard]] double sortedCpu(double fraction) const { return sortedOf(cpuMs, fraction); }
@@ -150,6 +151,10 @@ Frames timeFrames(GameplayBench& bench, int count) {
         f.peak.frozenDebris = std::max(f.peak.frozenDebris, s.frozenDebris);
         f.peak.touchingPairs = std::max(f.peak.touchingPairs, s.touchingPairs);
         f.peak.contactPoints = std::max(f.peak.contactPoints, s.contactPoints);
+        char line[128];
+        std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f %d %d %d %d\n", i, ms, f.cpuMs.back(), physicsMs,
+                      s.awakeBodies, s.touchingPairs, s.contactPoints, s.frozenDebris);
+        f.perFrame += line;
         if (physicsMs > 0) {
             contacts += s.touchingPairs;
             ++stepped;
@@ -203,9 +208,13 @@ int runWorkloadE(const std::vector<std::string>& args) {
 
 int runWorkloadH(const std::vector<std::string>& args) {
     int level = 1, layers = 3;
-    for (const std::string& a : args) {
+    std::string perFramePath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         int n = 0;
-        if (const std::optional<int> named = levelNamed(a)) {
+        if (a == "--per-frame" && i + 1 < args.size()) {
+            perFramePath = args[++i];
+        } else if (const std::optional<int> named = levelNamed(a)) {
             level = *named;
         } else if (std::from_chars(a.data(), a.data() + a.size(), n).ptr == a.data() + a.size() && n >= 1 &&
                    n <= 10) {
@@ -213,7 +222,7 @@ int runWorkloadH(const std::vector<std::string>& args) {
         } else {
             std::fprintf(stderr,
                          "sandbox-bench: H takes a room (jail, classroom, spacestation) and a count of "
-                         "layers (1 to 10), not '%s'\n",
+                         "layers (1 to 10) and --per-frame FILE, not '%s'\n",
                          a.c_str());
             return 2;
         }
@@ -233,6 +242,16 @@ int runWorkloadH(const std::vector<std::string>& args) {
     physics.setDebrisBudget(std::max(physics.debrisBudget(), broke.pieces));
     const Frames f = timeFrames(bench, 600); // 10 s
     const host::PhysicsStats end = physics.stats();
+    if (!perFramePath.empty()) {
+        std::FILE* out = std::fopen(perFramePath.c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "sandbox-bench: H: cannot write '%s'\n", perFramePath.c_str());
+            return 1;
+        }
+        std::fputs("frame ms cpu_ms physics_ms awake contacts points parked\n", out);
+        std::fputs(f.perFrame.c_str(), out);
+        std::fclose(out);
+    }
     Result r;
     r.add("room", (long long)level)
         .add("layers", (long long)layers)

@@ -934,6 +934,43 @@ TEST_F(PhysicsTest, SettledDebrisRestsBesideARestlessBodyAndMovesAgainWhenDistur
     EXPECT_LT(stack[1]->transform().position().y, before - 0.5f);
 }
 
+TEST_F(PhysicsTest, PiecesOfOneBreakMeetFromTheStepAfterTheyComeOut) {
+    // Two boxes 0.2 m inside each other, without gravity: how far apart their centres are after the first
+    // step and after a few more.
+    struct Case {
+        const char* name;
+        bool sameParent, bothDebris, together;
+        bool pushedAtOnce;
+    };
+    const Case cases[] = {
+        {"pieces of one break", true, true, true, false},
+        {"pieces of two breaks", false, true, true, true},
+        {"a piece and a body that is not debris", true, false, true, true},
+        {"a piece and one that came out a step earlier", true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& groupA = object("PiecesA", {});
+        SceneObject& groupB = c.sameParent ? groupA : object("PiecesB", {});
+        SceneObject& first = child("First", {0, 5, 0}, groupA);
+        box(first);
+        body(first, false).setIsDebris(true);
+        if (!c.together) run(0.02);
+        SceneObject& second = child("Second", {0.8f, 5, 0}, groupB);
+        box(second);
+        body(second, false).setIsDebris(c.bothDebris);
+        const auto gap = [&] { return second.transform().position().x - first.transform().position().x; };
+        run(0.02);
+        if (c.pushedAtOnce)
+            EXPECT_GT(gap(), 0.8f + 1e-3f);
+        else
+            EXPECT_NEAR(gap(), 0.8f, 1e-5f);
+        run(0.2);
+        EXPECT_GT(gap(), 0.9f);
+        clear({&groupA, &groupB});
+    }
+}
+
 TEST_F(PhysicsTest, DebrisPastTheBudgetFadesOutLongestRestingFirstThenOldestMoving) {
     ground();
     physics().setDebrisBudget(3);

@@ -86,9 +86,23 @@ btOverlapFilterCallback* pairFilter() {
     return &filter;
 }
 
+// Whether two debris bodies are pieces of one break in the step they come out in: bodies under one parent
+// that enter the world together. They are cut a hair apart, or touch where the model's parts met, and each
+// carries the push that parts it from the rest; contacts between them in that first step cost as much as
+// the whole flight's and only push apart pieces that are parting anyway. From the next step on they meet
+// as any two bodies do.
+bool comingOutTogether(const btCollisionObject* a, const btCollisionObject* b, std::int64_t step) {
+    if (a->getUserIndex() != bullet::kBodyOwner || b->getUserIndex() != bullet::kBodyOwner) return false;
+    const auto* x = static_cast<const bullet::BodyRecord*>(a->getUserPointer());
+    const auto* y = static_cast<const bullet::BodyRecord*>(b->getUserPointer());
+    return x->enteredStep == step && y->enteredStep == step && x->debris && y->debris && x->group &&
+           x->group == y->group;
+}
+
 class Dispatcher final : public btCollisionDispatcher {
   public:
-    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    Dispatcher(btCollisionConfiguration* config, const std::int64_t& step)
+        : btCollisionDispatcher(config), step_(step) {
         setNearCallback(nearCallback);
     }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -120,12 +134,16 @@ class Dispatcher final : public btCollisionDispatcher {
             return;
         }
         // Pairs at rest are skipped by the narrow phase anyway.
-        if ((a->isActive() || b->isActive()) && bullet::orientedBoundsApart(*a, *b)) {
+        if ((a->isActive() || b->isActive()) &&
+            (bullet::orientedBoundsApart(*a, *b) ||
+             comingOutTogether(a, b, static_cast<const Dispatcher&>(dispatcher).step_))) {
             forgetContacts(pair);
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
+
+    const std::int64_t& step_; // the backend's count of steps
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
@@ -284,7 +302,7 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
-      dispatcher_(std::make_unique<Dispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_)),
       broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -641,6 +659,8 @@ void BulletPhysics::rebuild(BodyRecord& b) {
         b.rb->setUserIndex(kBodyOwner);
         b.rb->setLinearVelocity(bt(body.velocity_));
         b.rb->setAngularVelocity(bt(body.angularVelocity_));
+        b.enteredStep = stepping_ ? step_ : step_ + 1;
+        b.group = body.object().transform().parent();
     } else {
         b.rb->setCollisionShape(shape);
     }

@@ -106,6 +106,8 @@ struct BodyRecord : PhysicsRecord {
     std::int64_t sleepingSince = -1;                   // step at which it was first seen asleep
     btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0}; // velocities before the step
     std::int64_t preStep = -1;                         // the step they belong to
+    std::int64_t enteredStep = -1;                     // the step it first took part in
+    const SceneObject* group = nullptr;                // its object's parent then: the pieces of one break
     std::size_t slot = 0;                              // in bodies_
 };
 
