@@ -89,3 +89,43 @@ def falling_chunks(name, points, color=(0.42, 0.4, 0.38)):
             ],
         })
     return {"name": name, "active": False, "children": chunks}
+
+
+def exact(v):
+    """A coordinate as the scene files write it: a whole number without its ".0"."""
+    v = round(v, 4)
+    return int(v) if v == int(v) else v
+
+
+def tiled_box(name, position, scale, color, cuts, tag=None, cast_shadows=False):
+    """A large box-shaped surface (a floor, a wall) drawn as tiles: one object with the box collider and, as its
+    children, box renderers that together fill the same box, split at the given world coordinates per axis
+    (`cuts`, e.g. {"x": [10], "z": [-6.5, 6.5]}). The renderer gives each draw only the point lights whose
+    range reaches its boxes, so a tile beyond a lamp's range is shaded without it, where one box across the
+    room would pay for every lamp at every pixel. Keep the cuts at numbers that floats hold exactly (whole
+    numbers, halves, quarters), so that neighbouring tiles meet at bit-identical corners and leave no seam."""
+    intervals = []
+    for axis, (centre, size) in enumerate(zip(position, scale)):
+        lo, hi = centre - size / 2, centre + size / 2
+        inner = sorted(c for c in cuts.get("xyz"[axis], []) if lo < c < hi)
+        for c in inner:
+            if c * 64 != int(c * 64):
+                raise ValueError(f"{name}: a cut at {c} is not a multiple of 1/64, so the tiles beside it "
+                                 "would not meet at the same float")
+        edges = [lo, *inner, hi]
+        intervals.append(list(zip(edges, edges[1:])))
+    tiles = []
+    for x in intervals[0]:
+        for y in intervals[1]:
+            for z in intervals[2]:
+                span = [x, y, z]
+                local = [(a + b) / 2 - centre for (a, b), centre in zip(span, position)]
+                tiles.append(box(f"Tile{len(tiles) + 1}", [exact(v) for v in local], [exact(b - a) for a, b in span], color,
+                                 collider=False, shadows=cast_shadows))
+    obj = {"name": name}
+    if tag:
+        obj["tag"] = tag
+    obj["position"] = [round(v, 4) for v in position]
+    obj["components"] = [{"type": "BoxCollider", "size": [round(v, 4) for v in scale]}]
+    obj["children"] = tiles
+    return obj
