@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -191,27 +192,53 @@ TEST_F(Effects, TrailsLeavePointsAsTheObjectMovesAndDropThemWithAge) {
     EXPECT_EQ(trails_.pointCount(0), 0u);
 }
 
+/// Every triangle's winding agrees with its vertices' normals, which have unit length.
+void expectOutwardWinding(const host::MeshData& m) {
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (std::uint32_t i : m.indices)
+        ASSERT_LT(i, m.vertices.size());
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const auto& a = m.vertices[m.indices[t]];
+        const auto& b = m.vertices[m.indices[t + 1]];
+        const auto& c = m.vertices[m.indices[t + 2]];
+        const host::Vector3 face = cross(b.position - a.position, c.position - a.position);
+        if (face.sqrMagnitude() < 1e-12f) continue; // the sphere's poles
+        ASSERT_GT(dot(face, a.normal + b.normal + c.normal), 0) << "triangle " << t / 3;
+    }
+    for (const auto& v : m.vertices)
+        EXPECT_NEAR(v.normal.magnitude(), 1.0, 1e-4);
+}
+
 TEST(Meshes, EveryPrimitiveIsClosedUnderOutwardWinding) {
     for (host::MeshKind kind : host::kMeshKinds) {
         SCOPED_TRACE(host::meshName(kind));
         EXPECT_EQ(host::meshKindOf(host::meshName(kind)), kind);
-        const host::MeshData& m = host::primitiveMesh(kind);
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        for (std::uint32_t i : m.indices)
-            ASSERT_LT(i, m.vertices.size());
-        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-            const auto& a = m.vertices[m.indices[t]];
-            const auto& b = m.vertices[m.indices[t + 1]];
-            const auto& c = m.vertices[m.indices[t + 2]];
-            const host::Vector3 face = cross(b.position - a.position, c.position - a.position);
-            if (face.sqrMagnitude() < 1e-12f) continue; // the sphere's poles
-            ASSERT_GT(dot(face, a.normal + b.normal + c.normal), 0) << "triangle " << t / 3;
-        }
-        for (const auto& v : m.vertices)
-            EXPECT_NEAR(v.normal.magnitude(), 1.0, 1e-4);
+        expectOutwardWinding(host::primitiveMesh(kind));
     }
     EXPECT_FALSE(host::meshKindOf("teapot.obj"));
+}
+
+TEST(Meshes, ADrawnCylinderIsThePrimitivesShapeWithItsSidesSharedAndItsCapsFanned) {
+    const host::MeshData& primitive = host::primitiveMesh(host::MeshKind::Cylinder);
+    for (int sides : {24, 16, 12, 8, 3}) {
+        SCOPED_TRACE(sides);
+        const host::MeshData m = host::drawnCylinder(sides);
+        expectOutwardWinding(m);
+        // Two vertices a side for the side, one for each cap: side triangles and fans of sides - 2.
+        EXPECT_EQ(m.vertices.size(), std::size_t(4 * sides));
+        EXPECT_EQ(m.indices.size(), std::size_t(3 * (2 * sides + 2 * (sides - 2))));
+        if (sides != 24) continue;
+        // At the primitive's own number of sides, the same corners with the same normals.
+        for (const host::MeshVertex& v : m.vertices) {
+            const bool found =
+                std::any_of(primitive.vertices.begin(), primitive.vertices.end(), [&](const auto& p) {
+                    return (p.position - v.position).magnitude() < 1e-6f &&
+                           (p.normal - v.normal).magnitude() < 1e-6f;
+                });
+            EXPECT_TRUE(found) << v.position.x << ", " << v.position.y << ", " << v.position.z;
+        }
+    }
 }
 
 TEST(Meshes, PrimitivesHaveTheirUsualSizes) {

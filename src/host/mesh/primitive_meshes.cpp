@@ -131,6 +131,47 @@ MeshData cylinder(int segments) {
     return m;
 }
 
+} // namespace
+
+MeshData drawnCylinder(int segments) {
+    MeshData m;
+    const float r = 0.5f, h = 1.0f;
+    const auto n = std::uint32_t(segments);
+    // The side: a bottom and a top vertex at each of the rim's corners, shared by the quads either side.
+    for (std::uint32_t s = 0; s < n; ++s) {
+        const float p = 2 * std::numbers::pi_v<float> * float(s) / float(segments);
+        const Vector3 normal{std::cos(p), 0, std::sin(p)};
+        m.vertices.push_back({normal * r + Vector3{0, -h, 0}, normal});
+        m.vertices.push_back({normal * r + Vector3{0, h, 0}, normal});
+    }
+    for (std::uint32_t s = 0; s < n; ++s) {
+        const std::uint32_t b0 = 2 * s, t0 = b0 + 1, b1 = 2 * ((s + 1) % n), t1 = b1 + 1;
+        for (std::uint32_t i : {b0, t1, b1, b0, t0, t1})
+            m.indices.push_back(i);
+    }
+    // Each cap: its rim, fanned from the first corner (the faces are flat, so no centre is needed).
+    for (float side : {1.0f, -1.0f}) {
+        const Vector3 normal{0, side, 0};
+        const auto first = std::uint32_t(m.vertices.size());
+        for (std::uint32_t s = 0; s < n; ++s) {
+            const float p = 2 * std::numbers::pi_v<float> * float(s) / float(segments);
+            m.vertices.push_back({Vector3{std::cos(p) * r, side * h, std::sin(p) * r}, normal});
+        }
+        for (std::uint32_t s = 1; s + 1 < n; ++s) {
+            if (side > 0) {
+                for (std::uint32_t i : {first, first + s + 1, first + s})
+                    m.indices.push_back(i);
+            } else {
+                for (std::uint32_t i : {first, first + s, first + s + 1})
+                    m.indices.push_back(i);
+            }
+        }
+    }
+    return m;
+}
+
+namespace {
+
 MeshData plane() {
     MeshData m;
     const float h = 5;

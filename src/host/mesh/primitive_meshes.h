@@ -42,6 +42,12 @@ struct MeshData {
 /// The primitive of that kind, built on first use and kept for the life of the program.
 [[nodiscard]] const MeshData& primitiveMesh(MeshKind kind);
 
+/// The cylinder primitive's shape with `segments` sides (3 or more), for drawing: the side's vertices are
+/// shared around it (it is shaded smooth) and each cap is fanned from a corner of its rim, so that it has
+/// about two thirds of the primitive's vertices at the same number of sides, and fewer sides where the
+/// renderer finds that they would not show.
+[[nodiscard]] MeshData drawnCylinder(int segments);
+
 /// A mesh as scene data names it ("box", "sphere", ... or a file), resolved to its primitive once, when
 /// the name is set.
 class MeshName {

@@ -91,7 +91,7 @@ btOverlapFilterCallback* pairFilter() {
 // carries the push that parts it from the rest; contacts between them in that first step cost as much as
 // the whole flight's and only push apart pieces that are parting anyway. From the next step on they meet
 // as any two bodies do.
-bool comingOutTogether(const btCollisionObject* a, const btCollisionObject* b, std::int64_t step) {
+bool piecesComingOut(const btCollisionObject* a, const btCollisionObject* b, std::int64_t step) {
     if (a->getUserIndex() != bullet::kBodyOwner || b->getUserIndex() != bullet::kBodyOwner) return false;
     const auto* x = static_cast<const bullet::BodyRecord*>(a->getUserPointer());
     const auto* y = static_cast<const bullet::BodyRecord*>(b->getUserPointer());
@@ -101,8 +101,8 @@ bool comingOutTogether(const btCollisionObject* a, const btCollisionObject* b, s
 
 class Dispatcher final : public btCollisionDispatcher {
   public:
-    Dispatcher(btCollisionConfiguration* config, const std::int64_t& step)
-        : btCollisionDispatcher(config), step_(step) {
+    Dispatcher(btCollisionConfiguration* config, const std::int64_t& step, const std::int64_t& piecesCameOut)
+        : btCollisionDispatcher(config), step_(step), piecesCameOut_(piecesCameOut) {
         setNearCallback(nearCallback);
     }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -136,14 +136,20 @@ class Dispatcher final : public btCollisionDispatcher {
         // Pairs at rest are skipped by the narrow phase anyway.
         if ((a->isActive() || b->isActive()) &&
             (bullet::orientedBoundsApart(*a, *b) ||
-             comingOutTogether(a, b, static_cast<const Dispatcher&>(dispatcher).step_))) {
+             static_cast<const Dispatcher&>(dispatcher).comingOutTogether(a, b))) {
             forgetContacts(pair);
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
 
-    const std::int64_t& step_; // the backend's count of steps
+    // Checked first, so that the steps in which no pieces came out read no body records here.
+    bool comingOutTogether(const btCollisionObject* a, const btCollisionObject* b) const {
+        return piecesCameOut_ == step_ && piecesComingOut(a, b, step_);
+    }
+
+    const std::int64_t& step_;          // the backend's count of steps
+    const std::int64_t& piecesCameOut_; // the last step in which debris bodies entered the world
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
@@ -302,7 +308,7 @@ btDefaultCollisionConstructionInfo collisionPools() {
 
 BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
-      dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_)),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_, piecesCameOut_)),
       broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -661,6 +667,7 @@ void BulletPhysics::rebuild(BodyRecord& b) {
         b.rb->setAngularVelocity(bt(body.angularVelocity_));
         b.enteredStep = stepping_ ? step_ : step_ + 1;
         b.group = body.object().transform().parent();
+        if (body.isDebris_) piecesCameOut_ = std::max(piecesCameOut_, b.enteredStep);
     } else {
         b.rb->setCollisionShape(shape);
     }

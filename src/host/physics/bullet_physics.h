@@ -264,7 +264,8 @@ class BulletPhysics final : public PhysicsWorld {
     std::size_t listeningColliders_ = 0; // with a non-zero ColliderRecord::listening
 
     std::int64_t step_ = 0;
-    bool stepping_ = false; // inside fixedStep, where a collider placed now takes part in step_
+    std::int64_t piecesCameOut_ = -1; // the last step in which debris bodies entered the world
+    bool stepping_ = false;           // inside fixedStep, where a collider placed now takes part in step_
     std::uint32_t nextColliderId_ = 1;
     std::uint32_t nextSerial_ = 1;
     std::uint64_t nextDebrisSerial_ = 1;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 #include <string_view>
 
@@ -369,9 +370,14 @@ GlRenderer::GlRenderer() {
     stretchScene_ = at(stretchProgram_, "uScene");
     glGenVertexArrays(1, &stretchVao_); // no attributes: the corners come from the vertex index
 
-    for (MeshKind kind : kMeshKinds) {
-        const MeshData& data = primitiveMesh(kind);
-        Mesh& m = meshes_[std::size_t(kind)];
+    for (std::size_t slot = 0; slot < kMeshSlots; ++slot) {
+        // Cylinders are drawn with shared side vertices (the same picture as the primitive's), and with
+        // fewer sides where they are small on screen.
+        const MeshData data = slot >= kMeshKinds.size()
+                                  ? drawnCylinder(kFewerCylinderSides[slot - kMeshKinds.size()])
+                              : kMeshKinds[slot] == MeshKind::Cylinder ? drawnCylinder(kCylinderSides)
+                                                                       : primitiveMesh(kMeshKinds[slot]);
+        Mesh& m = meshes_[slot];
         m.indexCount = int(data.indices.size());
         m.twoSided = data.twoSided;
         for (const MeshVertex& v : data.vertices) {
@@ -525,6 +531,8 @@ void GlRenderer::draw(const WorldApi& world, int width, int height) {
     if (const CameraShake* shake = CameraShake::shared(world))
         eye += rotation * (shake->offset() * shakeStrength_);
     const Camera::Lens lens = camera->lens();
+    // Pixels of the window's height per unit at a distance of one unit.
+    focalPixels_ = float(height) * 0.5f / std::tan(lens.fieldOfView * std::numbers::pi_v<float> / 360);
     const Matrix4 viewProjection =
         Matrix4::perspective(lens.fieldOfView, float(width) / float(height), lens.near, lens.far) *
         Matrix4::view(eye, rotation);
@@ -614,7 +622,7 @@ void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const f
                               camera.viewPosition() + camera.transform().forward() * (kShadowReach * 0.8f))
                  : Matrix4{};
     const Frustum lightVolume(lightViewProjection.m);
-    collectInstances(world, Frustum(viewProjection), shadowed ? &lightVolume : nullptr);
+    collectInstances(world, Frustum(viewProjection), shadowed ? &lightVolume : nullptr, eye);
     sortInstances(eye);
     stats_.prepareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     uploadInstances();
@@ -633,7 +641,8 @@ void GlRenderer::drawMeshes(const WorldApi& world, const Camera& camera, const f
     drawTranslucent(eye);
 }
 
-void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, const Frustum* light) {
+void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, const Frustum* light,
+                                  Vector3 eye) {
     for (auto& list : instances_)
         list.clear();
     for (auto& list : translucent_)
@@ -658,6 +667,10 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
         // What the view does not show may still cast a shadow into it.
         const bool casts = !translucent && r->castShadows && light && light->holds(position, radius);
         if (!seen && !casts) continue;
+        std::size_t slot = std::size_t(*kind);
+        if (*kind == MeshKind::Cylinder)
+            slot = cylinderSlot(0.5f * std::max(std::abs(scale.x), std::abs(scale.z)) * focalPixels_ /
+                                std::max(distance(position, eye), 1e-3f));
         Instance instance;
         const Matrix4 model = Matrix4::trs(position, tr.rotation(), scale);
         std::memcpy(instance.model, model.m, sizeof instance.model);
@@ -667,11 +680,10 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
         instance.color[3] = color.a;
         instance.passes = !casts ? Passes::ViewOnly : seen ? Passes::ViewAndShadow : Passes::ShadowOnly;
         instance.lights =
-            seen ? lightsReaching({position, tr.rotation(), scale, meshes_[std::size_t(*kind)].halfExtents})
-                 : 0;
+            seen ? lightsReaching({position, tr.rotation(), scale, meshes_[slot].halfExtents}) : 0;
         instance.caster = kNotCaster;
         if (translucent) {
-            translucent_[std::size_t(*kind)].push_back(instance);
+            translucent_[slot].push_back(instance);
             continue;
         }
         if (casts) {
@@ -679,11 +691,22 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
             CasterPose& pose = casterPoses_.emplace_back();
             std::memcpy(pose.model, model.m, sizeof pose.model);
             pose.key = (std::uint64_t(r->handleId().index) << 32) | r->handleId().generation;
-            pose.kind = int(*kind);
+            pose.kind = int(slot);
             pose.radius = radius;
         }
-        instances_[std::size_t(*kind)].push_back(instance);
+        instances_[slot].push_back(instance);
     }
+}
+
+std::size_t GlRenderer::cylinderSlot(float radiusPixels) {
+    // The fewest sides whose outline strays from the circle by at most a quarter of a pixel: a polygon of
+    // n sides lies within r (1 - cos(pi / n)) of its circle.
+    for (std::size_t i = kFewerCylinderSides.size(); i-- > 0;) {
+        const float sides = float(kFewerCylinderSides[i]);
+        if (radiusPixels * (1 - std::cos(std::numbers::pi_v<float> / sides)) <= 0.25f)
+            return kMeshKinds.size() + i;
+    }
+    return std::size_t(MeshKind::Cylinder);
 }
 
 void GlRenderer::collectLights(const WorldApi& world, Vector3 eye) {
@@ -718,8 +741,8 @@ void GlRenderer::collectLights(const WorldApi& world, Vector3 eye) {
 
 void GlRenderer::sortInstances(Vector3 eye) {
     ranges_.fill({});
-    for (MeshKind kind : kMeshKinds) {
-        auto& list = instances_[std::size_t(kind)];
+    for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
+        auto& list = instances_[kind];
         if (list.empty()) continue;
         // Near to far: hidden fragments then fail the depth test before they are shaded.
         std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
@@ -737,7 +760,7 @@ void GlRenderer::sortInstances(Vector3 eye) {
             return std::size_t(
                 std::count_if(list.begin(), list.end(), [p](const Instance& i) { return i.passes == p; }));
         };
-        Ranges& r = ranges_[std::size_t(kind)];
+        Ranges& r = ranges_[kind];
         const std::size_t viewOnly = count(Passes::ViewOnly);
         r.viewCount = viewOnly + count(Passes::ViewAndShadow);
         r.casterStart = viewOnly;
@@ -746,10 +769,10 @@ void GlRenderer::sortInstances(Vector3 eye) {
 }
 
 void GlRenderer::uploadInstances() {
-    for (MeshKind kind : kMeshKinds) {
-        const auto& list = instances_[std::size_t(kind)];
+    for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
+        const auto& list = instances_[kind];
         if (!list.empty())
-            upload(GL_ARRAY_BUFFER, meshes_[std::size_t(kind)].instanceBuffer, list.data(),
+            upload(GL_ARRAY_BUFFER, meshes_[kind].instanceBuffer, list.data(),
                    list.size() * sizeof(Instance));
     }
 }
@@ -820,11 +843,11 @@ void GlRenderer::useLitProgram(std::uint32_t lights) {
 void GlRenderer::drawOpaque() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (MeshKind kind : kMeshKinds) {
-        const auto& list = instances_[std::size_t(kind)];
-        const std::size_t count = ranges_[std::size_t(kind)].viewCount;
+    for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
+        const auto& list = instances_[kind];
+        const std::size_t count = ranges_[kind].viewCount;
         if (count == 0) continue;
-        const Mesh& m = meshes_[std::size_t(kind)];
+        const Mesh& m = meshes_[kind];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);
         else
@@ -853,15 +876,15 @@ void GlRenderer::drawTranslucent(Vector3 eye) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (MeshKind kind : kMeshKinds) {
-        auto& list = translucent_[std::size_t(kind)];
+    for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
+        auto& list = translucent_[kind];
         if (list.empty()) continue;
         std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
             const Vector3 pa{a.model[12], a.model[13], a.model[14]},
                 pb{b.model[12], b.model[13], b.model[14]};
             return (pa - eye).sqrMagnitude() > (pb - eye).sqrMagnitude();
         });
-        const Mesh& m = meshes_[std::size_t(kind)];
+        const Mesh& m = meshes_[kind];
         upload(GL_ARRAY_BUFFER, m.instanceBuffer, list.data(), list.size() * sizeof(Instance));
         // Far to near across the kind's panes in one draw, so with every light that reaches any of them.
         std::uint32_t lights = 0;
@@ -1054,10 +1077,10 @@ void GlRenderer::copyLayer(int x0, int y0, int x1, int y1) {
 }
 
 void GlRenderer::drawCasters(Casters which) {
-    for (MeshKind kind : kMeshKinds) {
-        const Ranges& r = ranges_[std::size_t(kind)];
+    for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
+        const Ranges& r = ranges_[kind];
         if (r.casterCount == 0) continue;
-        const Mesh& m = meshes_[std::size_t(kind)];
+        const Mesh& m = meshes_[kind];
         if (m.twoSided)
             glDisable(GL_CULL_FACE);
         else
@@ -1066,7 +1089,7 @@ void GlRenderer::drawCasters(Casters which) {
         // The casters start part way into the instance buffer: the model's columns are read from there
         // for each draw.
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
-        const auto& list = instances_[std::size_t(kind)];
+        const auto& list = instances_[kind];
         const auto drawn = [&](const Instance& i) {
             return which == Casters::All || (moving_[i.caster] != 0) == (which == Casters::Movers);
         };

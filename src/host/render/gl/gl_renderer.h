@@ -141,7 +141,7 @@ class GlRenderer {
     // lists sorted, into their instance buffers, then the draws.
     void drawMeshes(const WorldApi& world, const Camera& camera, const float* viewProjection, Vector3 eye);
     /// Only what lies in the view, and the shadow casters in the light's volume (when `light` is given).
-    void collectInstances(const WorldApi& world, const Frustum& view, const Frustum* light);
+    void collectInstances(const WorldApi& world, const Frustum& view, const Frustum* light, Vector3 eye);
     void collectLights(const WorldApi& world, Vector3 eye);
     void sortInstances(Vector3 eye);
     void uploadInstances();
@@ -161,12 +161,20 @@ class GlRenderer {
     void drawTrails(const float* viewProjection, Vector3 eye);
     void drawParticles(const float* viewProjection, Vector3 eye, Vector3 right, Vector3 up, Vector3 forward);
 
-    std::array<Mesh, kMeshKinds.size()> meshes_{};
-    std::array<std::vector<Instance>, kMeshKinds.size()> instances_;
+    /// What meshes are drawn with, a slot each: the primitives in kind order, then the cylinder with fewer
+    /// sides than its own kCylinderSides, most first, for cylinders small on screen.
+    static constexpr int kCylinderSides = 24;
+    static constexpr std::array<int, 3> kFewerCylinderSides = {16, 12, 8};
+    static constexpr std::size_t kMeshSlots = kMeshKinds.size() + kFewerCylinderSides.size();
+    /// The slot for a cylinder whose radius is that many pixels on screen.
+    [[nodiscard]] static std::size_t cylinderSlot(float radiusPixels);
+    float focalPixels_ = 1; // pixels of the window's height per unit at one unit's distance, this frame
+    std::array<Mesh, kMeshSlots> meshes_{};
+    std::array<std::vector<Instance>, kMeshSlots> instances_;
     /// Instances whose colour is see-through (alpha below 1): drawn after the opaque ones, blended, far to
     /// near, casting no shadow (glass).
-    std::array<std::vector<Instance>, kMeshKinds.size()> translucent_;
-    std::array<Ranges, kMeshKinds.size()> ranges_{};
+    std::array<std::vector<Instance>, kMeshSlots> translucent_;
+    std::array<Ranges, kMeshSlots> ranges_{};
     static constexpr float kShadowReach = 16; // metres from the shadowed area's centre to its edges
     /// The light's view and projection for the shadow map around a centre.
     [[nodiscard]] Matrix4 shadowView(Vector3 toLight, Vector3 centre) const;
