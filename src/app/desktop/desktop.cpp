@@ -147,6 +147,10 @@ class Desktop {
     Uint64 last_ = 0;
     int frame_ = 0;
     bool drewLast_ = false; // the previous frame was drawn, so dt is the time of a drawn frame
+    // Mesa's no-op driver (GALLIUM_NOOP=1), which draws nothing and so measures the frame's processor
+    // time without the rasteriser, fails inside the widget backend's buffer upload: widgets are built
+    // there but not handed to GL.
+    bool noOpDriver_ = false;
     int exitCode_ = 0;
     FrameTimes frameTimes_;
     host::QualityGovernor quality_;
@@ -332,9 +336,12 @@ int Desktop::buildHost() {
     (void)audio_->open(host.platform().log,
                        [&host](std::string_view name) { return host.audio().clipFile(name); });
     host.platform().app.onQuit([this] { quit_ = true; });
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     host.platform().log.write(std::string("video: ") + std::string(driver_) + ", OpenGL " +
-                              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " + renderer);
+    noOpDriver_ = renderer == "NOOP";
+    if (noOpDriver_)
+        host.platform().log.write("video: the no-op driver draws nothing; widgets are not drawn");
     front_ = std::make_unique<FrontEnd>(host, window_.get(), recorder_);
 
     if (!options_.record.empty()) {
@@ -433,7 +440,7 @@ bool Desktop::draw(Uint64 started, Uint64 ran, bool lastFrame) {
     bench_.addDrawnFrame(ran - started, drew - ran, SDL_GetPerformanceCounter() - painting, renderer);
     if (overlay_) drawOverlay(*ImGui::GetForegroundDrawList(), k);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!noOpDriver_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (lastFrame && !options_.screenshot.empty()) {
         const std::vector<unsigned char> pixels = host::GlRenderer::readPixels(width, height);
         if (!stbi_write_png(options_.screenshot.c_str(), width, height, 3, pixels.data(), width * 3)) {

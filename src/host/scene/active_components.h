@@ -24,13 +24,13 @@ class ActiveComponents {
 
     /// Every active component of the class, in the order they became active.
     [[nodiscard]] std::span<Component* const> all();
+    /// The same, in scene order (parents before children, siblings in order).
+    [[nodiscard]] std::span<Component* const> inSceneOrder();
     /// Those of all() that pass `test`, in the same order, for a system that would skip most of the list:
     /// it then visits only what it would not have skipped. Components the list gains are tested once, as
     /// they come; those it loses leave. What the test reads must be reported with
     /// WorldApi::retestActive when it changes on an active component, or the answer kept is stale.
     [[nodiscard]] std::span<Component* const> where(Test test);
-    /// The same, in scene order (parents before children, siblings in order).
-    [[nodiscard]] std::span<Component* const> inSceneOrder();
     [[nodiscard]] const ClassInfo& type() const { return *type_; }
 
   private:

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,11 @@ constexpr int kWidth = 320, kHeight = 180;
 class ShadowMap : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef SANDBOX_MESA_DRIVER
+        // Never unloaded: the leak check runs after SDL has let the driver go, and needs its name.
+        static void* const driver = dlopen(SANDBOX_MESA_DRIVER, RTLD_NOW | RTLD_NODELETE);
+        (void)driver;
+#endif
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
