@@ -7,12 +7,7 @@ namespace host::bullet {
 
 namespace {
 
-struct OrientedBox {
-    btMatrix3x3 axes; // columns: the box's axes in world space
-    btVector3 centre; // in world space
-    btVector3 half;
-    btScalar breaking; // how far from the shape Bullet keeps a contact point
-};
+using Box = OrientedBounds::Box;
 
 bool judged(const btCollisionShape& shape) {
     return shape.isConvex() || shape.isCompound();
@@ -31,42 +26,57 @@ void localBounds(const btCollisionShape& shape, btVector3& lo, btVector3& hi) {
     }
 }
 
-OrientedBox boxOf(const btCollisionObject& o) {
+Box boxOf(const btCollisionObject& o) {
+    Box box{};
+    const btCollisionShape& shape = *o.getCollisionShape();
+    if (!judged(shape)) {
+        box.breaking = -1;
+        return box;
+    }
     btVector3 lo, hi;
-    localBounds(*o.getCollisionShape(), lo, hi);
+    localBounds(shape, lo, hi);
     const btVector3 centre = (lo + hi) * btScalar(0.5), half = (hi - lo) * btScalar(0.5);
     const btTransform& pose = o.getWorldTransform();
+    const btVector3 at = pose * centre;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k)
+            box.axes[i][k] = pose.getBasis()[k][i];
+        box.centre[i] = at[i];
+        box.half[i] = half[i];
+    }
     // btCollisionShape::getContactBreakingThreshold: the default threshold times the shape's reach about
     // its origin, worked out here from the bounds at hand.
-    return {pose.getBasis(), pose * centre, half,
-            gContactBreakingThreshold * (centre.length() + half.length())};
+    box.breaking = gContactBreakingThreshold * (centre.length() + half.length());
+    return box;
 }
 
-} // namespace
+btScalar dot(const btScalar (&x)[3], const btScalar (&y)[3]) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+}
 
-bool orientedBoundsApart(const btCollisionObject& a, const btCollisionObject& b) {
-    if (!judged(*a.getCollisionShape()) || !judged(*b.getCollisionShape())) return false;
-    OrientedBox A = boxOf(a), B = boxOf(b);
+bool apart(const Box& A, const Box& B) {
+    if (A.breaking < 0 || B.breaking < 0) return false;
     // A kept point goes once its two ends are farther apart than the threshold along the normal or across
     // it, so up to 1.42 times the threshold apart; twice the larger threshold of the two is beyond that.
     const btScalar grow = std::max(A.breaking, B.breaking);
-    A.half += btVector3(grow, grow, grow);
-    B.half += btVector3(grow, grow, grow);
+    const btScalar ea[3] = {A.half[0] + grow, A.half[1] + grow, A.half[2] + grow};
+    const btScalar eb[3] = {B.half[0] + grow, B.half[1] + grow, B.half[2] + grow};
 
     // The separating axis test of two boxes: the three face normals of each, then the nine cross products
     // of an edge of one with an edge of the other. r holds B's axes in A's frame, t the offset of the
     // centres in A's frame.
-    const btMatrix3x3 r = A.axes.transposeTimes(B.axes);
-    const btVector3 t = (B.centre - A.centre) * A.axes;
+    const btScalar d[3] = {B.centre[0] - A.centre[0], B.centre[1] - A.centre[1], B.centre[2] - A.centre[2]};
+    btScalar r[3][3], absR[3][3], t[3];
     // A little on every |r| keeps two nearly parallel edges, whose cross product is almost zero, from
     // showing a separation through rounding.
     constexpr btScalar kParallel = btScalar(1e-5);
-    btMatrix3x3 absR;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+        t[i] = dot(d, A.axes[i]);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = dot(A.axes[i], B.axes[j]);
             absR[i][j] = std::abs(r[i][j]) + kParallel;
-    const btVector3& ea = A.half;
-    const btVector3& eb = B.half;
+        }
+    }
     for (int i = 0; i < 3; ++i) // A's faces
         if (std::abs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2])
             return true;
@@ -86,6 +96,35 @@ bool orientedBoundsApart(const btCollisionObject& a, const btCollisionObject& b)
         }
     }
     return false;
+}
+
+} // namespace
+
+bool orientedBoundsApart(const btCollisionObject& a, const btCollisionObject& b) {
+    return apart(boxOf(a), boxOf(b));
+}
+
+bool OrientedBounds::apart(const btCollisionObject& a, const btCollisionObject& b) {
+    const Box A = boxOf(a); // a copy: b's may grow the table
+    return bullet::apart(A, boxOf(b));
+}
+
+const OrientedBounds::Box& OrientedBounds::boxOf(const btCollisionObject& o) {
+    const int slot = o.getWorldArrayIndex();
+    if (slot < 0) { // not in a world: nothing to keep it by
+        static thread_local Box loose;
+        loose = bullet::boxOf(o);
+        return loose;
+    }
+    if (std::size_t(slot) >= entries_.size()) entries_.resize(std::size_t(slot) + 1);
+    Entry& e = entries_[std::size_t(slot)];
+    // The owner is checked too: an object that takes another's place within a pass must not take its box.
+    if (e.pass != pass_ || e.owner != &o) {
+        e.owner = &o;
+        e.pass = pass_;
+        e.box = bullet::boxOf(o);
+    }
+    return e.box;
 }
 
 } // namespace host::bullet

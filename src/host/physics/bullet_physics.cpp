@@ -111,6 +111,11 @@ class Dispatcher final : public btCollisionDispatcher {
             return a->checkCollideWith(b) && b->checkCollideWith(a);
         return btCollisionDispatcher::needsCollision(a, b);
     }
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        bounds_.beginPass(); // the poses of the last pass are gone
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
 
   private:
     // The points a pair kept from earlier steps, which the narrow phase would have let go.
@@ -134,9 +139,9 @@ class Dispatcher final : public btCollisionDispatcher {
             return;
         }
         // Pairs at rest are skipped by the narrow phase anyway.
+        auto& self = static_cast<Dispatcher&>(dispatcher);
         if ((a->isActive() || b->isActive()) &&
-            (bullet::orientedBoundsApart(*a, *b) ||
-             static_cast<const Dispatcher&>(dispatcher).comingOutTogether(a, b))) {
+            (self.bounds_.apart(*a, *b) || self.comingOutTogether(a, b))) {
             forgetContacts(pair);
             return;
         }
@@ -150,6 +155,7 @@ class Dispatcher final : public btCollisionDispatcher {
 
     const std::int64_t& step_;          // the backend's count of steps
     const std::int64_t& piecesCameOut_; // the last step in which debris bodies entered the world
+    bullet::OrientedBounds bounds_;
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
