@@ -124,7 +124,7 @@ def _cross(a, b):
 
 # How far a wedge is drawn in from each of its faces: its hull collider's margin lies outside its points,
 # and two wedges that share a face (or a wedge and the box beside it) must not start inside each other.
-_WEDGE_INSET = 0.012
+_WEDGE_INSET = 0.009
 
 
 def _wedge(right, leg1, leg2, thickness):
@@ -161,11 +161,23 @@ def _cells(part, rng, counts):
                 yield [(a[i] + b[i]) / 2 for i in range(3)], [b[i] - a[i] for i in range(3)]
 
 
-def _boxes_along(part, rng, axis, n):
-    """Cut along one axis only: legs, rods, rails."""
-    counts = [1, 1, 1]
-    counts[axis] = n
-    return list(_cells(part, rng, counts))
+def _boxes_along(part, rng, axis, n, holes=()):
+    """Cut along one axis only: legs, rods, rails. Where other parts run through it along that axis (a bar
+    through its rails), it breaks there, and each stretch between them into its share of the n pieces."""
+    lo, hi = _span(part, axis)
+    spans = [(lo, hi)]
+    for h_axis, h0, h1, _ in holes:
+        if h_axis == axis:
+            spans = [piece for a, b in spans for piece in _without(a, b, h0, h1)]
+    out = []
+    for a, b in spans:
+        k = max(1, round(n * (b - a) / (hi - lo))) if len(spans) > 1 else n
+        edges = _edges(a, b - a, k, rng)
+        for i in range(k):
+            c, s = list(part.center), list(part.size)
+            c[axis], s[axis] = (edges[i] + edges[i + 1]) / 2, edges[i + 1] - edges[i]
+            out.append((c, s))
+    return out
 
 
 def _cut(part, kind, rng, holes=()):
@@ -178,12 +190,12 @@ def _cut(part, kind, rng, holes=()):
     if kind == "legs":
         n = g[1] if g[1] > 1 else (2 if sy > 0.6 else 1)
         mesh = "cylinder" if part.mesh == "cylinder" else "box"
-        return [(mesh, c, None, s) for c, s in _boxes_along(part, rng, 1, n)]
+        return [(mesh, c, None, s) for c, s in _boxes_along(part, rng, 1, n, holes)]
     if kind == "rods":
         if part.mesh == "cylinder":  # a round bar breaks into shorter bars
-            return [("cylinder", c, None, s) for c, s in _boxes_along(part, rng, 1, max(g[1], 2))]
+            return [("cylinder", c, None, s) for c, s in _boxes_along(part, rng, 1, max(g[1], 2), holes)]
         axis = 0 if sx >= sz else 2
-        return [("box", c, None, s) for c, s in _boxes_along(part, rng, axis, max(g[axis], 2))]
+        return [("box", c, None, s) for c, s in _boxes_along(part, rng, axis, max(g[axis], 2), holes)]
     if kind == "planks":
         # Boards along the longer side, of uneven widths, each broken once or twice along its length.
         along = 0 if sx >= sz else 2
@@ -252,7 +264,7 @@ def _cut(part, kind, rng, holes=()):
         layers = [(ys[i], ys[i + 1]) for i in range(len(ys) - 1)]
         for axis, h0, h1, _ in holes:
             if axis == 1:  # the layers stop where another part runs through this one
-                layers = [piece for a, b in layers for piece in _without(a, b, h0, h1)]
+                layers = [piece for a, b in layers for piece in _without(a, b, h0, h1, _THIN_LAYER)]
         out = []
         turn = rng.uniform(0, 2 * math.pi)
         for y0, y1 in layers:
@@ -287,8 +299,10 @@ def _cut(part, kind, rng, holes=()):
 
 # Parts that overlap by no more than this do not cross: their pieces are made this much smaller anyway.
 _GRAZE = 0.02
-# Carved ends thinner than this are left out rather than flying off as slivers.
+# Carved ends thinner than this are left out rather than flying off as slivers; a round part's layer is
+# cut into broad wedges, which a thin layer would make into plates.
 _SLIVER = 0.05
+_THIN_LAYER = 0.2
 
 
 def _span(part, i):
@@ -324,10 +338,11 @@ def _holes(parts):
     return holes
 
 
-def _without(lo, hi, h0, h1):
-    """The span lo..hi less h0..h1, without slivers."""
+def _without(lo, hi, h0, h1, sliver=None):
+    """The span lo..hi less h0..h1, without ends thinner than `sliver` (_SLIVER)."""
+    sliver = _SLIVER if sliver is None else sliver
     kept = [(lo, min(hi, h0)), (max(lo, h1), hi)] if h0 < hi and h1 > lo else [(lo, hi)]
-    return [(a, b) for a, b in kept if b - a >= _SLIVER or (b - a > 0 and (a, b) == (lo, hi))]
+    return [(a, b) for a, b in kept if b - a >= sliver or (b - a > 0 and (a, b) == (lo, hi))]
 
 
 def _carve(pieces, holes):
