@@ -3,6 +3,7 @@
 // Private to src/host/physics: the broad phase of the Bullet backend.
 
 #include "host/physics/bullet_physics.h"
+#include "host/physics/pair_cache.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -74,7 +75,7 @@ class Broadphase final : public btBroadphaseInterface {
     // Bullet's stages are 0 to STAGECOUNT; this one marks a proxy of the unheard tree.
     static constexpr int kUnheardStage = -1;
 
-    btHashedOverlappingPairCache pairs_;
+    PairCache pairs_;
     btDbvtBroadphase others_;
     btDbvt unheard_;
     unsigned turns_ = 0; // which child a leaf goes down where both are as near (see insertUnheard)
