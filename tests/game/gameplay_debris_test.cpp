@@ -140,6 +140,19 @@ const Solid* partOf(const Structure& s, const Solid& piece) {
     return best;
 }
 
+double sharedVolume(const Solid& a, const Solid& b) {
+    const Box ba = a.bounds(), bb = b.bounds();
+    const double x = std::min(ba.hi.x, bb.hi.x) - std::max(ba.lo.x, bb.lo.x);
+    const double y = std::min(ba.hi.y, bb.hi.y) - std::max(ba.lo.y, bb.lo.y);
+    const double z = std::min(ba.hi.z, bb.hi.z) - std::max(ba.lo.z, bb.lo.z);
+    if (x <= 0 || y <= 0 || z <= 0) return 0;
+    const auto fill = [](const Solid& s, const Box& box) {
+        const Vector3 d = box.hi - box.lo;
+        return s.volume() / (double(d.x) * d.y * d.z);
+    };
+    return x * y * z * std::min(fill(a, ba), fill(b, bb));
+}
+
 TEST(GameplayDebris, EveryStructuresPiecesLieInsideItsIntactShapeAndFillMostOfIt) {
     for (const std::string& e : kEnvironments) {
         const auto all = structures(e);
@@ -165,10 +178,17 @@ TEST(GameplayDebris, EveryStructuresPiecesLieInsideItsIntactShapeAndFillMostOfIt
                     EXPECT_NEAR(piece.color[k], part->color[k], 0.1 * part->color[k] + 0.005) << piece.name;
                 EXPECT_EQ(piece.color.size(), part->color.size()) << piece.name;
             }
-            for (const Solid& part : s.intact) {
-                const bool broken = std::any_of(s.pieces.begin(), s.pieces.end(),
-                                                [&](const Solid& p) { return partOf(s, p) == &part; });
-                if (broken) intact += part.volume();
+            std::vector<const Solid*> broken;
+            for (const Solid& part : s.intact)
+                if (std::any_of(s.pieces.begin(), s.pieces.end(),
+                                [&](const Solid& p) { return partOf(s, p) == &part; }))
+                    broken.push_back(&part);
+            for (std::size_t i = 0; i < broken.size(); ++i) {
+                intact += broken[i]->volume();
+                // Where two parts run through each other (a bar through its rail), the space they share is
+                // counted once: about the boxes' overlap, as full as the emptier of the two fills its box.
+                for (std::size_t j = 0; j < i; ++j)
+                    intact -= sharedVolume(*broken[i], *broken[j]);
             }
             double pieces = 0;
             for (const Solid& piece : s.pieces)

@@ -122,18 +122,25 @@ def _cross(a, b):
     return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
 
 
-def _wedge(right, leg1, leg2, thickness, gap):
+# How far a wedge is drawn in from each of its faces: its hull collider's margin lies outside its points,
+# and two wedges that share a face (or a wedge and the box beside it) must not start inside each other.
+_WEDGE_INSET = 0.009
+
+
+def _wedge(right, leg1, leg2, thickness):
     """A wedge on the right triangle (right, leg1, leg2) of the plane it lies in, `thickness` through it:
-    (centre, rotation, scale). It is drawn back toward its right angle by `gap`, so that two wedges that
-    share a hypotenuse do not start inside each other."""
+    (centre, rotation, scale), drawn in by _WEDGE_INSET from all its faces: the triangle inset is a smaller
+    copy of it with its right angle moved in along both legs."""
     u, v = _sub(leg1, right), _sub(leg2, right)
     lu, lv = _length(u), _length(v)
     x = [c / lu for c in u]
     y = [c / lv for c in v]
     z = _cross(x, y)
-    centre = [right[i] + u[i] / 2 + v[i] / 2 for i in range(3)]
-    centre = [centre[i] + (right[i] - centre[i]) * gap for i in range(3)]
-    return centre, _euler(x, y, z), [lu * (1 - gap), lv * (1 - gap), thickness]
+    d = _WEDGE_INSET
+    k = max(0.5, 1 - d * (math.sqrt(1 / lu ** 2 + 1 / lv ** 2) + 1 / lu + 1 / lv))
+    corner = [right[i] + d * (x[i] + y[i]) for i in range(3)]
+    centre = [corner[i] + k * (u[i] + v[i]) / 2 for i in range(3)]
+    return centre, _euler(x, y, z), [lu * k, lv * k, max(thickness - 2 * d, thickness * 0.9)]
 
 
 # The rotations that leave a box's extents where they are: a chunk's cut corners show in four ways.
@@ -154,15 +161,28 @@ def _cells(part, rng, counts):
                 yield [(a[i] + b[i]) / 2 for i in range(3)], [b[i] - a[i] for i in range(3)]
 
 
-def _boxes_along(part, rng, axis, n):
-    """Cut along one axis only: legs, rods, rails."""
-    counts = [1, 1, 1]
-    counts[axis] = n
-    return list(_cells(part, rng, counts))
+def _boxes_along(part, rng, axis, n, holes=()):
+    """Cut along one axis only: legs, rods, rails. Where other parts run through it along that axis (a bar
+    through its rails), it breaks there, and each stretch between them into its share of the n pieces."""
+    lo, hi = _span(part, axis)
+    spans = [(lo, hi)]
+    for h_axis, h0, h1, _ in holes:
+        if h_axis == axis:
+            spans = [piece for a, b in spans for piece in _without(a, b, h0, h1)]
+    out = []
+    for a, b in spans:
+        k = max(1, round(n * (b - a) / (hi - lo))) if len(spans) > 1 else n
+        edges = _edges(a, b - a, k, rng)
+        for i in range(k):
+            c, s = list(part.center), list(part.size)
+            c[axis], s[axis] = (edges[i] + edges[i + 1]) / 2, edges[i + 1] - edges[i]
+            out.append((c, s))
+    return out
 
 
-def _cut(part, kind, rng):
-    """The pieces of one part: a list of (mesh, centre, rotation or None, scale)."""
+def _cut(part, kind, rng, holes=()):
+    """The pieces of one part: a list of (mesh, centre, rotation or None, scale). holes: where other parts
+    run through this one (see _holes); a round part's layers leave them out, the rest is carved by _carve."""
     g = list(part.grid)
     sx, sy, sz = part.size
     if kind == "chunks":
@@ -170,12 +190,12 @@ def _cut(part, kind, rng):
     if kind == "legs":
         n = g[1] if g[1] > 1 else (2 if sy > 0.6 else 1)
         mesh = "cylinder" if part.mesh == "cylinder" else "box"
-        return [(mesh, c, None, s) for c, s in _boxes_along(part, rng, 1, n)]
+        return [(mesh, c, None, s) for c, s in _boxes_along(part, rng, 1, n, holes)]
     if kind == "rods":
         if part.mesh == "cylinder":  # a round bar breaks into shorter bars
-            return [("cylinder", c, None, s) for c, s in _boxes_along(part, rng, 1, max(g[1], 2))]
+            return [("cylinder", c, None, s) for c, s in _boxes_along(part, rng, 1, max(g[1], 2), holes)]
         axis = 0 if sx >= sz else 2
-        return [("box", c, None, s) for c, s in _boxes_along(part, rng, axis, max(g[axis], 2))]
+        return [("box", c, None, s) for c, s in _boxes_along(part, rng, axis, max(g[axis], 2), holes)]
     if kind == "planks":
         # Boards along the longer side, of uneven widths, each broken once or twice along its length.
         along = 0 if sx >= sz else 2
@@ -229,7 +249,7 @@ def _cut(part, kind, rng):
             else:
                 halves = [(corner(1, -1), corner(1, 1), corner(-1, -1)), (corner(-1, 1), corner(-1, -1), corner(1, 1))]
             for right, leg1, leg2 in halves:
-                centre, rotation, scale = _wedge(right, leg1, leg2, s[thin], 0.03)
+                centre, rotation, scale = _wedge(right, leg1, leg2, s[thin])
                 out.append(("wedge", centre, rotation, scale))
         return out
     if kind == "sectors":
@@ -241,10 +261,13 @@ def _cut(part, kind, rng):
         sphere = part.mesh == "sphere"
         # A sphere's layers are even and one more than asked for: the two at its poles are left out.
         ys = _edges(lo, sy, g[1] + 2, rng, 0) if sphere else _edges(lo, sy, max(g[1], 1), rng, 0.2)
+        layers = [(ys[i], ys[i + 1]) for i in range(len(ys) - 1)]
+        for axis, h0, h1, _ in holes:
+            if axis == 1:  # the layers stop where another part runs through this one
+                layers = [piece for a, b in layers for piece in _without(a, b, h0, h1, _THIN_LAYER)]
         out = []
         turn = rng.uniform(0, 2 * math.pi)
-        for iy in range(len(ys) - 1):
-            y0, y1 = ys[iy], ys[iy + 1]
+        for y0, y1 in layers:
             k = 1.0
             if sphere:  # the layer's ring is where the sphere is narrowest across the layer
                 h = max(abs(y0 - part.center[1]), abs(y1 - part.center[1])) / (sy / 2)
@@ -260,10 +283,87 @@ def _cut(part, kind, rng):
                 at = lambda a, f=1.0: [centre[0] + k * rx * f * math.cos(a), mid, centre[2] + k * rz * f * math.sin(a)]
                 chord = at(am, math.cos(math.pi / n))
                 for rim in (at(a0), at(a1)):
-                    c, rotation, scale = _wedge(chord, centre, rim, y1 - y0, 0.03)
+                    c, rotation, scale = _wedge(chord, centre, rim, y1 - y0)
                     out.append(("wedge", c, rotation, scale))
         return out
     return [("box", c, None, s) for c, s in _cells(part, rng, g)]
+
+
+# ---- where parts cross ---------------------------------------------------------------------------------
+#
+# A model's parts may run through one another (a bar through its rail, a core through its rings): drawn
+# whole, that does not show, but pieces cut from both would start inside each other and be shoved apart
+# with a jolt. Of each two parts that cross, one gives way: its pieces are carved back from the other's box
+# along one axis, the one where that costs the least of it (a bar loses the stretch inside its rail, not the
+# rail a notch). A part wholly inside another leaves no pieces.
+
+# Parts that overlap by no more than this do not cross: their pieces are made this much smaller anyway.
+_GRAZE = 0.02
+# Carved ends thinner than this are left out rather than flying off as slivers; a round part's layer is
+# cut into broad wedges, which a thin layer would make into plates.
+_SLIVER = 0.05
+_THIN_LAYER = 0.2
+
+
+def _span(part, i):
+    return part.center[i] - part.size[i] / 2, part.center[i] + part.size[i] / 2
+
+
+def _holes(parts):
+    """For each part, the boxes of the parts it gives way to: a list of (axis, lo, hi, (box lo, box hi))."""
+    holes = [[] for _ in parts]
+    for a in range(len(parts)):
+        for b in range(a + 1, len(parts)):
+            spans = [(_span(parts[a], i), _span(parts[b], i)) for i in range(3)]
+            shared = [(max(sa[0], sb[0]), min(sa[1], sb[1])) for sa, sb in spans]
+            if any(hi - lo <= _GRAZE for lo, hi in shared):
+                continue  # the gap left between pieces already parts them
+            choices = []
+            for loser, winner in ((a, b), (b, a)):
+                for i in range(3):
+                    mine = spans[i][0] if loser == a else spans[i][1]
+                    if mine[0] >= shared[i][0] - 1e-6 and mine[1] <= shared[i][1] + 1e-6:
+                        continue  # wholly inside the other along this axis: carving here takes all of it
+                    cost = shared[i][1] - shared[i][0]
+                    for j in range(3):
+                        if j != i:
+                            cost *= parts[loser].size[j]
+                    choices.append((cost, loser, winner, i))
+            box = ([lo for lo, _ in shared], [hi for _, hi in shared])
+            if not choices:  # the two are the same box: the later gives way
+                holes[b].append((None, 0, 0, box))
+                continue
+            _, loser, winner, axis = min(choices)
+            holes[loser].append((axis, shared[axis][0], shared[axis][1], box))
+    return holes
+
+
+def _without(lo, hi, h0, h1, sliver=None):
+    """The span lo..hi less h0..h1, without ends thinner than `sliver` (_SLIVER)."""
+    sliver = _SLIVER if sliver is None else sliver
+    kept = [(lo, min(hi, h0)), (max(lo, h1), hi)] if h0 < hi and h1 > lo else [(lo, hi)]
+    return [(a, b) for a, b in kept if b - a >= sliver or (b - a > 0 and (a, b) == (lo, hi))]
+
+
+def _carve(pieces, holes):
+    """The pieces less the holes: an upright piece (its box along the axes) that reaches into a hole is cut
+    back, or in two, along the hole's axis; a turned one that reaches into one is left out."""
+    for axis, h0, h1, (blo, bhi) in holes:
+        kept = []
+        for mesh, c, rotation, s in pieces:
+            lo = [c[i] - s[i] / 2 for i in range(3)]
+            hi = [c[i] + s[i] / 2 for i in range(3)]
+            if any(hi[i] <= blo[i] + 1e-6 or lo[i] >= bhi[i] - 1e-6 for i in range(3)):
+                kept.append((mesh, c, rotation, s))
+                continue
+            if axis is None or (rotation is not None and rotation not in _FLIPS):
+                continue
+            for a, b in _without(lo[axis], hi[axis], h0, h1):
+                c2, s2 = list(c), list(s)
+                c2[axis], s2[axis] = (a + b) / 2, b - a
+                kept.append((mesh, c2, rotation, s2))
+        pieces = kept
+    return pieces
 
 
 # The volume of each piece mesh at a scale of 1 (the cylinder is two units tall).
@@ -288,9 +388,10 @@ def _collider(mesh, size):
 
 def _pieces(parts, center, rng, burst, lift, density, spin, gap, glass=False):
     pieces = []
+    holes = _holes(parts)
     for index, part in enumerate(parts):
         kind = _cut_of(part, glass and index == 0)
-        for mesh, c, rotation, size in _cut(part, kind, rng):
+        for mesh, c, rotation, size in _carve(_cut(part, kind, rng, holes[index]), holes[index]):
             if mesh in ("box", "chunk", "cylinder"):
                 # A small gap between neighbours, so that no two pieces start inside each other.
                 size = [max(s - gap, s * 0.97) for s in size]
