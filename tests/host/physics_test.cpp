@@ -91,6 +91,17 @@ class PhysicsContactAction : public Component {
 };
 HOST_COMPONENT(PhysicsContactAction)
 
+/// Runs a test's action in every physics step, before the simulation steps.
+class PhysicsStepHook : public Component {
+  public:
+    std::function<void()> action;
+    void onPhysicsStep() override {
+        if (action) action();
+    }
+    static void describe(ClassBuilder&) {}
+};
+HOST_COMPONENT(PhysicsStepHook)
+
 /// Keeps its body restless: a push one way, then the other, every physics step.
 class PhysicsRestless : public Component {
   public:
@@ -932,6 +943,41 @@ TEST_F(PhysicsTest, SettledDebrisRestsBesideARestlessBodyAndMovesAgainWhenDistur
     world_.destroy(stack[0]->object());
     run(0.5);
     EXPECT_LT(stack[1]->transform().position().y, before - 0.5f);
+}
+
+TEST_F(PhysicsTest, DebrisShakenInPlaceComesToRestAndDebrisGoingSomewhereDoesNot) {
+    // Each step while it is awake, a piece in the air (without gravity) is set moving at 1 m/s: to and fro,
+    // as the solver shakes a piece caught between parked debris with too little room, or straight on.
+    struct Case {
+        const char* name;
+        bool toAndFro;
+        bool rests;
+    };
+    const Case cases[] = {{"shaken in place", true, true}, {"sliding on", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& piece = object("Piece", {0, 1, 0});
+        box(piece, {0.3f, 0.3f, 0.3f});
+        RigidBody& b = body(piece, false);
+        b.setIsDebris(true);
+        auto& shake = piece.addComponent<PhysicsStepHook>();
+        float sign = 1;
+        shake.action = [&] {
+            if (b.isSleeping()) return;
+            sign = c.toAndFro ? -sign : 1;
+            b.setVelocity({sign, 0, 0});
+        };
+        run(2);
+        EXPECT_EQ(b.isSleeping(), c.rests);
+        const float x = piece.transform().position().x;
+        run(1);
+        if (c.rests) {
+            EXPECT_NEAR(piece.transform().position().x, x, 1e-5f) << "it stays where it came to rest";
+        } else {
+            EXPECT_GT(piece.transform().position().x, x + 0.5f) << "it goes on";
+        }
+        clear({&piece});
+    }
 }
 
 TEST_F(PhysicsTest, PiecesOfOneBreakMeetFromTheStepAfterTheyComeOut) {

@@ -57,6 +57,10 @@ int maskFor(int group) {
 constexpr btScalar kRestLinear = 0.5f, kRestAngular = 2.0f;
 constexpr btScalar kSettleSeconds = 0.5f;
 constexpr btScalar kThawSpeed = 1.5f;
+// Debris that stays this near where it was, turned this little, for this long, is at rest however fast the
+// solver shakes it: a piece caught between parked debris with too little room trembles in place for good.
+constexpr btScalar kTrembleDrift = 0.1f, kTrembleTurn = 0.5f;
+constexpr double kTrembleSeconds = 1.0;
 // Whether a pair with a trigger on one side is nobody's business. Such a pair has no collision response,
 // so it matters only to a listener: where neither side hears triggers (the listening bits are in each
 // collision object's third user index), Bullet keeps neither a pair nor a manifold for it, as solid pairs
@@ -910,7 +914,7 @@ void BulletPhysics::syncScene(bool stepping) {
                 rider->own->setActivationState(ISLAND_SLEEPING);
         }
         if (stepping && b.mobility == Mobility::Dynamic) {
-            if (active && b.debris && b.rb->getDeactivationTime() > kSettleSeconds) {
+            if (active && b.debris && (b.rb->getDeactivationTime() > kSettleSeconds || trembling(b))) {
                 park(b);
             } else if (active) {
                 b.preLinear = b.rb->getLinearVelocity();
@@ -919,6 +923,7 @@ void BulletPhysics::syncScene(bool stepping) {
                 b.sleepingSince = -1;
             } else if (b.sleepingSince < 0) {
                 b.sleepingSince = step_;
+                b.anchorStep = -1;
                 // A body that has fallen asleep is at rest. Bullet puts a whole island to sleep at once and
                 // leaves each body the slow speed it last had, which it would report while it lies still and
                 // take up again when it wakes.
@@ -961,6 +966,7 @@ void BulletPhysics::syncTransforms() {
 
 void BulletPhysics::fixedStep(double seconds) {
     ++step_;
+    stepSeconds_ = seconds;
     if (world_.time().frameCount() != budgetFrame_) {
         budgetFrame_ = world_.time().frameCount();
         enforceDebrisBudget();
@@ -999,6 +1005,18 @@ PhysicsStats BulletPhysics::stats() const {
     return s;
 }
 
+bool BulletPhysics::trembling(BodyRecord& b) const {
+    const btTransform& pose = b.rb->getWorldTransform();
+    const bool moved = (pose.getOrigin() - b.anchor.getOrigin()).length2() > kTrembleDrift * kTrembleDrift ||
+                       pose.getRotation().angleShortestPath(b.anchor.getRotation()) > kTrembleTurn;
+    if (b.anchorStep < 0 || moved) {
+        b.anchor = pose;
+        b.anchorStep = step_;
+        return false;
+    }
+    return double(step_ - b.anchorStep) * stepSeconds_ >= kTrembleSeconds;
+}
+
 void BulletPhysics::park(BodyRecord& b) {
     b.frozen = true;
     ++parkedBodies_;
@@ -1010,6 +1028,7 @@ void BulletPhysics::thaw(BodyRecord& b) {
     b.frozen = false;
     --parkedBodies_;
     b.sleepingSince = -1;
+    b.anchorStep = -1;
     markDirty(b);
 }
 

@@ -104,6 +104,8 @@ struct BodyRecord : PhysicsRecord {
     Mobility mobility = Mobility::Dynamic;
     std::uint64_t debrisSerial = 0;                    // order in which it became debris
     std::int64_t sleepingSince = -1;                   // step at which it was first seen asleep
+    btTransform anchor = btTransform::getIdentity();   // where it was when it last got anywhere
+    std::int64_t anchorStep = -1;                      // the step it was there (-1: not yet seen awake)
     btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0}; // velocities before the step
     std::int64_t preStep = -1;                         // the step they belong to
     std::int64_t enteredStep = -1;                     // the step it first took part in
@@ -207,6 +209,8 @@ class BulletPhysics final : public PhysicsWorld {
     /// Wakes what the queued bounds meet, each distinct bounds once.
     void wakeQueued();
     void syncScene(bool stepping);
+    /// Whether awake debris has stayed in one place for kTrembleSeconds (and notes where it is now).
+    bool trembling(BodyRecord& b) const;
     /// Makes settled debris static in place, and lets parked debris move again.
     void park(BodyRecord& b);
     void thaw(BodyRecord& b);
@@ -264,6 +268,7 @@ class BulletPhysics final : public PhysicsWorld {
     std::size_t listeningColliders_ = 0; // with a non-zero ColliderRecord::listening
 
     std::int64_t step_ = 0;
+    double stepSeconds_ = 1.0 / 60;   // the length of the step under way
     std::int64_t piecesCameOut_ = -1; // the last step in which debris bodies entered the world
     bool stepping_ = false;           // inside fixedStep, where a collider placed now takes part in step_
     std::uint32_t nextColliderId_ = 1;
