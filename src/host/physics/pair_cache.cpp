@@ -1,7 +1,6 @@
 #include "host/physics/pair_cache.h"
 
 #include <cassert>
-#include <climits>
 
 namespace host::bullet {
 
@@ -12,7 +11,7 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* disp
         btBroadphasePair& pair = pairs[i];
         if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy) continue;
         cleanOverlappingPair(pair, dispatcher);
-        found_.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
+        found_.push_back(i);
     }
     cleaned_ = proxy;
     cleanedAt_ = changes_;
@@ -27,23 +26,18 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
         return;
     }
     cleaned_ = nullptr;
-    // Bullet's pass drops, each time, the pair of this proxy at the lowest place: the places below it
-    // hold none, and dropping a pair changes only its own place and the last.
-    while (!found_.empty()) {
-        auto lowest = found_.end();
-        int at = INT_MAX;
-        for (auto it = found_.begin(); it != found_.end(); ++it) {
-            const btBroadphasePair* pair = findPair(it->first, it->second);
-            const int place = pair ? int(pair - &pairs[0]) : INT_MAX;
-            if (place < at) {
-                at = place;
-                lowest = it;
-            }
-        }
-        if (lowest == found_.end()) break;
-        removeOverlappingPair(lowest->first, lowest->second, dispatcher);
-        *lowest = found_.back();
-        found_.pop_back();
+    // Bullet's pass drops the proxy's pair at the lowest place, and removing a pair moves the last one into
+    // its place: when that last one is the proxy's too, it is the next to go, from there. found_ holds the
+    // places in rising order; those from lo to hi are still to go.
+    std::size_t lo = 0, hi = found_.size();
+    while (lo < hi) {
+        const int at = found_[lo];
+        const bool lastIsOurs = found_[hi - 1] == pairs.size() - 1;
+        removeOverlappingPair(pairs[at].m_pProxy0, pairs[at].m_pProxy1, dispatcher);
+        if (lastIsOurs && hi - 1 > lo)
+            --hi; // the last pair now lies at `at`, still the lowest
+        else
+            ++lo;
     }
     found_.clear();
 #ifndef NDEBUG

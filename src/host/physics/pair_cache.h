@@ -4,7 +4,6 @@
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
-#include <utility>
 #include <vector>
 
 namespace host::bullet {
@@ -35,7 +34,7 @@ class PairCache final : public btHashedOverlappingPairCache {
     btBroadphaseProxy* cleaned_ = nullptr;
     unsigned cleanedAt_ = 0; // changes_ then
     unsigned changes_ = 0;   // pairs added or removed, counted
-    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> found_;
+    std::vector<int> found_; // the places of its pairs, rising
 };
 
 } // namespace host::bullet
