@@ -8,6 +8,23 @@
 
 namespace host {
 
+namespace {
+
+// Keeps, in order, the entries i < n for which keep(i), in each of the arrays that run side by side, and
+// returns how many: keep(i) is asked before entry i is overwritten.
+template <class Keep, class... Arrays> std::size_t keepEntries(std::size_t n, Keep keep, Arrays&... arrays) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!keep(i)) continue;
+        ((arrays[kept] = arrays[i]), ...);
+        ++kept;
+    }
+    (arrays.resize(kept), ...);
+    return kept;
+}
+
+} // namespace
+
 // The handle first: a component that is gone is not touched.
 bool ActiveComponents::stands(const HandleTable& handles, Component* c, HandleId id,
                               std::uint32_t activations) {
@@ -36,21 +53,11 @@ void ActiveComponents::compact() {
     if (!stale_) return;
     stale_ = false;
     const HandleTable& handles = world_->handles();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!stands(handles, c, ids_[i], activations_[i])) continue;
-        components_[kept] = c;
-        ids_[kept] = ids_[i];
-        activations_[kept] = activations_[i];
-        serials_[kept] = serials_[i];
-        ++kept;
-    }
-    if (kept == components_.size()) return;
-    components_.resize(kept);
-    ids_.resize(kept);
-    activations_.resize(kept);
-    serials_.resize(kept);
+    const std::size_t before = components_.size();
+    const auto standing = [&](std::size_t i) {
+        return stands(handles, components_[i], ids_[i], activations_[i]);
+    };
+    if (keepEntries(before, standing, components_, ids_, activations_, serials_) == before) return;
     ++drops_;
     sortedFresh_ = false;
 }
@@ -84,18 +91,12 @@ void ActiveComponents::update(Subset& subset) {
         subset.retests = retests_;
     } else if (subset.drops != drops_) {
         const HandleTable& handles = world_->handles();
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < subset.components.size(); ++i) {
-            Component* c = subset.components[i];
-            if (!stands(handles, c, subset.ids[i], subset.activations[i])) continue;
-            subset.components[kept] = c;
-            subset.ids[kept] = subset.ids[i];
-            subset.activations[kept] = subset.activations[i];
-            ++kept;
-        }
-        subset.components.resize(kept);
-        subset.ids.resize(kept);
-        subset.activations.resize(kept);
+        keepEntries(
+            subset.components.size(),
+            [&](std::size_t i) {
+                return stands(handles, subset.components[i], subset.ids[i], subset.activations[i]);
+            },
+            subset.components, subset.ids, subset.activations);
     }
     subset.drops = drops_;
     // Entries appended since the last visit carry the largest serials.
