@@ -23,7 +23,10 @@ namespace {
 // Ambient, directional light and fog are worked out per vertex: on flat faces directional lambert is the
 // same at every point of a face, and fog changes slowly. Point lights fall off within a face (the lamp's
 // pool of light on the floor), so they are lit per fragment. Software renderers spend most of a frame in
-// the fragment shader, which is therefore kept short.
+// the fragment shader, which is therefore kept short, and they set up each triangle's inputs to it one by
+// one, so the vertex shader hands on sums rather than their terms: the colour that ambient and the
+// unshadowed lights give it with the fog already mixed in, and the parts the fragment shader still scales
+// (the sun by its shadow, the colour by point lights) already faded by the fog.
 constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -40,16 +43,18 @@ uniform float uFogDensity;
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalToLight[4];
 uniform vec3 uDirectionalColor[4];
+uniform vec3 uFogColor;
 #if SHADOWS
 uniform mat4 uShadowMatrix; // world to the shadow map's texture coordinates and depth
 out vec3 vShadow;
-out vec3 vSun;              // the first directional light, which casts the shadows
+out vec3 vSun;              // what the first directional light, which casts the shadows, adds unshadowed
 #endif
+#if POINT_LIGHTS > 0
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vLight;
-out float vFog;
+out vec3 vAlbedo;           // the colour, faded by the fog: what point lights shine on
+#endif
+out vec4 vColor;            // the colour as ambient and the other lights show it, in the fog; its alpha
 vec3 directionalLight(vec3 n, vec3 toLight, vec3 color) {
     return color * max(dot(n, toLight), 0.0);
 }
@@ -71,9 +76,12 @@ void main() {
     vec4 world = model * vec4(position, 1.0);
     vec3 n = normalize(m * (normal * inverseSquares));
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    float fogDistance = length(world.xyz - uEye) * uFogDensity;
+    float fog = 1.0 - exp(-fogDistance * fogDistance);
+    vec3 albedo = aColor.rgb * (1.0 - fog);
     // The lights by constant indices, as the point lights below.
 #if SHADOWS
-    vSun = directionalLight(n, uDirectionalToLight[0], uDirectionalColor[0]);
+    vSun = albedo * directionalLight(n, uDirectionalToLight[0], uDirectionalColor[0]);
     // Looked up a little off the surface, so that a face does not shadow itself.
     vShadow = (uShadowMatrix * vec4(world.xyz + n * 0.04, 1.0)).xyz;
 #else
@@ -82,28 +90,26 @@ void main() {
     if (uDirectionalCount > 1) light += directionalLight(n, uDirectionalToLight[1], uDirectionalColor[1]);
     if (uDirectionalCount > 2) light += directionalLight(n, uDirectionalToLight[2], uDirectionalColor[2]);
     if (uDirectionalCount > 3) light += directionalLight(n, uDirectionalToLight[3], uDirectionalColor[3]);
-    float fogDistance = length(world.xyz - uEye) * uFogDensity;
-    vFog = 1.0 - exp(-fogDistance * fogDistance);
-    vLight = light;
+#if POINT_LIGHTS > 0
     vNormal = n;
     vWorld = world.xyz;
-    vColor = aColor;
+    vAlbedo = albedo;
+#endif
+    vColor = vec4(albedo * light + uFogColor * fog, aColor.a);
     gl_Position = hidden ? vec4(0.0, 0.0, 0.0, 1.0) : uViewProjection * world;
 }
 )";
 
-constexpr const char* kLitFragment = R"(in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vLight;
-in float vFog;
+constexpr const char* kLitFragment = R"(in vec4 vColor;
 #if SHADOWS
 in vec3 vShadow;
 in vec3 vSun;
 uniform sampler2DShadow uShadowMap;
 #endif
-uniform vec3 uFogColor;
 #if POINT_LIGHTS > 0
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vAlbedo;
 uniform vec4 uPointPositionInverseRange[POINT_LIGHTS]; // xyz, 1 / range
 uniform vec3 uPointColor[POINT_LIGHTS];
 vec3 pointLight(vec4 positionInverseRange, vec3 color) {
@@ -116,21 +122,21 @@ vec3 pointLight(vec4 positionInverseRange, vec3 color) {
 #endif
 out vec4 fragColor;
 void main() {
-    vec3 light = vLight;
+    vec3 color = vColor.rgb;
 #if SHADOWS
 #ifdef GL_ES
     // Without a border colour: beyond the map is lit.
     bool inMap = all(greaterThanEqual(vShadow.xy, vec2(0.0))) && all(lessThanEqual(vShadow.xy, vec2(1.0)));
-    light += vSun * (inMap ? texture(uShadowMap, vShadow) : 1.0);
+    color += vSun * (inMap ? texture(uShadowMap, vShadow) : 1.0);
 #else
-    light += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
+    color += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
 #endif
 #endif
     // Each light by a constant index rather than in a loop: a renderer that runs the loop as written (the
     // browser's software one does) reads a uniform array indexed by the loop's counter as a separate load
     // for every pixel, which took it twice as long.
 #if POINT_LIGHTS > 0
-    light += pointLight(uPointPositionInverseRange[0], uPointColor[0]);
+    vec3 light = pointLight(uPointPositionInverseRange[0], uPointColor[0]);
 #endif
 #if POINT_LIGHTS > 1
     light += pointLight(uPointPositionInverseRange[1], uPointColor[1]);
@@ -145,7 +151,10 @@ void main() {
     light += pointLight(uPointPositionInverseRange[6], uPointColor[6]);
     light += pointLight(uPointPositionInverseRange[7], uPointColor[7]);
 #endif
-    fragColor = vec4(mix(vColor.rgb * light, uFogColor, vFog), vColor.a);
+#if POINT_LIGHTS > 0
+    color += vAlbedo * light;
+#endif
+    fragColor = vec4(color, vColor.a);
 }
 )";
 
