@@ -396,11 +396,11 @@ GlRenderer::GlRenderer() {
     for (std::size_t slot = 0; slot < kMeshSlots; ++slot) {
         // Cylinders are drawn with shared side vertices (the same picture as the primitive's), and with
         // fewer sides where they are small on screen.
-        const MeshData data = slot >= kMeshKinds.size()
-                                  ? drawnCylinder(kFewerCylinderSides[slot - kMeshKinds.size()])
-                              : kMeshKinds[slot] == MeshKind::Cylinder ? drawnCylinder(kCylinderSides)
-                              : kMeshKinds[slot] == MeshKind::Box      ? drawnBox()
-                                                                       : primitiveMesh(kMeshKinds[slot]);
+        const MeshData data = withoutEmptyTriangles(
+            slot >= kMeshKinds.size() ? drawnCylinder(kFewerCylinderSides[slot - kMeshKinds.size()])
+            : kMeshKinds[slot] == MeshKind::Cylinder ? drawnCylinder(kCylinderSides)
+            : kMeshKinds[slot] == MeshKind::Box      ? drawnBox()
+                                                     : primitiveMesh(kMeshKinds[slot]));
         Mesh& m = meshes_[slot];
         m.indexCount = int(data.indices.size());
         m.halfMesh = slot < kMeshKinds.size() && kMeshKinds[slot] == MeshKind::Box;
@@ -769,27 +769,32 @@ void GlRenderer::sortInstances(Vector3 eye) {
     for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
         auto& list = instances_[kind];
         if (list.empty()) continue;
-        // Near to far: hidden fragments then fail the depth test before they are shaded.
-        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
-            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
-                pb{b.model[12], b.model[13], b.model[14]};
-            return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
-        });
-        // Then by the passes that draw them, still near to far within each: the view draws a prefix and
-        // the shadow map a suffix. Within a pass, by the point lights that reach them: the view draws each
-        // run of the same lights with only those lights.
-        std::stable_sort(list.begin(), list.end(), [](const Instance& a, const Instance& b) {
-            return a.passes != b.passes ? a.passes < b.passes : a.lights < b.lights;
-        });
-        const auto count = [&list](Passes p) {
-            return std::size_t(
-                std::count_if(list.begin(), list.end(), [p](const Instance& i) { return i.passes == p; }));
-        };
+        // By the passes that draw them: the view draws a prefix and the shadow map a suffix. Within a pass,
+        // by the point lights that reach them: the view draws each run of the same lights with only those
+        // lights. Within those, near to far: hidden fragments then fail the depth test before they are
+        // shaded. One key of eight bytes for each instance carries all three (a squared distance's bits
+        // order as the distances do), sorted with the instance's index, and the list is gathered after.
+        static_assert(kMaxPointLights <= 8, "the lights take a byte of the key");
+        sortKeys_.clear();
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            const Instance& instance = list[i];
+            const float d2 =
+                (Vector3{instance.model[12], instance.model[13], instance.model[14]} - eye).sqrMagnitude();
+            const std::uint64_t key = std::uint64_t(instance.passes) << 40 |
+                                      std::uint64_t(instance.lights) << 32 | std::bit_cast<std::uint32_t>(d2);
+            sortKeys_.push_back({key, i});
+        }
+        std::sort(sortKeys_.begin(), sortKeys_.end());
+        sorted_.clear();
         Ranges& r = ranges_[kind];
-        const std::size_t viewOnly = count(Passes::ViewOnly);
-        r.viewCount = viewOnly + count(Passes::ViewAndShadow);
-        r.casterStart = viewOnly;
-        r.casterCount = list.size() - viewOnly;
+        for (const auto& [key, index] : sortKeys_) {
+            const Instance& instance = list[index];
+            if (instance.passes == Passes::ViewOnly) ++r.casterStart;
+            if (instance.passes != Passes::ShadowOnly) ++r.viewCount;
+            sorted_.push_back(instance);
+        }
+        r.casterCount = list.size() - r.casterStart;
+        list.swap(sorted_);
     }
 }
 
