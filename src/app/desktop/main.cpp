@@ -57,6 +57,9 @@ int run(int argc, char** argv) {
                    "benchmark: at the end of the warm-up, break every structure of the three environments in "
                    "the room on screen, each this many times over (sandbox-bench H's heap)")
         ->check(CLI::Range(0, 10));
+    cli.add_flag("--bench-fixed-step", options.benchFixedStep,
+                 "benchmark: every frame runs the game by 1/60 s however long it took, so that runs of "
+                 "different builds play out the same (the same heap, at rest by the same frame)");
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");
