@@ -683,7 +683,7 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
             kind = MeshKind::Box;
         }
         const Transform& tr = r->transform();
-        const Vector3 position = tr.position(), scale = tr.lossyScale();
+        const auto [position, rotation, scale] = tr.pose();
         const float radius = meshes_[std::size_t(*kind)].radius *
                              std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const Color color = r->color;
@@ -697,15 +697,14 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
             slot = cylinderSlot(0.5f * std::max(std::abs(scale.x), std::abs(scale.z)) * focalPixels_ /
                                 std::max(distance(position, eye), 1e-3f));
         Instance instance;
-        const Matrix4 model = Matrix4::trs(position, tr.rotation(), scale);
+        const Matrix4 model = Matrix4::trs(position, rotation, scale);
         std::memcpy(instance.model, model.m, sizeof instance.model);
         instance.color[0] = color.r;
         instance.color[1] = color.g;
         instance.color[2] = color.b;
         instance.color[3] = color.a;
         instance.passes = !casts ? Passes::ViewOnly : seen ? Passes::ViewAndShadow : Passes::ShadowOnly;
-        instance.lights =
-            seen ? lightsReaching({position, tr.rotation(), scale, meshes_[slot].halfExtents}) : 0;
+        instance.lights = seen ? lightsReaching({position, rotation, scale, meshes_[slot].halfExtents}) : 0;
         instance.caster = kNotCaster;
         if (translucent) {
             translucent_[slot].push_back(instance);
