@@ -2,6 +2,7 @@
 #include "host/physics/box_overlap.h"
 
 #include "host/physics/broadphase.h"
+#include "host/physics/contact_solver.h"
 
 #include "host/loop/time.h"
 #include "host/platform/log.h"
@@ -320,7 +321,7 @@ BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_, piecesCameOut_)),
       broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<bullet::ContactSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                 config_.get())) {
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates
