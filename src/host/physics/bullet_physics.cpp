@@ -3,6 +3,7 @@
 #include "host/physics/pair_pass.h"
 
 #include "host/physics/broadphase.h"
+#include "host/physics/polytope_contact.h"
 
 #include "host/loop/time.h"
 #include "host/platform/log.h"
@@ -107,8 +108,9 @@ bool piecesComingOut(const btCollisionObject* a, const btCollisionObject* b, std
 class Dispatcher final : public btCollisionDispatcher {
   public:
     Dispatcher(btCollisionConfiguration* config, const std::int64_t& step, const std::int64_t& piecesCameOut)
-        : btCollisionDispatcher(config), step_(step), piecesCameOut_(piecesCameOut) {
+        : btCollisionDispatcher(config), step_(step), piecesCameOut_(piecesCameOut), polytopes_(*config) {
         setNearCallback(nearCallback);
+        polytopes_.registerWith(*this);
     }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (unheardTrigger(a, b)) return false;
@@ -172,6 +174,7 @@ class Dispatcher final : public btCollisionDispatcher {
     const std::int64_t& step_;          // the backend's count of steps
     const std::int64_t& piecesCameOut_; // the last step in which debris bodies entered the world
     bullet::OrientedBounds bounds_;
+    bullet::PolytopeAlgorithms polytopes_;
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
