@@ -1,8 +1,10 @@
 #include "host/physics/bullet_physics.h"
 #include "host/physics/box_overlap.h"
+#include "host/physics/pair_pass.h"
 
 #include "host/physics/broadphase.h"
 #include "host/physics/contact_solver.h"
+#include "host/physics/polytope_contact.h"
 
 #include "host/loop/time.h"
 #include "host/platform/log.h"
@@ -107,8 +109,9 @@ bool piecesComingOut(const btCollisionObject* a, const btCollisionObject* b, std
 class Dispatcher final : public btCollisionDispatcher {
   public:
     Dispatcher(btCollisionConfiguration* config, const std::int64_t& step, const std::int64_t& piecesCameOut)
-        : btCollisionDispatcher(config), step_(step), piecesCameOut_(piecesCameOut) {
+        : btCollisionDispatcher(config), step_(step), piecesCameOut_(piecesCameOut), polytopes_(*config) {
         setNearCallback(nearCallback);
+        polytopes_.registerWith(*this);
     }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (unheardTrigger(a, b)) return false;
@@ -119,7 +122,11 @@ class Dispatcher final : public btCollisionDispatcher {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         bounds_.beginPass(); // the poses of the last pass are gone
-        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (info.m_deterministicOverlappingPairs || dispatcher != this) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+            return;
+        }
+        bullet::dispatchPairs(pairs->getOverlappingPairArray(), *this, info);
     }
 
   private:
@@ -141,16 +148,23 @@ class Dispatcher final : public btCollisionDispatcher {
             pair.m_algorithm->~btCollisionAlgorithm();
             dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
+            bullet::PairMemo::forget(pair);
             return;
         }
         // Pairs at rest are skipped by the narrow phase anyway.
         auto& self = static_cast<Dispatcher&>(dispatcher);
         if ((a->isActive() || b->isActive()) &&
             (self.bounds_.apart(*a, *b) || self.comingOutTogether(a, b))) {
-            forgetContacts(pair);
+            // Most pairs set aside stay apart for many steps: their algorithm and manifold, scattered in
+            // memory, are read once, when the pair is first set aside.
+            if (!bullet::PairMemo::clearAndApart(pair)) {
+                forgetContacts(pair);
+                bullet::PairMemo::setClearAndApart(pair);
+            }
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        bullet::PairMemo::tested(pair);
     }
 
     // Checked first, so that the steps in which no pieces came out read no body records here.
@@ -161,6 +175,7 @@ class Dispatcher final : public btCollisionDispatcher {
     const std::int64_t& step_;          // the backend's count of steps
     const std::int64_t& piecesCameOut_; // the last step in which debris bodies entered the world
     bullet::OrientedBounds bounds_;
+    bullet::PolytopeAlgorithms polytopes_;
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts

@@ -1,5 +1,6 @@
 #include "host/mesh/primitive_meshes.h"
 #include "host/physics/bullet_physics.h"
+#include "host/physics/polytope.h"
 
 #include "host/platform/log.h"
 #include "host/scene/scene_object.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace host {
 
@@ -24,6 +27,7 @@ bool nearlyEqual(float a, float b) {
 
 constexpr float kSmallest = 1e-4f; // no dimension below this: Bullet needs volume
 constexpr float kSlab = 0.01f;     // half thickness of a flat mesh on a body, per unit of its size
+constexpr float kHullMargin = 0.01f;
 
 std::unique_ptr<btCollisionShape> box(Vector3 half) {
     const btVector3 h(std::max(half.x, kSmallest), std::max(half.y, kSmallest), std::max(half.z, kSmallest));
@@ -48,16 +52,32 @@ std::unique_ptr<btCollisionShape> capsule(float radius, float cylinder, Axis axi
     return std::make_unique<btCapsuleShape>(radius, cylinder);
 }
 
-std::unique_ptr<btCollisionShape> hull(const MeshData& mesh, Vector3 scale) {
-    auto shape = std::make_unique<btConvexHullShape>();
-    for (const Vector3& v : mesh.points)
-        shape->addPoint(btVector3(v.x, v.y, v.z), false);
-    shape->setLocalScaling(
-        btVector3(std::max(scale.x, kSmallest), std::max(scale.y, kSmallest), std::max(scale.z, kSmallest)));
-    // A hull's margin lies outside its points; keep it thin so the surface stays where the mesh is.
-    shape->setMargin(0.01f);
-    shape->recalcLocalAabb();
-    return shape;
+// A hull's points and, where they are few (a wedge, a chunk), their polytope, worked out once a mesh.
+struct HullPoints {
+    std::vector<btVector3> points;
+    std::optional<bullet::Polytope> polytope;
+};
+const HullPoints& hullPoints(MeshKind kind) {
+    static const auto all = [] {
+        std::array<HullPoints, kMeshKinds.size()> made;
+        for (MeshKind k : kMeshKinds) {
+            HullPoints& h = made[std::size_t(k)];
+            for (const Vector3& v : primitiveMesh(k).points)
+                h.points.emplace_back(v.x, v.y, v.z);
+            h.polytope = bullet::polytopeOfPoints(h.points);
+        }
+        return made;
+    }();
+    return all[std::size_t(kind)];
+}
+
+// A hull's margin lies outside its points; keep it thin so the surface stays where the mesh is.
+std::unique_ptr<btCollisionShape> hull(MeshKind kind, Vector3 scale) {
+    const HullPoints& h = hullPoints(kind);
+    return bullet::makeHullShape(
+        h.points, h.polytope ? &*h.polytope : nullptr,
+        btVector3(std::max(scale.x, kSmallest), std::max(scale.y, kSmallest), std::max(scale.z, kSmallest)),
+        kHullMargin);
 }
 
 } // namespace
@@ -136,7 +156,7 @@ std::unique_ptr<btCollisionShape> BulletPhysics::makeShape(const Collider& c, Ve
     case MeshKind::Chunk:
         break; // no simpler shape is their hull
     }
-    return hull(primitiveMesh(*kind), a);
+    return hull(*kind, a);
 }
 
 } // namespace host
