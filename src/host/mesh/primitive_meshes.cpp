@@ -55,10 +55,11 @@ void addQuad(MeshData& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 no
 MeshData box() {
     MeshData m;
     const float h = 0.5f;
-    // For each face: its normal and two axes u, v with cross(u, v) == normal.
-    const Vector3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                 {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                                 {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    // For each face: its normal and two axes u, v with cross(u, v) == normal. Those toward +x, +y and +z
+    // come first (see drawnBox).
+    const Vector3 faces[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+                                 {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                 {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
     for (const auto& f : faces) {
         const Vector3 n = f[0], u = f[1], v = f[2];
         const Vector3 c = n * h;
@@ -132,6 +133,10 @@ MeshData cylinder(int segments) {
 }
 
 } // namespace
+
+const MeshData& drawnBox() {
+    return primitiveMesh(MeshKind::Box);
+}
 
 MeshData drawnCylinder(int segments) {
     MeshData m;

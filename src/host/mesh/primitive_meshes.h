@@ -42,6 +42,11 @@ struct MeshData {
 /// The primitive of that kind, built on first use and kept for the life of the program.
 [[nodiscard]] const MeshData& primitiveMesh(MeshKind kind);
 
+/// The box primitive as drawn: its faces toward +x, +y and +z come first, so that the first half of its
+/// indices is all of it that can be seen from where x, y and z are all positive. Mirrored toward the eye
+/// along each axis, that half shows what the whole box would, for half the vertices and triangles.
+[[nodiscard]] const MeshData& drawnBox();
+
 /// The cylinder primitive's shape with `segments` sides (3 or more), for drawing: the side's vertices are
 /// shared around it (it is shaded smooth) and each cap is fanned from a corner of its rim, so that it has
 /// about two thirds of the primitive's vertices at the same number of sides, and fewer sides where the

@@ -1,5 +1,6 @@
 #include "host/physics/bullet_physics.h"
 #include "host/physics/box_overlap.h"
+#include "host/physics/pair_pass.h"
 
 #include "host/physics/broadphase.h"
 #include "host/physics/polytope_contact.h"
@@ -120,7 +121,11 @@ class Dispatcher final : public btCollisionDispatcher {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         bounds_.beginPass(); // the poses of the last pass are gone
-        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (info.m_deterministicOverlappingPairs || dispatcher != this) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+            return;
+        }
+        bullet::dispatchPairs(pairs->getOverlappingPairArray(), *this, info);
     }
 
   private:
@@ -142,16 +147,23 @@ class Dispatcher final : public btCollisionDispatcher {
             pair.m_algorithm->~btCollisionAlgorithm();
             dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
+            bullet::PairMemo::forget(pair);
             return;
         }
         // Pairs at rest are skipped by the narrow phase anyway.
         auto& self = static_cast<Dispatcher&>(dispatcher);
         if ((a->isActive() || b->isActive()) &&
             (self.bounds_.apart(*a, *b) || self.comingOutTogether(a, b))) {
-            forgetContacts(pair);
+            // Most pairs set aside stay apart for many steps: their algorithm and manifold, scattered in
+            // memory, are read once, when the pair is first set aside.
+            if (!bullet::PairMemo::clearAndApart(pair)) {
+                forgetContacts(pair);
+                bullet::PairMemo::setClearAndApart(pair);
+            }
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        bullet::PairMemo::tested(pair);
     }
 
     // Checked first, so that the steps in which no pieces came out read no body records here.

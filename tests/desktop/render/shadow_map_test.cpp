@@ -8,14 +8,14 @@
 #include "host/scene/scene_object.h"
 #include "host/scene/world.h"
 
+#include "gl_window.h"
 #include "scratch_folder.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <dlfcn.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,21 +25,8 @@ constexpr int kWidth = 320, kHeight = 180;
 class ShadowMap : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef SANDBOX_MESA_DRIVER
-        // Never unloaded: the leak check runs after SDL has let the driver go, and needs its name.
-        static void* const driver = dlopen(SANDBOX_MESA_DRIVER, RTLD_NOW | RTLD_NODELETE);
-        (void)driver;
-#endif
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window_ =
-            SDL_CreateWindow("shadow map", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
+        const std::string failed = window_.open("shadow map", kWidth, kHeight);
+        ASSERT_TRUE(failed.empty()) << failed;
 
         add("Camera", {0, 4, -8}, {20, 0, 0}).addComponent<host::Camera>();
         add("Sun", {}, {50, -30, 0}).addComponent<host::Light>().kind = host::LightKind::Directional;
@@ -57,9 +44,7 @@ class ShadowMap : public ::testing::Test {
     }
     void TearDown() override {
         renderer_.reset();
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        window_.close();
     }
 
     host::SceneObject& add(const char* name, host::Vector3 at, host::Vector3 euler = {}) {
@@ -95,8 +80,7 @@ class ShadowMap : public ::testing::Test {
     test_support::ScratchFolder scratch_{"sandbox-shadow-map"};
     host::RecordingAudioBackend audio_;
     app::AppHost host_{audio_, scratch_ / "prefs.json"};
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    test_support::GlWindow window_;
     std::unique_ptr<host::GlRenderer> renderer_;
     host::SceneObject* first_ = nullptr;
     host::SceneObject* second_ = nullptr;

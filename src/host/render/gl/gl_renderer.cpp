@@ -31,6 +31,7 @@ layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in float aFacing; // 1: the mesh is the half of it toward +x, +y and +z (see below)
 uniform mat4 uViewProjection;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
@@ -54,11 +55,21 @@ vec3 directionalLight(vec3 n, vec3 toLight, vec3 color) {
 }
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
     // For rotation times scale, the inverse transpose is the same matrix divided by the squared scales.
     mat3 m = mat3(model);
     vec3 inverseSquares = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-    vec3 n = normalize(m * (aNormal * inverseSquares));
+    // A half mesh (of a shape symmetric about its three mid-planes, with flat faces) is mirrored along each
+    // axis toward the eye, so that it is the half the eye can see; a face of it that the eye is not in
+    // front of (level with it along its axis) is folded into one point, which covers no pixel. (Not out of
+    // the view: a software renderer then sends the whole draw through its slower clipping path.) Its
+    // faces then wind either way, and each one drawn faces the eye.
+    vec3 toEye = uEye - model[3].xyz;
+    vec3 eyeLocal = vec3(dot(m[0], toEye), dot(m[1], toEye), dot(m[2], toEye)) * inverseSquares;
+    vec3 side = mix(vec3(1.0), step(vec3(0.0), eyeLocal) * 2.0 - 1.0, aFacing);
+    vec3 position = aPosition * side, normal = aNormal * side;
+    bool hidden = aFacing > 0.5 && dot(eyeLocal - position, normal) <= 0.0;
+    vec4 world = model * vec4(position, 1.0);
+    vec3 n = normalize(m * (normal * inverseSquares));
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     // The lights by constant indices, as the point lights below.
 #if SHADOWS
@@ -77,7 +88,7 @@ void main() {
     vNormal = n;
     vWorld = world.xyz;
     vColor = aColor;
-    gl_Position = uViewProjection * world;
+    gl_Position = hidden ? vec4(0.0, 0.0, 0.0, 1.0) : uViewProjection * world;
 }
 )";
 
@@ -272,6 +283,9 @@ void upload(GLenum target, unsigned buffer, const void* data, std::size_t bytes)
     if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
+// The lit program's per-draw input: whether the mesh is drawn as its half toward the eye.
+constexpr GLuint kFacingAttribute = 7;
+
 // At most this many casters are drawn over the still layer; past that the map is drawn whole.
 constexpr std::size_t kMaxMovers = 64;
 // A mover that has kept still this many frames goes back into the layer when the layer is next drawn.
@@ -376,9 +390,11 @@ GlRenderer::GlRenderer() {
         const MeshData data = slot >= kMeshKinds.size()
                                   ? drawnCylinder(kFewerCylinderSides[slot - kMeshKinds.size()])
                               : kMeshKinds[slot] == MeshKind::Cylinder ? drawnCylinder(kCylinderSides)
+                              : kMeshKinds[slot] == MeshKind::Box      ? drawnBox()
                                                                        : primitiveMesh(kMeshKinds[slot]);
         Mesh& m = meshes_[slot];
         m.indexCount = int(data.indices.size());
+        m.halfMesh = slot < kMeshKinds.size() && kMeshKinds[slot] == MeshKind::Box;
         m.twoSided = data.twoSided;
         for (const MeshVertex& v : data.vertices) {
             m.radius = std::max(m.radius, v.position.magnitude());
@@ -848,10 +864,14 @@ void GlRenderer::drawOpaque() {
         const std::size_t count = ranges_[kind].viewCount;
         if (count == 0) continue;
         const Mesh& m = meshes_[kind];
-        if (m.twoSided)
+        // A half mesh turned toward the eye winds either way; every face of it that is drawn faces the eye.
+        const bool half = m.halfMesh && halfMeshes_;
+        if (m.twoSided || half)
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
+        glVertexAttrib1f(kFacingAttribute, half ? 1 : 0);
+        const int indices = half ? m.indexCount / 2 : m.indexCount;
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceBuffer);
         // One draw for each run of instances reached by the same point lights.
@@ -861,8 +881,7 @@ void GlRenderer::drawOpaque() {
                 ++end;
             useLitProgram(list[start].lights);
             pointInstanceAttributes(start);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    GLsizei(end - start));
+            glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, GLsizei(end - start));
             ++stats_.drawCalls;
         }
         pointInstanceAttributes(0);
@@ -876,6 +895,7 @@ void GlRenderer::drawTranslucent(Vector3 eye) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glVertexAttrib1f(kFacingAttribute, 0); // whole meshes: the far side shows through
     for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
         auto& list = translucent_[kind];
         if (list.empty()) continue;

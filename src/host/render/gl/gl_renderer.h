@@ -66,6 +66,9 @@ class GlRenderer {
     /// The sun's shadow map, in texels a side (256 to 2048).
     void setShadowMapSize(int texels);
     [[nodiscard]] int shadowMapSize() const { return shadowMapSize_; }
+    /// Boxes are drawn as the half of them that faces the eye (on unless turned off): the same picture
+    /// for half the vertices and triangles.
+    void setHalfMeshes(bool on) { halfMeshes_ = on; }
     static constexpr float kMinRenderScale = 0.5f;
 
     /// The framebuffer's pixels, RGB, top row first.
@@ -77,6 +80,9 @@ class GlRenderer {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
         bool twoSided = false;
+        /// Symmetric about its three mid-planes, with flat faces, and the first half of its indices its
+        /// faces toward +x, +y and +z: the view draws that half mirrored toward the eye.
+        bool halfMesh = false;
         float radius = 0;    // of the sphere around the mesh's vertices, about its origin
         Vector3 halfExtents; // of the box about its origin that holds the vertices
     };
@@ -263,6 +269,7 @@ class GlRenderer {
     int shadowLightViewProjection_ = -1;
     bool shadowsOn_ = true, shadowsWanted_ = true;
     float shakeStrength_ = 1;
+    bool halfMeshes_ = true;
     unsigned particleProgram_ = 0, trailProgram_ = 0, stretchProgram_ = 0, stretchVao_ = 0;
     int stretchScene_ = -1;
     int particleViewProjection_ = -1, particleRight_ = -1, particleUp_ = -1, trailViewProjection_ = -1;
