@@ -3,6 +3,7 @@
 #include "host/physics/pair_pass.h"
 
 #include "host/physics/broadphase.h"
+#include "host/physics/contact_solver.h"
 #include "host/physics/polytope_contact.h"
 
 #include "host/loop/time.h"
@@ -335,7 +336,7 @@ BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_, piecesCameOut_)),
       broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<bullet::ContactSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                 config_.get())) {
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates

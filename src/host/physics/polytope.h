@@ -22,16 +22,17 @@ struct Polytope {
         std::uint8_t first, count; // the face's corners, counterclockwise seen from outside: loop[first...]
     };
     struct Edge {
-        std::uint8_t from, to; // vertices
-        std::uint8_t left,
-            right; // the faces on either side seen from outside: to - from ∥ left.normal × right.normal
+        std::uint8_t from, to;    // vertices
+        std::uint8_t left, right; // the faces on either side seen from outside: to - from ∥ left × right
+        std::uint8_t direction;   // its place among the distinct directions
     };
 
     std::array<btVector3, kMaxVertices> vertices;
     std::array<Face, kMaxFaces> faces;
     std::array<Edge, kMaxEdges> edges;
     std::array<std::uint8_t, kMaxLoop> loop;
-    std::uint8_t vertexCount = 0, faceCount = 0, edgeCount = 0;
+    std::array<btVector3, kMaxEdges> directions; // the edges' distinct directions, up to sign (not unit)
+    std::uint8_t vertexCount = 0, faceCount = 0, edgeCount = 0, directionCount = 0;
     btScalar radius = 0;       // the shape's surface lies this far outside the polyhedron (a hull's margin)
     btVector3 centre{0, 0, 0}; // the mean of the vertices, inside
 
