@@ -150,14 +150,23 @@ Polytope scaled(const Polytope& unit, const btVector3& scale) {
     return p;
 }
 
-Polytope boxPolytope(const btVector3& half) {
+namespace {
+
+const Polytope& unitBox() {
     static const Polytope unit = [] {
         std::array<btVector3, 8> corners;
         for (int i = 0; i < 8; ++i)
             corners[std::size_t(i)] = btVector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-        return *polytopeOfPoints(corners);
+        Polytope p = *polytopeOfPoints(corners);
+        p.box = true;
+        return p;
     }();
-    Polytope p = unit;
+    return unit;
+}
+
+// Writes the box's corners, planes and edge directions over a polytope that holds a box already.
+void fitBox(Polytope& p, const btVector3& half) {
+    const Polytope& unit = unitBox();
     for (int i = 0; i < p.vertexCount; ++i)
         p.vertices[std::size_t(i)] = unit.vertices[std::size_t(i)] * half;
     for (int d = 0; d < p.directionCount; ++d)
@@ -166,13 +175,26 @@ Polytope boxPolytope(const btVector3& half) {
         Polytope::Face& face = p.faces[std::size_t(f)];
         face.offset = face.normal.dot(p.vertices[p.loop[face.first]]);
     }
+}
+
+} // namespace
+
+Polytope boxPolytope(const btVector3& half) {
+    Polytope p = unitBox();
+    fitBox(p, half);
     return p;
+}
+
+bool hasPolytope(const btCollisionShape& shape) {
+    return shape.getShapeType() == BOX_SHAPE_PROXYTYPE ||
+           (shape.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE && shape.getUserIndex() == kPolytopeHullTag);
 }
 
 const Polytope* polytopeOf(const btCollisionShape& shape, Polytope& scratch) {
     switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
-        scratch = boxPolytope(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+        if (!scratch.box) scratch = unitBox(); // the box's faces and edges, once for a scratch
+        fitBox(scratch, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
         return &scratch;
     case CONVEX_HULL_SHAPE_PROXYTYPE:
         if (shape.getUserIndex() != kPolytopeHullTag) return nullptr;

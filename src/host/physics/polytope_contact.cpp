@@ -317,7 +317,8 @@ class PolytopeAlgorithm final : public btActivatingCollisionAlgorithm {
                           const btDispatcherInfo&, btManifoldResult* result) override {
         if (!manifold_) return;
         result->setPersistentManifold(manifold_);
-        Polytope scratchA, scratchB;
+        // Boxes are worked out in scratch polytopes that keep a box's faces and edges from call to call.
+        static thread_local Polytope scratchA, scratchB;
         const Polytope* pa = polytopeOf(*a->getCollisionShape(), scratchA);
         const Polytope* pb = polytopeOf(*b->getCollisionShape(), scratchB);
         if (pa && pb) {
@@ -352,8 +353,7 @@ btCollisionAlgorithm*
 PolytopeAlgorithms::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                          const btCollisionObjectWrapper* a,
                                                          const btCollisionObjectWrapper* b) {
-    Polytope scratch;
-    if (!polytopeOf(*a->getCollisionShape(), scratch) || !polytopeOf(*b->getCollisionShape(), scratch))
+    if (!hasPolytope(*a->getCollisionShape()) || !hasPolytope(*b->getCollisionShape()))
         return fallback->CreateCollisionAlgorithm(info, a, b);
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PolytopeAlgorithm));
     return new (memory) PolytopeAlgorithm(info, a, b);
