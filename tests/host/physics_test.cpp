@@ -407,6 +407,31 @@ TEST_F(PhysicsTest, PiecesLyingAskewMeetOnlyWhereTheirShapesDo) {
         }
 }
 
+TEST_F(PhysicsTest, PieceTakenOffAskewPlankKeepsNoContactEachTime) {
+    // Beside a plank turned across the world's axes, a piece is still within the plank's bounds, so the pair
+    // stays in the broad phase while the narrow phase leaves it out. Each time the piece is taken off the
+    // plank, the points of its last touch go; each time it is set back, it touches again.
+    SceneObject& plank = object("Plank", {0, 1, 0});
+    plank.transform().setLocalEulerAngles({0, 45, 0});
+    box(plank, {8, 0.2f, 0.4f});
+    const Vector3 on = plank.transform().position() + plank.transform().right() * 2.0f + Vector3{0, 0.34f, 0};
+    const Vector3 beside = on + plank.transform().forward() * 1.5f;
+    SceneObject& piece = object("Piece", on);
+    box(piece, {0.5f, 0.5f, 0.5f});
+    body(piece).setFreezeRotation(true);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        piece.transform().setPosition(on);
+        run(0.3);
+        EXPECT_EQ(physics().stats().touchingPairs, 1);
+        piece.transform().setPosition(beside);
+        piece.findComponent<RigidBody>()->setVelocity(Vector3::zero());
+        run(0.04);
+        ASSERT_EQ(physics().stats().pairs, 1) << "the piece has left the plank's bounds";
+        EXPECT_EQ(physics().stats().touchingPairs, 0);
+    }
+}
+
 TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
     ground();
     SceneObject& crate = object("Crate", {0, 0.5f, 0});

@@ -1,5 +1,6 @@
 #include "host/physics/broadphase.h"
 
+#include <cassert>
 #include <new>
 
 namespace host::bullet {
@@ -19,6 +20,50 @@ struct PairWith final : btDbvt::ICollide {
     btDbvtProxy& proxy;
     int& made;
 };
+
+// Bullet's tree collider for a leaf that moved (btDbvtTreeCollider), which adds the pair of every leaf the
+// moved one meets, but asks the pair cache only for those that the leaf did not meet before it moved. The
+// others are in the cache already (a pair goes only once its leaves no longer meet), or were refused by the
+// filter, whose answer for two proxies does not change (what starts to hear triggers is put in again).
+// Asking again was a hash lookup and a cache miss for each of them: for a heap on the move, tens of
+// thousands a step, nearly all pairs the cache had. Every leaf met is still counted, as Bullet counts them
+// (the count paces the broad phase's cleanup of pairs).
+struct PairWithMoved final : btDbvt::ICollide {
+    PairWithMoved(PairCache& pairs, const btDbvtNode& moved, const btDbvtVolume& before, int& made)
+        : pairs(pairs), moved(moved), before(before), made(made) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        if (a == b) return;
+        ++made;
+        const btDbvtNode* other = a == &moved ? b : a;
+        auto* pa = static_cast<btDbvtProxy*>(a->data);
+        auto* pb = static_cast<btDbvtProxy*>(b->data);
+        if (Intersect(before, other->volume)) {
+            assert((pairs.findPair(pa, pb) || !pairs.needsBroadphaseCollision(pa, pb)) &&
+                   "leaves that met before the move have their pair, or the filter refuses it");
+            return;
+        }
+        pairs.addOverlappingPair(pa, pb);
+    }
+    PairCache& pairs;
+    const btDbvtNode& moved;
+    const btDbvtVolume& before;
+    int& made;
+};
+
+// The lists of proxies by the stage in which they last moved, as Bullet keeps them.
+void unlink(btDbvtProxy& item, btDbvtProxy*& list) {
+    if (item.links[0])
+        item.links[0]->links[1] = item.links[1];
+    else
+        list = item.links[1];
+    if (item.links[1]) item.links[1]->links[0] = item.links[0];
+}
+void link(btDbvtProxy& item, btDbvtProxy*& list) {
+    item.links[0] = nullptr;
+    item.links[1] = list;
+    if (list) list->links[0] = &item;
+    list = &item;
+}
 
 struct ShowToRay final : btDbvt::ICollide {
     explicit ShowToRay(btBroadphaseRayCallback& ray) : ray(ray) {}
@@ -75,14 +120,14 @@ void Broadphase::destroyProxy(btBroadphaseProxy* p, btDispatcher* dispatcher) {
 }
 
 void Broadphase::setAabb(btBroadphaseProxy* p, const btVector3& aabbMin, const btVector3& aabbMax,
-                         btDispatcher* dispatcher) {
+                         btDispatcher* /*dispatcher*/) {
     auto& proxy = *static_cast<btDbvtProxy*>(p);
     if (!isUnheard(proxy)) {
         // Bullet looks for new pairs when a leaf moves past its margin (its bounds grow) or goes back into
         // the dynamic set (a new leaf): a collider that hears triggers then looks in the unheard tree too.
         const btDbvtNode* leaf = proxy.leaf;
         const btDbvtVolume before = leaf->volume;
-        others_.setAabb(p, aabbMin, aabbMax, dispatcher);
+        moveLeaf(proxy, aabbMin, aabbMax, before);
         if ((proxy.leaf != leaf || NotEqual(before, proxy.leaf->volume)) && hearsTriggers(objectOf(proxy)))
             meetUnheard(proxy);
         return;
@@ -99,6 +144,50 @@ void Broadphase::setAabb(btBroadphaseProxy* p, const btVector3& aabbMin, const b
     proxy.leaf = insertUnheard(grown, &proxy);
     others_.m_needcleanup = true; // pairs it has left are dropped by the cleanup of the next pass
     meetOthers(proxy, grown, true);
+}
+
+// btDbvtBroadphase::setAabb, step for step, with a collider that skips the pairs the leaf had before it
+// moved.
+void Broadphase::moveLeaf(btDbvtProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                          const btDbvtVolume& before) {
+    btDbvtBroadphase& bp = others_;
+    ATTRIBUTE_ALIGNED16(btDbvtVolume) bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    bool collide = false;
+    if (proxy.stage == btDbvtBroadphase::STAGECOUNT) { // from the fixed set back to the dynamic one
+        bp.m_sets[btDbvtBroadphase::FIXED_SET].remove(proxy.leaf);
+        proxy.leaf = bp.m_sets[btDbvtBroadphase::DYNAMIC_SET].insert(bounds, &proxy);
+        collide = true;
+    } else {
+        ++bp.m_updates_call;
+        btDbvt& dynamic = bp.m_sets[btDbvtBroadphase::DYNAMIC_SET];
+        if (Intersect(proxy.leaf->volume, bounds)) { // moving: the leaf grows past its margin, if at all
+            const btVector3 delta = aabbMin - proxy.m_aabbMin;
+            btVector3 velocity(((proxy.m_aabbMax - proxy.m_aabbMin) / 2) * bp.m_prediction);
+            for (int i = 0; i < 3; ++i)
+                if (delta[i] < 0) velocity[i] = -velocity[i];
+            if (dynamic.update(proxy.leaf, bounds, velocity, gDbvtMargin)) {
+                ++bp.m_updates_done;
+                collide = true;
+            }
+        } else { // jumped clear of its leaf
+            dynamic.update(proxy.leaf, bounds);
+            ++bp.m_updates_done;
+            collide = true;
+        }
+    }
+    unlink(proxy, bp.m_stageRoots[proxy.stage]);
+    proxy.m_aabbMin = aabbMin;
+    proxy.m_aabbMax = aabbMax;
+    proxy.stage = bp.m_stageCurrent;
+    link(proxy, bp.m_stageRoots[bp.m_stageCurrent]);
+    if (!collide) return;
+    bp.m_needcleanup = true;
+    if (bp.m_deferedcollide) return;
+    PairWithMoved pair(pairs_, *proxy.leaf, before, bp.m_newpairs);
+    bp.m_sets[btDbvtBroadphase::FIXED_SET].collideTTpersistentStack(
+        bp.m_sets[btDbvtBroadphase::FIXED_SET].m_root, proxy.leaf, pair);
+    bp.m_sets[btDbvtBroadphase::DYNAMIC_SET].collideTTpersistentStack(
+        bp.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_root, proxy.leaf, pair);
 }
 
 void Broadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {

@@ -70,6 +70,10 @@ class Broadphase final : public btBroadphaseInterface {
     /// Pairs an unheard volume with what the other tree holds where its leaf is; fixedFirst keeps the
     /// order in which Bullet looks at the two sets when it inserts (dynamic first) or moves (fixed first).
     void meetOthers(btDbvtProxy& volume, const btDbvtVolume& bounds, bool fixedFirst);
+    /// Moves a leaf of the other tree to new bounds and pairs it with the leaves it now meets, as Bullet
+    /// does; `before` is the leaf's volume before the move.
+    void moveLeaf(btDbvtProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                  const btDbvtVolume& before);
     btDbvtNode* insertUnheard(const btDbvtVolume& bounds, btDbvtProxy* proxy);
 
     // Bullet's stages are 0 to STAGECOUNT; this one marks a proxy of the unheard tree.

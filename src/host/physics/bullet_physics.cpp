@@ -1,7 +1,10 @@
 #include "host/physics/bullet_physics.h"
 #include "host/physics/box_overlap.h"
+#include "host/physics/pair_pass.h"
 
 #include "host/physics/broadphase.h"
+#include "host/physics/contact_solver.h"
+#include "host/physics/manifold_store.h"
 #include "host/physics/polytope_contact.h"
 
 #include "host/loop/time.h"
@@ -120,7 +123,36 @@ class Dispatcher final : public btCollisionDispatcher {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         bounds_.beginPass(); // the poses of the last pass are gone
-        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (info.m_deterministicOverlappingPairs || dispatcher != this) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+            return;
+        }
+        bullet::dispatchPairs(pairs->getOverlappingPairArray(), *this, info);
+    }
+
+    // As Bullet's own, from the store instead of its pool and the general allocator: the same thresholds,
+    // the same place in the list of manifolds, which the solver follows.
+    btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override {
+        const btScalar breaking =
+            (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                ? btMin(a->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                        b->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+                : gContactBreakingThreshold;
+        const btScalar processing =
+            btMin(a->getContactProcessingThreshold(), b->getContactProcessingThreshold());
+        auto* manifold = new (manifolds_.allocate()) btPersistentManifold(a, b, 0, breaking, processing);
+        manifold->m_index1a = m_manifoldsPtr.size();
+        m_manifoldsPtr.push_back(manifold);
+        return manifold;
+    }
+    void releaseManifold(btPersistentManifold* manifold) override {
+        clearManifold(manifold);
+        const int index = manifold->m_index1a;
+        m_manifoldsPtr.swap(index, m_manifoldsPtr.size() - 1);
+        m_manifoldsPtr[index]->m_index1a = index;
+        m_manifoldsPtr.pop_back();
+        manifold->~btPersistentManifold();
+        manifolds_.free(manifold);
     }
 
   private:
@@ -142,16 +174,23 @@ class Dispatcher final : public btCollisionDispatcher {
             pair.m_algorithm->~btCollisionAlgorithm();
             dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
+            bullet::PairMemo::forget(pair);
             return;
         }
         // Pairs at rest are skipped by the narrow phase anyway.
         auto& self = static_cast<Dispatcher&>(dispatcher);
         if ((a->isActive() || b->isActive()) &&
             (self.bounds_.apart(*a, *b) || self.comingOutTogether(a, b))) {
-            forgetContacts(pair);
+            // Most pairs set aside stay apart for many steps: their algorithm and manifold, scattered in
+            // memory, are read once, when the pair is first set aside.
+            if (!bullet::PairMemo::clearAndApart(pair)) {
+                forgetContacts(pair);
+                bullet::PairMemo::setClearAndApart(pair);
+            }
             return;
         }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        bullet::PairMemo::tested(pair);
     }
 
     // Checked first, so that the steps in which no pieces came out read no body records here.
@@ -163,6 +202,7 @@ class Dispatcher final : public btCollisionDispatcher {
     const std::int64_t& piecesCameOut_; // the last step in which debris bodies entered the world
     bullet::OrientedBounds bounds_;
     bullet::PolytopeAlgorithms polytopes_;
+    bullet::ManifoldStore manifolds_; // outlives the world's manifolds: the world goes first
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
@@ -309,11 +349,12 @@ ColliderRecord* BulletPhysics::colliderAt(const btCollisionObject* object, int c
 
 namespace {
 // Bullet's pools of contact manifolds and collision algorithms are written through when they are made, so
-// each slot costs memory from the start (4,096 of each by default: 4.4 MB). A game scene uses a few hundred;
-// past the pools, Bullet takes more from the general allocator as it needs them.
+// each slot costs memory from the start (4,096 of each by default: 4.4 MB). A game scene uses a few hundred
+// algorithms; past the pool, Bullet takes more from the general allocator as it needs them. Manifolds come
+// from the dispatcher's own store (ManifoldStore), which grows as the scene needs.
 btDefaultCollisionConstructionInfo collisionPools() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1; // the dispatcher keeps its manifolds itself
     info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     return info;
 }
@@ -323,7 +364,7 @@ BulletPhysics::BulletPhysics(World& world)
     : world_(world), config_(std::make_unique<btDefaultCollisionConfiguration>(collisionPools())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), step_, piecesCameOut_)),
       broadphase_(std::make_unique<bullet::Broadphase>(pairFilter())),
-      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver_(std::make_unique<bullet::ContactSolver>()),
       dynamics_(std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                 config_.get())) {
     // Only awake objects need fresh bounds each step; whatever moves a sleeping or static object updates

@@ -119,7 +119,15 @@ std::optional<Polytope> polytopeOfPoints(std::span<const btVector3> points) {
             }
             if (other < 0 || p.edgeCount == Polytope::kMaxEdges) return std::nullopt;
             // Going from → to counterclockwise about f's normal, f is on the left seen from outside.
-            p.edges[p.edgeCount++] = {from, to, std::uint8_t(f), std::uint8_t(other)};
+            const btVector3 along = p.vertices[to] - p.vertices[from];
+            int direction = 0;
+            while (direction < p.directionCount &&
+                   p.directions[std::size_t(direction)].cross(along).length2() >
+                       1e-8f * p.directions[std::size_t(direction)].length2() * along.length2())
+                ++direction;
+            if (direction == p.directionCount) p.directions[p.directionCount++] = along;
+            p.edges[p.edgeCount++] = {from, to, std::uint8_t(f), std::uint8_t(other),
+                                      std::uint8_t(direction)};
         }
     }
     return p;
@@ -130,6 +138,8 @@ Polytope scaled(const Polytope& unit, const btVector3& scale) {
     for (int i = 0; i < p.vertexCount; ++i)
         p.vertices[std::size_t(i)] = unit.vertices[std::size_t(i)] * scale;
     p.centre = unit.centre * scale;
+    for (int d = 0; d < p.directionCount; ++d)
+        p.directions[std::size_t(d)] = unit.directions[std::size_t(d)] * scale;
     // A plane's normal is stretched by the inverse scale.
     const btVector3 inverse(1 / scale.x(), 1 / scale.y(), 1 / scale.z());
     for (int f = 0; f < p.faceCount; ++f) {
@@ -140,27 +150,51 @@ Polytope scaled(const Polytope& unit, const btVector3& scale) {
     return p;
 }
 
-Polytope boxPolytope(const btVector3& half) {
+namespace {
+
+const Polytope& unitBox() {
     static const Polytope unit = [] {
         std::array<btVector3, 8> corners;
         for (int i = 0; i < 8; ++i)
             corners[std::size_t(i)] = btVector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-        return *polytopeOfPoints(corners);
+        Polytope p = *polytopeOfPoints(corners);
+        p.box = true;
+        return p;
     }();
-    Polytope p = unit;
+    return unit;
+}
+
+// Writes the box's corners, planes and edge directions over a polytope that holds a box already.
+void fitBox(Polytope& p, const btVector3& half) {
+    const Polytope& unit = unitBox();
     for (int i = 0; i < p.vertexCount; ++i)
         p.vertices[std::size_t(i)] = unit.vertices[std::size_t(i)] * half;
+    for (int d = 0; d < p.directionCount; ++d)
+        p.directions[std::size_t(d)] = unit.directions[std::size_t(d)] * half;
     for (int f = 0; f < p.faceCount; ++f) {
         Polytope::Face& face = p.faces[std::size_t(f)];
         face.offset = face.normal.dot(p.vertices[p.loop[face.first]]);
     }
+}
+
+} // namespace
+
+Polytope boxPolytope(const btVector3& half) {
+    Polytope p = unitBox();
+    fitBox(p, half);
     return p;
+}
+
+bool hasPolytope(const btCollisionShape& shape) {
+    return shape.getShapeType() == BOX_SHAPE_PROXYTYPE ||
+           (shape.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE && shape.getUserIndex() == kPolytopeHullTag);
 }
 
 const Polytope* polytopeOf(const btCollisionShape& shape, Polytope& scratch) {
     switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
-        scratch = boxPolytope(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+        if (!scratch.box) scratch = unitBox(); // the box's faces and edges, once for a scratch
+        fitBox(scratch, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
         return &scratch;
     case CONVEX_HULL_SHAPE_PROXYTYPE:
         if (shape.getUserIndex() != kPolytopeHullTag) return nullptr;

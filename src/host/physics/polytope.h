@@ -22,18 +22,20 @@ struct Polytope {
         std::uint8_t first, count; // the face's corners, counterclockwise seen from outside: loop[first...]
     };
     struct Edge {
-        std::uint8_t from, to; // vertices
-        std::uint8_t left,
-            right; // the faces on either side seen from outside: to - from ∥ left.normal × right.normal
+        std::uint8_t from, to;    // vertices
+        std::uint8_t left, right; // the faces on either side seen from outside: to - from ∥ left × right
+        std::uint8_t direction;   // its place among the distinct directions
     };
 
     std::array<btVector3, kMaxVertices> vertices;
     std::array<Face, kMaxFaces> faces;
     std::array<Edge, kMaxEdges> edges;
     std::array<std::uint8_t, kMaxLoop> loop;
-    std::uint8_t vertexCount = 0, faceCount = 0, edgeCount = 0;
+    std::array<btVector3, kMaxEdges> directions; // the edges' distinct directions, up to sign (not unit)
+    std::uint8_t vertexCount = 0, faceCount = 0, edgeCount = 0, directionCount = 0;
     btScalar radius = 0;       // the shape's surface lies this far outside the polyhedron (a hull's margin)
     btVector3 centre{0, 0, 0}; // the mean of the vertices, inside
+    bool box = false;          // a box's faces and edges, in the order boxPolytope makes them
 
     [[nodiscard]] std::span<const btVector3> points() const { return {vertices.data(), vertexCount}; }
 };
@@ -48,9 +50,11 @@ struct Polytope {
 /// A box of these half extents about the origin.
 [[nodiscard]] Polytope boxPolytope(const btVector3& half);
 
-/// A shape's polytope, for the shapes that have one: boxes (worked out into `scratch`) and hulls made by
+/// A shape's polytope, for the shapes that have one: boxes (worked out into `scratch`; a scratch that held a
+/// box before keeps its faces and edges, and only the corners and planes are written) and hulls made by
 /// makeHullShape with a polytope. Nothing for any other shape.
 [[nodiscard]] const Polytope* polytopeOf(const btCollisionShape& shape, Polytope& scratch);
+[[nodiscard]] bool hasPolytope(const btCollisionShape& shape);
 
 /// The hull of `points` stretched by `scale` (positive), with `margin` around it. Given the points'
 /// polytope (polytopeOfPoints), the shape carries it stretched alike, for the contact test in

@@ -31,25 +31,53 @@ struct EdgeQuery {
     bool found = false;
 };
 
+// Points side by side by coordinate, in blocks of four (the last block filled up with the first point), so
+// that a projection runs four points at a time.
+struct Lanes {
+    static constexpr int kWidth = 4;
+    alignas(16) std::array<btScalar, Polytope::kMaxVertices> x, y, z;
+    int blocks = 0;
+
+    Lanes(const btVector3* points, int count) : blocks((count + kWidth - 1) / kWidth) {
+        for (int i = 0; i < blocks * kWidth; ++i) {
+            const btVector3& p = points[i < count ? i : 0];
+            x[std::size_t(i)] = p.x();
+            y[std::size_t(i)] = p.y();
+            z[std::size_t(i)] = p.z();
+        }
+    }
+};
+static_assert(Polytope::kMaxVertices % Lanes::kWidth == 0);
+
+// The lowest and highest of the points along a direction.
+inline void project(const Lanes& p, const btVector3& n, btScalar& lo, btScalar& hi) {
+    const btScalar nx = n.x(), ny = n.y(), nz = n.z();
+    btScalar low[Lanes::kWidth], high[Lanes::kWidth];
+    for (int k = 0; k < Lanes::kWidth; ++k)
+        low[k] = high[k] = nx * p.x[std::size_t(k)] + ny * p.y[std::size_t(k)] + nz * p.z[std::size_t(k)];
+    for (int b = 1; b < p.blocks; ++b)
+        for (int k = 0; k < Lanes::kWidth; ++k) {
+            const std::size_t i = std::size_t(b * Lanes::kWidth + k);
+            const btScalar d = nx * p.x[i] + ny * p.y[i] + nz * p.z[i];
+            low[k] = low[k] < d ? low[k] : d;
+            high[k] = high[k] > d ? high[k] : d;
+        }
+    const btScalar l01 = low[0] < low[1] ? low[0] : low[1], l23 = low[2] < low[3] ? low[2] : low[3];
+    const btScalar h01 = high[0] > high[1] ? high[0] : high[1], h23 = high[2] > high[3] ? high[2] : high[3];
+    lo = l01 < l23 ? l01 : l23;
+    hi = h01 > h23 ? h01 : h23;
+}
+
 // The face of `p` whose plane the other shape's vertices (given in p's frame) lie farthest above.
-FaceQuery bestFace(const Polytope& p, const btVector3* others, int otherCount) {
+FaceQuery bestFace(const Polytope& p, const Lanes& others) {
     FaceQuery best;
     for (int f = 0; f < p.faceCount; ++f) {
         const Polytope::Face& face = p.faces[std::size_t(f)];
-        btScalar lowest = std::numeric_limits<btScalar>::infinity();
-        for (int i = 0; i < otherCount; ++i)
-            lowest = std::min(lowest, face.normal.dot(others[i]));
+        btScalar lowest, highest;
+        project(others, face.normal, lowest, highest);
         if (lowest - face.offset > best.separation) best = {f, lowest - face.offset};
     }
     return best;
-}
-
-// Whether the arcs ab and cd of the unit sphere cross: the edges' Gauss images meet, so the edges' cross
-// product is a face normal of the shapes' difference. bxa and dxc are b × a and d × c, or parallel to them.
-bool arcsCross(const btVector3& a, const btVector3& b, const btVector3& bxa, const btVector3& c,
-               const btVector3& d, const btVector3& dxc) {
-    const btScalar cba = c.dot(bxa), dba = d.dot(bxa), adc = a.dot(dxc), bdc = b.dot(dxc);
-    return cba * dba < 0 && adc * bdc < 0 && cba * bdc > 0;
 }
 
 // The closest points of the segments p0p1 and q0q1.
@@ -68,39 +96,62 @@ void closestOnSegments(const btVector3& p0, const btVector3& p1, const btVector3
     onQ = q0 + d2 * t;
 }
 
-// The edge pair of a (in its frame) and b (its vertices and face normals given in a's frame) that
-// separates the shapes most.
-EdgeQuery bestEdges(const Polytope& a, const Polytope& b, const btVector3* bVertices,
-                    const btVector3* bNormals) {
+// The crossing of an edge direction of a (in its frame) with one of b (its vertices given in a's frame) along
+// which the shapes are farthest apart, by projecting both onto it. Crossings of edges whose Gauss images do
+// not meet are no face of the shapes' difference and never separate the shapes more than the real
+// candidates do, so taking every pair of directions is exact; a box has three and a wedge four, where a
+// test over edge pairs would walk a hundred. Then the two edges along those directions that meet there.
+EdgeQuery bestEdges(const Polytope& a, const Lanes& aLanes, const Polytope& b, const btVector3* bVertices,
+                    const Lanes& bLanes, const btMatrix3x3& bBasis) {
     EdgeQuery best;
-    for (int i = 0; i < a.edgeCount; ++i) {
-        const Polytope::Edge& ea = a.edges[std::size_t(i)];
-        const btVector3& p0 = a.vertices[ea.from];
-        const btVector3 alongA = a.vertices[ea.to] - p0;
-        const btVector3& u1 = a.faces[ea.left].normal;
-        const btVector3& v1 = a.faces[ea.right].normal;
-        for (int j = 0; j < b.edgeCount; ++j) {
-            const Polytope::Edge& eb = b.edges[std::size_t(j)];
-            const btVector3& q0 = bVertices[eb.from];
-            const btVector3 alongB = bVertices[eb.to] - q0;
-            // a's arc runs from left to right normal, b's between its negated normals; to - from is
-            // parallel to left × right, so -(to - from) is parallel to right × left.
-            if (!arcsCross(u1, v1, -alongA, -bNormals[eb.left], -bNormals[eb.right], -alongB)) continue;
-            btVector3 axis = alongA.cross(alongB);
-            const btScalar length2 = axis.length2();
-            if (length2 < 1e-10f * alongA.length2() * alongB.length2())
-                continue; // parallel: a face covers it
-            axis /= std::sqrt(length2);
-            if (axis.dot(p0 - a.centre) < 0) axis = -axis;
-            const btScalar separation = axis.dot(q0 - p0);
+    int bestA = -1, bestB = -1;
+    for (int db = 0; db < b.directionCount; ++db) {
+        const btVector3 dirB = bBasis * b.directions[std::size_t(db)];
+        for (int da = 0; da < a.directionCount; ++da) {
+            const btVector3& dirA = a.directions[std::size_t(da)];
+            btVector3 n = dirA.cross(dirB);
+            const btScalar length2 = n.length2();
+            if (length2 < 1e-10f * dirA.length2() * dirB.length2()) continue; // parallel: a face covers it
+            n /= std::sqrt(length2);
+            btScalar loA, hiA, loB, hiB;
+            project(aLanes, n, loA, hiA);
+            project(bLanes, n, loB, hiB);
+            const btScalar ahead = loB - hiA, behind = loA - hiB; // b beyond a along n, or along -n
+            const btScalar separation = std::max(ahead, behind);
             if (separation > best.separation) {
                 best.separation = separation;
-                best.axis = axis;
+                best.axis = ahead >= behind ? n : -n;
                 best.found = true;
-                closestOnSegments(p0, a.vertices[ea.to], q0, bVertices[eb.to], best.onFirst, best.onSecond);
+                bestA = da;
+                bestB = db;
             }
         }
     }
+    if (!best.found) return best;
+    // The edge of a foremost along the axis, and the edge of b hindmost, in the directions found.
+    int ea = -1, eb = -1;
+    btScalar far = -std::numeric_limits<btScalar>::infinity(),
+             near = std::numeric_limits<btScalar>::infinity();
+    for (int i = 0; i < a.edgeCount; ++i) {
+        const Polytope::Edge& e = a.edges[std::size_t(i)];
+        if (e.direction != bestA) continue;
+        if (const btScalar d = best.axis.dot(a.vertices[e.from] + a.vertices[e.to]); d > far) {
+            far = d;
+            ea = i;
+        }
+    }
+    for (int j = 0; j < b.edgeCount; ++j) {
+        const Polytope::Edge& e = b.edges[std::size_t(j)];
+        if (e.direction != bestB) continue;
+        if (const btScalar d = best.axis.dot(bVertices[e.from] + bVertices[e.to]); d < near) {
+            near = d;
+            eb = j;
+        }
+    }
+    const Polytope::Edge& e = a.edges[std::size_t(ea)];
+    const Polytope::Edge& f = b.edges[std::size_t(eb)];
+    closestOnSegments(a.vertices[e.from], a.vertices[e.to], bVertices[f.from], bVertices[f.to], best.onFirst,
+                      best.onSecond);
     return best;
 }
 
@@ -219,17 +270,16 @@ PolytopeContacts polytopeContacts(const Polytope& a, const btTransform& poseA, c
     for (int i = 0; i < b.vertexCount; ++i)
         bVertices[std::size_t(i)] = bInA * b.vertices[std::size_t(i)];
     const btScalar radii = a.radius + b.radius;
-    const FaceQuery faceA = bestFace(a, bVertices.data(), b.vertexCount);
+    const Lanes bLanes(bVertices.data(), b.vertexCount);
+    const FaceQuery faceA = bestFace(a, bLanes);
     if (faceA.separation - radii > maxDistance) return out;
     for (int i = 0; i < a.vertexCount; ++i)
         aVertices[std::size_t(i)] = aInB * a.vertices[std::size_t(i)];
-    const FaceQuery faceB = bestFace(b, aVertices.data(), a.vertexCount);
+    const FaceQuery faceB = bestFace(b, Lanes(aVertices.data(), a.vertexCount));
     if (faceB.separation - radii > maxDistance) return out;
 
-    std::array<btVector3, Polytope::kMaxFaces> bNormals;
-    for (int f = 0; f < b.faceCount; ++f)
-        bNormals[std::size_t(f)] = bInA.getBasis() * b.faces[std::size_t(f)].normal;
-    const EdgeQuery edges = bestEdges(a, b, bVertices.data(), bNormals.data());
+    const EdgeQuery edges =
+        bestEdges(a, Lanes(a.vertices.data(), a.vertexCount), b, bVertices.data(), bLanes, bInA.getBasis());
     if (edges.found && edges.separation - radii > maxDistance) return out;
 
     const btScalar faceBest = std::max(faceA.separation, faceB.separation);
@@ -267,7 +317,8 @@ class PolytopeAlgorithm final : public btActivatingCollisionAlgorithm {
                           const btDispatcherInfo&, btManifoldResult* result) override {
         if (!manifold_) return;
         result->setPersistentManifold(manifold_);
-        Polytope scratchA, scratchB;
+        // Boxes are worked out in scratch polytopes that keep a box's faces and edges from call to call.
+        static thread_local Polytope scratchA, scratchB;
         const Polytope* pa = polytopeOf(*a->getCollisionShape(), scratchA);
         const Polytope* pb = polytopeOf(*b->getCollisionShape(), scratchB);
         if (pa && pb) {
@@ -302,8 +353,7 @@ btCollisionAlgorithm*
 PolytopeAlgorithms::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                          const btCollisionObjectWrapper* a,
                                                          const btCollisionObjectWrapper* b) {
-    Polytope scratch;
-    if (!polytopeOf(*a->getCollisionShape(), scratch) || !polytopeOf(*b->getCollisionShape(), scratch))
+    if (!hasPolytope(*a->getCollisionShape()) || !hasPolytope(*b->getCollisionShape()))
         return fallback->CreateCollisionAlgorithm(info, a, b);
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PolytopeAlgorithm));
     return new (memory) PolytopeAlgorithm(info, a, b);
