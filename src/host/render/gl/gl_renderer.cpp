@@ -779,8 +779,10 @@ void GlRenderer::sortInstances(Vector3 eye) {
             const Instance& instance = list[i];
             const float d2 =
                 (Vector3{instance.model[12], instance.model[13], instance.model[14]} - eye).sqrMagnitude();
-            const std::uint64_t key = std::uint64_t(instance.passes) << 40 |
-                                      std::uint64_t(instance.lights) << 32 | std::bit_cast<std::uint32_t>(d2);
+            std::uint32_t distanceBits = 0; // (std::bit_cast, which the browser build's library lacks)
+            std::memcpy(&distanceBits, &d2, sizeof d2);
+            const std::uint64_t key =
+                std::uint64_t(instance.passes) << 40 | std::uint64_t(instance.lights) << 32 | distanceBits;
             sortKeys_.push_back({key, i});
         }
         std::sort(sortKeys_.begin(), sortKeys_.end());
