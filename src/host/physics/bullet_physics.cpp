@@ -4,6 +4,7 @@
 
 #include "host/physics/broadphase.h"
 #include "host/physics/contact_solver.h"
+#include "host/physics/manifold_store.h"
 #include "host/physics/polytope_contact.h"
 
 #include "host/loop/time.h"
@@ -129,6 +130,31 @@ class Dispatcher final : public btCollisionDispatcher {
         bullet::dispatchPairs(pairs->getOverlappingPairArray(), *this, info);
     }
 
+    // As Bullet's own, from the store instead of its pool and the general allocator: the same thresholds,
+    // the same place in the list of manifolds, which the solver follows.
+    btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override {
+        const btScalar breaking =
+            (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                ? btMin(a->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                        b->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+                : gContactBreakingThreshold;
+        const btScalar processing =
+            btMin(a->getContactProcessingThreshold(), b->getContactProcessingThreshold());
+        auto* manifold = new (manifolds_.allocate()) btPersistentManifold(a, b, 0, breaking, processing);
+        manifold->m_index1a = m_manifoldsPtr.size();
+        m_manifoldsPtr.push_back(manifold);
+        return manifold;
+    }
+    void releaseManifold(btPersistentManifold* manifold) override {
+        clearManifold(manifold);
+        const int index = manifold->m_index1a;
+        m_manifoldsPtr.swap(index, m_manifoldsPtr.size() - 1);
+        m_manifoldsPtr[index]->m_index1a = index;
+        m_manifoldsPtr.pop_back();
+        manifold->~btPersistentManifold();
+        manifolds_.free(manifold);
+    }
+
   private:
     // The points a pair kept from earlier steps, which the narrow phase would have let go.
     static void forgetContacts(btBroadphasePair& pair) {
@@ -176,6 +202,7 @@ class Dispatcher final : public btCollisionDispatcher {
     const std::int64_t& piecesCameOut_; // the last step in which debris bodies entered the world
     bullet::OrientedBounds bounds_;
     bullet::PolytopeAlgorithms polytopes_;
+    bullet::ManifoldStore manifolds_; // outlives the world's manifolds: the world goes first
 };
 
 // Bullet takes predictive contact manifolds (for continuous collision) from its pool while the pool lasts
@@ -322,11 +349,12 @@ ColliderRecord* BulletPhysics::colliderAt(const btCollisionObject* object, int c
 
 namespace {
 // Bullet's pools of contact manifolds and collision algorithms are written through when they are made, so
-// each slot costs memory from the start (4,096 of each by default: 4.4 MB). A game scene uses a few hundred;
-// past the pools, Bullet takes more from the general allocator as it needs them.
+// each slot costs memory from the start (4,096 of each by default: 4.4 MB). A game scene uses a few hundred
+// algorithms; past the pool, Bullet takes more from the general allocator as it needs them. Manifolds come
+// from the dispatcher's own store (ManifoldStore), which grows as the scene needs.
 btDefaultCollisionConstructionInfo collisionPools() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1; // the dispatcher keeps its manifolds itself
     info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     return info;
 }

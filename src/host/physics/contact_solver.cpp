@@ -1,5 +1,6 @@
 #include "host/physics/contact_solver.h"
 
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <cstddef>
@@ -10,9 +11,14 @@ namespace host::bullet {
 namespace {
 
 // How far ahead the points are fetched; the headers, which say how many points there are, twice as far.
-// Measured on a heap's landing: 4 places ahead saved about as much as 8, bodies fetched too saved nothing
-// more (they are shared by many manifolds, so mostly in cache already).
+// Measured on a heap: 4 places ahead saved about as much as 8, and fetching the two bodies or the rows
+// about to be written as well saved nothing more.
 constexpr int kAhead = 8;
+// Up to this many manifolds in the world (880 bytes each) they are mostly in cache when the solver reads
+// them, and fetching ahead costs more than it saves: the rooms of 300-400 pieces hold up to about 2,000,
+// and there the fetches made a manifold's conversion a seventh slower; a heap of 2,000-3,000 pieces holds
+// 8,000-20,000.
+constexpr int kCachedManifolds = 4096;
 constexpr std::uintptr_t kLine = 64;
 
 void fetch(const void* from, std::size_t bytes) {
@@ -33,8 +39,24 @@ void fetchPoints(const btPersistentManifold& m) {
 
 } // namespace
 
+btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                   btPersistentManifold** manifolds, int numManifolds,
+                                   btTypedConstraint** constraints, int numConstraints,
+                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                   btDispatcher* dispatcher) {
+    // The islands of one step are solved one after another; the world's count is that of the step.
+    readAhead_ = dispatcher && dispatcher->getNumManifolds() > kCachedManifolds;
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                           constraints, numConstraints, info, debugDrawer,
+                                                           dispatcher);
+}
+
 void ContactSolver::convertContacts(btPersistentManifold** manifolds, int count,
                                     const btContactSolverInfo& info) {
+    if (!readAhead_) {
+        btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+        return;
+    }
     // Bullet's own conversion is this loop without the fetches.
     for (int i = 0; i < count; ++i) {
         if (i + 2 * kAhead < count) fetchHeader(*manifolds[i + 2 * kAhead]);
