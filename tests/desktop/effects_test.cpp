@@ -241,6 +241,43 @@ TEST(Meshes, ADrawnCylinderIsThePrimitivesShapeWithItsSidesSharedAndItsCapsFanne
     }
 }
 
+TEST(Meshes, WithoutEmptyTrianglesKeepsEveryOtherTriangleInOrderAndOnlyTheVerticesTheyUseOnce) {
+    const auto area = [](const host::MeshData& m, std::size_t t) {
+        const host::Vector3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+                            c = m.vertices[m.indices[t + 2]].position;
+        return cross(b - a, c - a).sqrMagnitude();
+    };
+    for (host::MeshKind kind : host::kMeshKinds) {
+        SCOPED_TRACE(host::meshName(kind));
+        const host::MeshData& whole = host::primitiveMesh(kind);
+        const host::MeshData drawn = host::withoutEmptyTriangles(whole);
+        std::vector<std::uint32_t> kept; // the whole mesh's indices of its triangles with an area
+        for (std::size_t t = 0; t < whole.indices.size(); t += 3)
+            if (area(whole, t) > 0) kept.insert(kept.end(), &whole.indices[t], &whole.indices[t] + 3);
+        ASSERT_EQ(drawn.indices.size(), kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const host::MeshVertex &a = drawn.vertices[drawn.indices[i]], &b = whole.vertices[kept[i]];
+            ASSERT_EQ(a.position, b.position) << "index " << i;
+            ASSERT_EQ(a.normal, b.normal) << "index " << i;
+        }
+        std::vector<bool> used(drawn.vertices.size());
+        for (std::uint32_t i : drawn.indices)
+            used[i] = true;
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+        for (std::size_t i = 0; i < drawn.vertices.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                ASSERT_FALSE(drawn.vertices[i].position == drawn.vertices[j].position &&
+                             drawn.vertices[i].normal == drawn.vertices[j].normal)
+                    << "vertices " << j << " and " << i;
+        EXPECT_EQ(drawn.twoSided, whole.twoSided);
+    }
+    // The wedge's faces were fanned through corners that their outlines pass twice: three quads and two
+    // triangles are left.
+    const host::MeshData wedge = host::withoutEmptyTriangles(host::primitiveMesh(host::MeshKind::Wedge));
+    EXPECT_EQ(wedge.vertices.size(), 18u);
+    EXPECT_EQ(wedge.indices.size(), 24u);
+}
+
 TEST(Meshes, PrimitivesHaveTheirUsualSizes) {
     auto extent = [](host::MeshKind kind) {
         host::Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};

@@ -387,6 +387,31 @@ TEST_F(SceneTest, PathsNumberSameNamedSiblingsThroughAppendsRemovalsMovesAndRena
     roundTrips();
 }
 
+TEST_F(SceneTest, APoseFromOneWalkIsThePositionRotationAndScaleAsReadOneByOne) {
+    SceneObject& root = world.createObject("Root");
+    root.transform().setLocalPosition({1, 2, 3});
+    root.transform().setLocalRotation(Quaternion::fromEuler(10, 20, 30));
+    root.transform().setLocalScale({2, 0.5f, -1});
+    SceneObject& middle = world.createObject("Middle", &root);
+    middle.transform().setLocalPosition({-0.5f, 4, 0.25f});
+    middle.transform().setLocalRotation(Quaternion::fromEuler(-40, 5, 70));
+    middle.transform().setLocalScale({0.3f, 3, 1.5f});
+    SceneObject& leaf = world.createObject("Leaf", &middle);
+    leaf.transform().setLocalPosition({0.7f, -0.2f, 1.1f});
+    leaf.transform().setLocalRotation(Quaternion::fromEuler(15, -60, 0));
+    for (const SceneObject* o : {&root, &middle, &leaf}) {
+        SCOPED_TRACE(o->name());
+        const Transform& t = o->transform();
+        const Transform::Pose pose = t.pose();
+        // The same operations in the same order: equal to the last bit.
+        EXPECT_EQ(pose.position, t.position());
+        EXPECT_EQ(pose.scale, t.lossyScale());
+        const Quaternion q = t.rotation();
+        EXPECT_TRUE(pose.rotation.x == q.x && pose.rotation.y == q.y && pose.rotation.z == q.z &&
+                    pose.rotation.w == q.w);
+    }
+}
+
 class Unregistered : public Component {};
 
 // Checked in every build: the alternative is a null class description.

@@ -397,8 +397,9 @@ bool Desktop::frame() {
     const double dt = double(now - last_) / frequency_;
     last_ = now;
     frameTimes_.add(dt);
-    recorder_.frame(dt);
-    world.runFrame(dt);
+    const double step = options_.benchFixedStep ? 1.0 / 60 : dt;
+    recorder_.frame(step);
+    world.runFrame(step);
     const Uint64 ran = SDL_GetPerformanceCounter();
     if (quit_) return false;
 

@@ -29,6 +29,8 @@ struct DesktopOptions {
     bool benchBodies = false; // the boxes are rigid bodies on a floor, all but one in twenty asleep
     int benchDebris = 0;      // > 0: scatter this many pieces of debris over the gameplay rooms' floor
     int benchBreakAll = 0;    // > 0: break everything there is, this many times over, when measuring starts
+    bool benchFixedStep = false; // every frame runs the world by 1/60 s, however long it took
+    std::string benchPerFrame;   // not empty: each measured frame's figures go to this file, a line each
     /// Presses the mouse (or a finger) at a screen pixel in one frame and releases it in the next, through
     /// SDL's event queue like a real click (tests and recorded demos). A drag holds it until frame `until`,
     /// having moved to (toX, toY) in the frame after the press.

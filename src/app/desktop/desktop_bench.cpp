@@ -147,7 +147,20 @@ void DesktopBench::addDrawnFrame(std::uint64_t world, std::uint64_t draw, std::u
     paint_ += paint;
     const std::uint64_t cpu = world + draw + paint;
     worstCpu_ = std::max(worstCpu_, cpu);
-    lastThreadCpu_[drawnFrames_ % lastCpu_.size()] = threadCpuNanoseconds() - frameThreadCpu_;
+    const std::uint64_t threadCpu = threadCpuNanoseconds() - frameThreadCpu_;
+    if (!options_.benchPerFrame.empty() && !perFrame_) {
+        perFrame_.reset(std::fopen(options_.benchPerFrame.c_str(), "w"));
+        if (!perFrame_) std::fprintf(stderr, "cannot write %s\n", options_.benchPerFrame.c_str());
+    }
+    if (perFrame_) {
+        const double ms = 1000.0 / double(SDL_GetPerformanceFrequency());
+        std::fprintf(perFrame_.get(), "%zu %.3f %.3f %.3f %.3f %d %zu %zu %d\n", drawnFrames_,
+                     double(threadCpu) / 1e6, double(world) * ms, double(draw) * ms, double(paint) * ms,
+                     shadowMapDrawn ? 1 : 0, renderer.stats().shadowCastersDrawn,
+                     renderer.stats().meshInstances, renderer.stats().drawCalls);
+        std::fflush(perFrame_.get());
+    }
+    lastThreadCpu_[drawnFrames_ % lastCpu_.size()] = threadCpu;
     lastWorld_[drawnFrames_ % lastCpu_.size()] = world;
     lastDraw_[drawnFrames_ % lastCpu_.size()] = draw;
     lastCpu_[drawnFrames_++ % lastCpu_.size()] = cpu;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace host {
@@ -58,6 +60,10 @@ class DesktopBench {
     double scale_ = 0;              // sum of the render scales of the measured frames
     int shadowMaps_ = 0;            // measured frames that drew the shadow map (the others reused it)
     std::size_t shadowCasters_ = 0; // instances drawn into the shadow map over the measured frames
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> perFrame_; // --bench-per-frame's file, once measuring
 };
 
 /// "auto", "low" or "high".

@@ -57,6 +57,13 @@ int run(int argc, char** argv) {
                    "benchmark: at the end of the warm-up, break every structure of the three environments in "
                    "the room on screen, each this many times over (sandbox-bench H's heap)")
         ->check(CLI::Range(0, 10));
+    cli.add_flag("--bench-fixed-step", options.benchFixedStep,
+                 "benchmark: every frame runs the game by 1/60 s however long it took, so that runs of "
+                 "different builds play out the same (the same heap, at rest by the same frame)");
+    cli.add_option(
+        "--bench-per-frame", options.benchPerFrame,
+        "benchmark: write each measured frame's figures to this file (columns: frame thread_cpu_ms "
+        "world_ms draw_ms paint_ms shadow_map casters_drawn meshes draws)");
     std::vector<std::string> taps;
     cli.add_option("--tap", taps,
                    "click at a screen pixel in a frame and let go in the next: FRAME,X,Y (repeatable)");

@@ -134,6 +134,35 @@ MeshData cylinder(int segments) {
 
 } // namespace
 
+MeshData withoutEmptyTriangles(const MeshData& mesh) {
+    MeshData m;
+    m.twoSided = mesh.twoSided;
+    m.points = mesh.points;
+    constexpr auto kUnused = ~std::uint32_t(0);
+    std::vector<std::uint32_t> renumbered(mesh.vertices.size(), kUnused);
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vector3 a = mesh.vertices[mesh.indices[t]].position,
+                      b = mesh.vertices[mesh.indices[t + 1]].position,
+                      c = mesh.vertices[mesh.indices[t + 2]].position;
+        if (cross(b - a, c - a).sqrMagnitude() == 0) continue;
+        for (std::size_t k = t; k < t + 3; ++k) {
+            std::uint32_t& to = renumbered[mesh.indices[k]];
+            if (to == kUnused) {
+                // One vertex for each place and normal.
+                const MeshVertex& v = mesh.vertices[mesh.indices[k]];
+                const auto same =
+                    std::find_if(m.vertices.begin(), m.vertices.end(), [&v](const MeshVertex& u) {
+                        return u.position == v.position && u.normal == v.normal;
+                    });
+                to = std::uint32_t(same - m.vertices.begin());
+                if (same == m.vertices.end()) m.vertices.push_back(v);
+            }
+            m.indices.push_back(to);
+        }
+    }
+    return m;
+}
+
 const MeshData& drawnBox() {
     return primitiveMesh(MeshKind::Box);
 }

@@ -42,6 +42,11 @@ struct MeshData {
 /// The primitive of that kind, built on first use and kept for the life of the program.
 [[nodiscard]] const MeshData& primitiveMesh(MeshKind kind);
 
+/// The mesh without the triangles that cover no area (where a face's outline passes through a corner
+/// twice, at a sphere's poles), with one vertex for each place and normal, and without the vertices no
+/// triangle then uses: the same picture, drawn with less.
+[[nodiscard]] MeshData withoutEmptyTriangles(const MeshData& mesh);
+
 /// The box primitive as drawn: its faces toward +x, +y and +z come first, so that the first half of its
 /// indices is all of it that can be seen from where x, y and z are all positive. Mirrored toward the eye
 /// along each axis, that half shows what the whole box would, for half the vertices and triangles.

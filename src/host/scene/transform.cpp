@@ -39,6 +39,13 @@ Vector3 Transform::lossyScale() const {
     return parent_ ? scale(parent_->transform().lossyScale(), localScale_) : localScale_;
 }
 
+Transform::Pose Transform::pose() const {
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    const Pose p = parent_->transform().pose();
+    return {p.position + p.rotation * scale(p.scale, localPosition_), p.rotation * localRotation_,
+            scale(p.scale, localScale_)};
+}
+
 Vector3 Transform::transformPoint(Vector3 local) const {
     return position() + rotation() * scale(lossyScale(), local);
 }

@@ -39,6 +39,14 @@ class Transform {
     [[nodiscard]] Quaternion rotation() const;
     [[nodiscard]] Vector3 lossyScale() const;
     [[nodiscard]] Vector3 eulerAngles() const { return rotation().toEuler(); }
+    /// Position, rotation and lossy scale in the world, as the three calls give them, from one walk up the
+    /// parents (each of the three walks them on its own).
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    [[nodiscard]] Pose pose() const;
     void setPosition(Vector3 p) {
         if (parent_)
             setPositionUnderParent(p);

@@ -23,7 +23,10 @@ namespace {
 // Ambient, directional light and fog are worked out per vertex: on flat faces directional lambert is the
 // same at every point of a face, and fog changes slowly. Point lights fall off within a face (the lamp's
 // pool of light on the floor), so they are lit per fragment. Software renderers spend most of a frame in
-// the fragment shader, which is therefore kept short.
+// the fragment shader, which is therefore kept short, and they set up each triangle's inputs to it one by
+// one, so the vertex shader hands on sums rather than their terms: the colour that ambient and the
+// unshadowed lights give it with the fog already mixed in, and the parts the fragment shader still scales
+// (the sun by its shadow, the colour by point lights) already faded by the fog.
 constexpr const char* kLitVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -40,16 +43,18 @@ uniform float uFogDensity;
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalToLight[4];
 uniform vec3 uDirectionalColor[4];
+uniform vec3 uFogColor;
 #if SHADOWS
 uniform mat4 uShadowMatrix; // world to the shadow map's texture coordinates and depth
 out vec3 vShadow;
-out vec3 vSun;              // the first directional light, which casts the shadows
+out vec3 vSun;              // what the first directional light, which casts the shadows, adds unshadowed
 #endif
+#if POINT_LIGHTS > 0
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColor;
-out vec3 vLight;
-out float vFog;
+out vec3 vAlbedo;           // the colour, faded by the fog: what point lights shine on
+#endif
+out vec4 vColor;            // the colour as ambient and the other lights show it, in the fog; its alpha
 vec3 directionalLight(vec3 n, vec3 toLight, vec3 color) {
     return color * max(dot(n, toLight), 0.0);
 }
@@ -71,9 +76,12 @@ void main() {
     vec4 world = model * vec4(position, 1.0);
     vec3 n = normalize(m * (normal * inverseSquares));
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    float fogDistance = length(world.xyz - uEye) * uFogDensity;
+    float fog = 1.0 - exp(-fogDistance * fogDistance);
+    vec3 albedo = aColor.rgb * (1.0 - fog);
     // The lights by constant indices, as the point lights below.
 #if SHADOWS
-    vSun = directionalLight(n, uDirectionalToLight[0], uDirectionalColor[0]);
+    vSun = albedo * directionalLight(n, uDirectionalToLight[0], uDirectionalColor[0]);
     // Looked up a little off the surface, so that a face does not shadow itself.
     vShadow = (uShadowMatrix * vec4(world.xyz + n * 0.04, 1.0)).xyz;
 #else
@@ -82,28 +90,26 @@ void main() {
     if (uDirectionalCount > 1) light += directionalLight(n, uDirectionalToLight[1], uDirectionalColor[1]);
     if (uDirectionalCount > 2) light += directionalLight(n, uDirectionalToLight[2], uDirectionalColor[2]);
     if (uDirectionalCount > 3) light += directionalLight(n, uDirectionalToLight[3], uDirectionalColor[3]);
-    float fogDistance = length(world.xyz - uEye) * uFogDensity;
-    vFog = 1.0 - exp(-fogDistance * fogDistance);
-    vLight = light;
+#if POINT_LIGHTS > 0
     vNormal = n;
     vWorld = world.xyz;
-    vColor = aColor;
+    vAlbedo = albedo;
+#endif
+    vColor = vec4(albedo * light + uFogColor * fog, aColor.a);
     gl_Position = hidden ? vec4(0.0, 0.0, 0.0, 1.0) : uViewProjection * world;
 }
 )";
 
-constexpr const char* kLitFragment = R"(in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vLight;
-in float vFog;
+constexpr const char* kLitFragment = R"(in vec4 vColor;
 #if SHADOWS
 in vec3 vShadow;
 in vec3 vSun;
 uniform sampler2DShadow uShadowMap;
 #endif
-uniform vec3 uFogColor;
 #if POINT_LIGHTS > 0
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vAlbedo;
 uniform vec4 uPointPositionInverseRange[POINT_LIGHTS]; // xyz, 1 / range
 uniform vec3 uPointColor[POINT_LIGHTS];
 vec3 pointLight(vec4 positionInverseRange, vec3 color) {
@@ -116,21 +122,21 @@ vec3 pointLight(vec4 positionInverseRange, vec3 color) {
 #endif
 out vec4 fragColor;
 void main() {
-    vec3 light = vLight;
+    vec3 color = vColor.rgb;
 #if SHADOWS
 #ifdef GL_ES
     // Without a border colour: beyond the map is lit.
     bool inMap = all(greaterThanEqual(vShadow.xy, vec2(0.0))) && all(lessThanEqual(vShadow.xy, vec2(1.0)));
-    light += vSun * (inMap ? texture(uShadowMap, vShadow) : 1.0);
+    color += vSun * (inMap ? texture(uShadowMap, vShadow) : 1.0);
 #else
-    light += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
+    color += vSun * texture(uShadowMap, vShadow); // linear filtering compares four texels
 #endif
 #endif
     // Each light by a constant index rather than in a loop: a renderer that runs the loop as written (the
     // browser's software one does) reads a uniform array indexed by the loop's counter as a separate load
     // for every pixel, which took it twice as long.
 #if POINT_LIGHTS > 0
-    light += pointLight(uPointPositionInverseRange[0], uPointColor[0]);
+    vec3 light = pointLight(uPointPositionInverseRange[0], uPointColor[0]);
 #endif
 #if POINT_LIGHTS > 1
     light += pointLight(uPointPositionInverseRange[1], uPointColor[1]);
@@ -145,7 +151,10 @@ void main() {
     light += pointLight(uPointPositionInverseRange[6], uPointColor[6]);
     light += pointLight(uPointPositionInverseRange[7], uPointColor[7]);
 #endif
-    fragColor = vec4(mix(vColor.rgb * light, uFogColor, vFog), vColor.a);
+#if POINT_LIGHTS > 0
+    color += vAlbedo * light;
+#endif
+    fragColor = vec4(color, vColor.a);
 }
 )";
 
@@ -387,11 +396,11 @@ GlRenderer::GlRenderer() {
     for (std::size_t slot = 0; slot < kMeshSlots; ++slot) {
         // Cylinders are drawn with shared side vertices (the same picture as the primitive's), and with
         // fewer sides where they are small on screen.
-        const MeshData data = slot >= kMeshKinds.size()
-                                  ? drawnCylinder(kFewerCylinderSides[slot - kMeshKinds.size()])
-                              : kMeshKinds[slot] == MeshKind::Cylinder ? drawnCylinder(kCylinderSides)
-                              : kMeshKinds[slot] == MeshKind::Box      ? drawnBox()
-                                                                       : primitiveMesh(kMeshKinds[slot]);
+        const MeshData data = withoutEmptyTriangles(
+            slot >= kMeshKinds.size() ? drawnCylinder(kFewerCylinderSides[slot - kMeshKinds.size()])
+            : kMeshKinds[slot] == MeshKind::Cylinder ? drawnCylinder(kCylinderSides)
+            : kMeshKinds[slot] == MeshKind::Box      ? drawnBox()
+                                                     : primitiveMesh(kMeshKinds[slot]));
         Mesh& m = meshes_[slot];
         m.indexCount = int(data.indices.size());
         m.halfMesh = slot < kMeshKinds.size() && kMeshKinds[slot] == MeshKind::Box;
@@ -674,7 +683,7 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
             kind = MeshKind::Box;
         }
         const Transform& tr = r->transform();
-        const Vector3 position = tr.position(), scale = tr.lossyScale();
+        const auto [position, rotation, scale] = tr.pose();
         const float radius = meshes_[std::size_t(*kind)].radius *
                              std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         const Color color = r->color;
@@ -688,15 +697,14 @@ void GlRenderer::collectInstances(const WorldApi& world, const Frustum& view, co
             slot = cylinderSlot(0.5f * std::max(std::abs(scale.x), std::abs(scale.z)) * focalPixels_ /
                                 std::max(distance(position, eye), 1e-3f));
         Instance instance;
-        const Matrix4 model = Matrix4::trs(position, tr.rotation(), scale);
+        const Matrix4 model = Matrix4::trs(position, rotation, scale);
         std::memcpy(instance.model, model.m, sizeof instance.model);
         instance.color[0] = color.r;
         instance.color[1] = color.g;
         instance.color[2] = color.b;
         instance.color[3] = color.a;
         instance.passes = !casts ? Passes::ViewOnly : seen ? Passes::ViewAndShadow : Passes::ShadowOnly;
-        instance.lights =
-            seen ? lightsReaching({position, tr.rotation(), scale, meshes_[slot].halfExtents}) : 0;
+        instance.lights = seen ? lightsReaching({position, rotation, scale, meshes_[slot].halfExtents}) : 0;
         instance.caster = kNotCaster;
         if (translucent) {
             translucent_[slot].push_back(instance);
@@ -760,27 +768,34 @@ void GlRenderer::sortInstances(Vector3 eye) {
     for (std::size_t kind = 0; kind < kMeshSlots; ++kind) {
         auto& list = instances_[kind];
         if (list.empty()) continue;
-        // Near to far: hidden fragments then fail the depth test before they are shaded.
-        std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
-            const Vector3 pa{a.model[12], a.model[13], a.model[14]},
-                pb{b.model[12], b.model[13], b.model[14]};
-            return (pa - eye).sqrMagnitude() < (pb - eye).sqrMagnitude();
-        });
-        // Then by the passes that draw them, still near to far within each: the view draws a prefix and
-        // the shadow map a suffix. Within a pass, by the point lights that reach them: the view draws each
-        // run of the same lights with only those lights.
-        std::stable_sort(list.begin(), list.end(), [](const Instance& a, const Instance& b) {
-            return a.passes != b.passes ? a.passes < b.passes : a.lights < b.lights;
-        });
-        const auto count = [&list](Passes p) {
-            return std::size_t(
-                std::count_if(list.begin(), list.end(), [p](const Instance& i) { return i.passes == p; }));
-        };
+        // By the passes that draw them: the view draws a prefix and the shadow map a suffix. Within a pass,
+        // by the point lights that reach them: the view draws each run of the same lights with only those
+        // lights. Within those, near to far: hidden fragments then fail the depth test before they are
+        // shaded. One key of eight bytes for each instance carries all three (a squared distance's bits
+        // order as the distances do), sorted with the instance's index, and the list is gathered after.
+        static_assert(kMaxPointLights <= 8, "the lights take a byte of the key");
+        sortKeys_.clear();
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            const Instance& instance = list[i];
+            const float d2 =
+                (Vector3{instance.model[12], instance.model[13], instance.model[14]} - eye).sqrMagnitude();
+            std::uint32_t distanceBits = 0; // (std::bit_cast, which the browser build's library lacks)
+            std::memcpy(&distanceBits, &d2, sizeof d2);
+            const std::uint64_t key =
+                std::uint64_t(instance.passes) << 40 | std::uint64_t(instance.lights) << 32 | distanceBits;
+            sortKeys_.push_back({key, i});
+        }
+        std::sort(sortKeys_.begin(), sortKeys_.end());
+        sorted_.clear();
         Ranges& r = ranges_[kind];
-        const std::size_t viewOnly = count(Passes::ViewOnly);
-        r.viewCount = viewOnly + count(Passes::ViewAndShadow);
-        r.casterStart = viewOnly;
-        r.casterCount = list.size() - viewOnly;
+        for (const auto& [key, index] : sortKeys_) {
+            const Instance& instance = list[index];
+            if (instance.passes == Passes::ViewOnly) ++r.casterStart;
+            if (instance.passes != Passes::ShadowOnly) ++r.viewCount;
+            sorted_.push_back(instance);
+        }
+        r.casterCount = list.size() - r.casterStart;
+        list.swap(sorted_);
     }
 }
 

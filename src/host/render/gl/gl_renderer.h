@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -177,6 +178,8 @@ class GlRenderer {
     float focalPixels_ = 1; // pixels of the window's height per unit at one unit's distance, this frame
     std::array<Mesh, kMeshSlots> meshes_{};
     std::array<std::vector<Instance>, kMeshSlots> instances_;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sortKeys_; // sortInstances' keys and indices
+    std::vector<Instance> sorted_;                                  // and the list it gathers
     /// Instances whose colour is see-through (alpha below 1): drawn after the opaque ones, blended, far to
     /// near, casting no shadow (glass).
     std::array<std::vector<Instance>, kMeshSlots> translucent_;
