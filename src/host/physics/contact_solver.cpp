@@ -1,6 +1,5 @@
 #include "host/physics/contact_solver.h"
 
-#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <cstddef>
@@ -39,16 +38,9 @@ void fetchPoints(const btPersistentManifold& m) {
 
 } // namespace
 
-btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies,
-                                   btPersistentManifold** manifolds, int numManifolds,
-                                   btTypedConstraint** constraints, int numConstraints,
-                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
-                                   btDispatcher* dispatcher) {
-    // The islands of one step are solved one after another; the world's count is that of the step.
-    readAhead_ = dispatcher && dispatcher->getNumManifolds() > kCachedManifolds;
-    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
-                                                           constraints, numConstraints, info, debugDrawer,
-                                                           dispatcher);
+void ContactSolver::prepareSolve(int bodies, int manifolds) {
+    btSequentialImpulseConstraintSolver::prepareSolve(bodies, manifolds);
+    readAhead_ = manifolds > kCachedManifolds;
 }
 
 void ContactSolver::convertContacts(btPersistentManifold** manifolds, int count,

@@ -16,10 +16,8 @@ namespace host::bullet {
 /// computes is unchanged either way.
 class ContactSolver final : public btSequentialImpulseConstraintSolver {
   public:
-    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
-                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
-                        btDispatcher* dispatcher) override;
+    // Called once a step, before the islands are solved, with the world's count of manifolds.
+    void prepareSolve(int bodies, int manifolds) override;
 
   protected:
     void convertContacts(btPersistentManifold** manifolds, int count,
