@@ -5,7 +5,6 @@
 namespace host::bullet {
 
 void* ManifoldStore::allocate() {
-    ++inUse_;
     if (!free_.empty()) {
         Slot* slot = free_.back();
         free_.pop_back();
@@ -19,8 +18,7 @@ void* ManifoldStore::allocate() {
 }
 
 void ManifoldStore::free(void* slot) {
-    assert(slot && inUse_ > 0 && "a slot this store handed out");
-    --inUse_;
+    assert(slot && "a slot this store handed out");
     free_.push_back(static_cast<Slot*>(slot));
 }
 

@@ -23,9 +23,6 @@ class ManifoldStore {
     [[nodiscard]] void* allocate();
     void free(void* slot);
 
-    /// Slots handed out and not freed.
-    [[nodiscard]] std::size_t inUse() const { return inUse_; }
-
   private:
     static constexpr std::size_t kBlock = 256; // manifolds a block
 
@@ -36,7 +33,6 @@ class ManifoldStore {
     std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::vector<Slot*> free_; // freed slots, the latest last
     std::size_t used_ = 0;    // slots of the last block handed out so far
-    std::size_t inUse_ = 0;
 };
 
 } // namespace host::bullet

@@ -133,24 +133,21 @@ std::optional<Polytope> polytopeOfPoints(std::span<const btVector3> points) {
     return p;
 }
 
-Polytope scaled(const Polytope& unit, const btVector3& scale) {
-    Polytope p = unit;
+namespace {
+
+// Writes `unit` stretched by `scale` over `p`, which holds unit's faces and edges already: the corners, the
+// centre, the edge directions and the planes' offsets, from the normals `p` has.
+void stretchOver(Polytope& p, const Polytope& unit, const btVector3& scale) {
     for (int i = 0; i < p.vertexCount; ++i)
         p.vertices[std::size_t(i)] = unit.vertices[std::size_t(i)] * scale;
     p.centre = unit.centre * scale;
     for (int d = 0; d < p.directionCount; ++d)
         p.directions[std::size_t(d)] = unit.directions[std::size_t(d)] * scale;
-    // A plane's normal is stretched by the inverse scale.
-    const btVector3 inverse(1 / scale.x(), 1 / scale.y(), 1 / scale.z());
     for (int f = 0; f < p.faceCount; ++f) {
         Polytope::Face& face = p.faces[std::size_t(f)];
-        face.normal = (unit.faces[std::size_t(f)].normal * inverse).normalized();
         face.offset = face.normal.dot(p.vertices[p.loop[face.first]]);
     }
-    return p;
 }
-
-namespace {
 
 const Polytope& unitBox() {
     static const Polytope unit = [] {
@@ -164,24 +161,22 @@ const Polytope& unitBox() {
     return unit;
 }
 
-// Writes the box's corners, planes and edge directions over a polytope that holds a box already.
-void fitBox(Polytope& p, const btVector3& half) {
-    const Polytope& unit = unitBox();
-    for (int i = 0; i < p.vertexCount; ++i)
-        p.vertices[std::size_t(i)] = unit.vertices[std::size_t(i)] * half;
-    for (int d = 0; d < p.directionCount; ++d)
-        p.directions[std::size_t(d)] = unit.directions[std::size_t(d)] * half;
-    for (int f = 0; f < p.faceCount; ++f) {
-        Polytope::Face& face = p.faces[std::size_t(f)];
-        face.offset = face.normal.dot(p.vertices[p.loop[face.first]]);
-    }
-}
-
 } // namespace
 
+Polytope scaled(const Polytope& unit, const btVector3& scale) {
+    Polytope p = unit;
+    // A plane's normal is stretched by the inverse scale.
+    const btVector3 inverse(1 / scale.x(), 1 / scale.y(), 1 / scale.z());
+    for (int f = 0; f < p.faceCount; ++f)
+        p.faces[std::size_t(f)].normal = (unit.faces[std::size_t(f)].normal * inverse).normalized();
+    stretchOver(p, unit, scale);
+    return p;
+}
+
+// A box's face normals lie along its axes, which a stretch leaves as they are.
 Polytope boxPolytope(const btVector3& half) {
     Polytope p = unitBox();
-    fitBox(p, half);
+    stretchOver(p, unitBox(), half);
     return p;
 }
 
@@ -191,17 +186,12 @@ bool hasPolytope(const btCollisionShape& shape) {
 }
 
 const Polytope* polytopeOf(const btCollisionShape& shape, Polytope& scratch) {
-    switch (shape.getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE:
-        if (!scratch.box) scratch = unitBox(); // the box's faces and edges, once for a scratch
-        fitBox(scratch, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
-        return &scratch;
-    case CONVEX_HULL_SHAPE_PROXYTYPE:
-        if (shape.getUserIndex() != kPolytopeHullTag) return nullptr;
+    if (!hasPolytope(shape)) return nullptr;
+    if (shape.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE)
         return &static_cast<const PolytopeHullShape&>(shape).polytope();
-    default:
-        return nullptr;
-    }
+    if (!scratch.box) scratch = unitBox(); // the box's faces and edges, once for a scratch
+    stretchOver(scratch, unitBox(), static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin());
+    return &scratch;
 }
 
 std::unique_ptr<btConvexHullShape> makeHullShape(std::span<const btVector3> points, const Polytope* unit,
